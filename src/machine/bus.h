@@ -1,0 +1,40 @@
+#pragma once
+// What the program sees of the machine: memory by segment and offset, I/O
+// ports, software interrupts, the interrupt flag and the idle operation.
+// Every busy-wait loop calls machine_idle() in its body.
+#include <cstddef>
+#include <cstdint>
+
+#include "machine.h"
+
+using pc98::FarPtr;
+using pc98::Regs;
+
+inline uint8_t peekb(uint16_t seg, uint16_t off) { return pc98::Machine::current().memory().read8(seg, off); }
+inline void pokeb(uint16_t seg, uint16_t off, uint8_t v) { pc98::Machine::current().memory().write8(seg, off, v); }
+inline uint16_t peekw(uint16_t seg, uint16_t off) { return pc98::Machine::current().memory().read16(seg, off); }
+inline void pokew(uint16_t seg, uint16_t off, uint16_t v) { pc98::Machine::current().memory().write16(seg, off, v); }
+
+// Block moves run byte by byte through the address space (plane windows
+// included), with the offset running on linearly from seg:off.
+void far_read(uint16_t seg, uint16_t off, void* dst, size_t n);
+void far_write(uint16_t seg, uint16_t off, const void* src, size_t n);
+void far_fill(uint16_t seg, uint16_t off, uint8_t value, size_t n);
+void far_copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t src_off, size_t n);
+// Direct pointer into plain RAM (never a plane window), for blocks the
+// program owns in conventional memory such as heap blocks.
+inline uint8_t* far_ram(uint16_t seg, uint16_t off) { return pc98::Machine::current().memory().ram(pc98::linear(seg, off)); }
+
+inline void outportb(uint16_t port, uint8_t v) { pc98::Machine::current().out(port, v); }
+inline uint8_t inportb(uint16_t port) { return pc98::Machine::current().in(port); }
+
+inline void int86(uint8_t n, Regs& r) { pc98::Machine::current().int86(n, r); }
+inline void far_call(FarPtr where, Regs& r) { pc98::Machine::current().far_call(where, r); }
+inline FarPtr register_code(pc98::HostCode code) { return pc98::Machine::current().register_code(std::move(code)); }
+
+// CLI / STI and the saved interrupt state.
+inline void disable() { pc98::Machine::current().set_interrupts_enabled(false); }
+inline void enable() { pc98::Machine::current().set_interrupts_enabled(true); }
+inline bool interrupts_enabled() { return pc98::Machine::current().interrupts_enabled(); }
+
+inline void machine_idle() { pc98::Machine::current().idle(); }

@@ -1,0 +1,117 @@
+#include "machine.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "analog_palette.h"
+#include "bios.h"
+#include "character_generator.h"
+#include "dos.h"
+#include "ems_manager.h"
+#include "fm_board.h"
+#include "graphic_gdc.h"
+#include "interrupt_controller.h"
+#include "joystick_board.h"
+#include "keyboard.h"
+#include "mode_flip_flops.h"
+#include "retrace_clock.h"
+#include "text_gdc.h"
+
+namespace pc98 {
+
+namespace {
+// Every vector starts out at a lone IRET; the program's own handlers are
+// placed in a code segment of their own.
+constexpr FarPtr kDefaultIret{0xF000, 0xFF53};
+constexpr uint16_t kProgramCodeSegment = 0xF800;
+}  // namespace
+
+Machine::Machine(const MachineConfig& config) : config_(config), ports_(65536, nullptr) {
+    previous_ = current_;
+    current_ = this;
+
+    map_port(0xA4, &vram_);
+    map_port(0xA6, &vram_);
+    map_port(0x7C, &vram_);
+    map_port(0x7E, &vram_);
+
+    register_code_at(kDefaultIret, [](Regs&) {});
+    for (int n = 0; n < 256; ++n) set_vector(uint8_t(n), kDefaultIret);
+
+    // Devices map their own ports and install their own vectors.
+    clock_ = std::make_unique<RetraceClock>(*this);
+    pic_ = std::make_unique<InterruptController>(*this);
+    gdc_ = std::make_unique<GraphicGdc>(*this);
+    palette_ = std::make_unique<AnalogPalette>(*this);
+    mode_ = std::make_unique<ModeFlipFlops>(*this);
+    text_gdc_ = std::make_unique<TextGdc>(*this);
+    cg_ = std::make_unique<CharacterGenerator>(*this);
+    keyboard_ = std::make_unique<Keyboard>(*this);
+    bios_ = std::make_unique<Bios>(*this);
+    dos_ = std::make_unique<Dos>(*this);
+    if (config_.ems_kb > 0) ems_ = std::make_unique<EmsManager>(*this);
+    if (config_.joystick == JoystickHardware::Fm || config_.joystick == JoystickHardware::Board)
+        fm_ = std::make_unique<FmBoard>(*this);
+    if (config_.joystick == JoystickHardware::Board) joy_board_ = std::make_unique<JoystickBoard>(*this);
+}
+
+Machine::~Machine() {
+    if (current_ == this) current_ = previous_;
+}
+
+void Machine::out(uint16_t port, uint8_t value) {
+    if (PortDevice* d = ports_[port]) d->out(port, value);
+}
+
+uint8_t Machine::in(uint16_t port) {
+    if (PortDevice* d = ports_[port]) return d->in(port);
+    return 0xFF;
+}
+
+void Machine::map_port(uint16_t port, PortDevice* device) { ports_[port] = device; }
+
+FarPtr Machine::vector(uint8_t n) const {
+    return FarPtr{memory_.read16(0, uint16_t(n * 4 + 2)), memory_.read16(0, uint16_t(n * 4))};
+}
+
+void Machine::set_vector(uint8_t n, FarPtr handler) {
+    memory_.write16(0, uint16_t(n * 4), handler.off);
+    memory_.write16(0, uint16_t(n * 4 + 2), handler.seg);
+}
+
+FarPtr Machine::register_code(HostCode code) {
+    const FarPtr where{kProgramCodeSegment, next_code_offset_};
+    next_code_offset_ = uint16_t(next_code_offset_ + 16);
+    register_code_at(where, std::move(code));
+    return where;
+}
+
+void Machine::register_code_at(FarPtr where, HostCode code) { code_[where.linear()] = std::move(code); }
+
+void Machine::int86(uint8_t n, Regs& regs) {
+    const bool saved = interrupt_flag_;
+    regs.interrupt = saved;
+    interrupt_flag_ = false;  // INT clears IF; IRET brings it back
+    far_call(vector(n), regs);
+    interrupt_flag_ = saved;
+}
+
+void Machine::far_call(FarPtr where, Regs& regs) {
+    auto it = code_.find(where.linear());
+    if (it == code_.end())
+        throw std::logic_error("far call to " + std::to_string(where.seg) + ":" + std::to_string(where.off) +
+                               " where no code is registered");
+    // Copy: the handler may replace itself in the registry while it runs.
+    HostCode code = it->second;
+    code(regs);
+}
+
+}  // namespace pc98
+
+namespace pc98 {
+
+void Machine::idle() { clock_->advance(*this); }
+int64_t Machine::tick() const { return clock_->tick(); }
+bool Machine::in_retrace() const { return clock_->in_retrace(); }
+
+}  // namespace pc98

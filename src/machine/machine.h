@@ -1,0 +1,159 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "far_ptr.h"
+#include "graphics_vram.h"
+#include "memory.h"
+#include "port_device.h"
+#include "regs.h"
+
+namespace pc98 {
+
+class GraphicGdc;
+class AnalogPalette;
+class ModeFlipFlops;
+class TextGdc;
+class CharacterGenerator;
+class InterruptController;
+class Bios;
+class Dos;
+class EmsManager;
+class FmBoard;
+class JoystickBoard;
+class Keyboard;
+class RetraceClock;
+class Machine;
+
+// Code that runs at a far address: BIOS, DOS, EMS manager, or a handler the
+// program registers (vsync handler, CRT BIOS hook, pack redirection).
+using HostCode = std::function<void(Regs&)>;
+
+enum class JoystickHardware : uint8_t { Fm, Board, None };
+
+struct MachineConfig {
+    uint32_t memory_kb = 512;     // free conventional memory in the DOS arena
+    uint32_t ems_kb = 0;          // 0: no expanded memory manager
+    JoystickHardware joystick = JoystickHardware::Fm;
+    uint16_t joystick_board_base = 0xE3E0;  // used when joystick == Board
+    bool real_time = false;       // true: 56.42 Hz wall clock; false: virtual time
+    std::string program_path;     // full host path placed in the environment block
+};
+
+// The monitor side of the machine, called from idle().
+class MachineHost {
+public:
+    virtual ~MachineHost() = default;
+    // A retrace starts; `tick` counts retraces from 0. Input for this tick is
+    // fed here (key table, joystick lines) and the frame is shown.
+    virtual void retrace_start(Machine& machine, uint64_t tick) = 0;
+    // Real-time mode only: wait (sleeping, pumping host events) until `when`.
+    virtual void wait_until(Machine& machine, std::chrono::steady_clock::time_point when) = 0;
+};
+
+// DOS function 4Ch unwinds the program to the host with this.
+struct DosExit {
+    uint8_t code;
+};
+
+class Machine {
+public:
+    explicit Machine(const MachineConfig& config = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // The machine the program's bus functions reach: the most recently
+    // constructed one that is still alive.
+    static Machine& current() { return *current_; }
+
+    const MachineConfig& config() const { return config_; }
+
+    // Memory.
+    Memory& memory() { return memory_; }
+    const Memory& memory() const { return memory_; }
+
+    // Ports: unmapped ports read FFh and ignore writes.
+    void out(uint16_t port, uint8_t value);
+    uint8_t in(uint16_t port);
+    void map_port(uint16_t port, PortDevice* device);
+
+    // Interrupt vectors live in memory at 0000:0000 as far addresses.
+    FarPtr vector(uint8_t n) const;
+    void set_vector(uint8_t n, FarPtr handler);
+    // Registers host code at a fresh far address in the program's code segment.
+    FarPtr register_code(HostCode code);
+    // Registers host code at a given far address (BIOS, DOS, EMS manager).
+    void register_code_at(FarPtr where, HostCode code);
+    // INT n: calls whatever vector n points at, interrupts disabled inside.
+    void int86(uint8_t n, Regs& regs);
+    // Calls the code at `where` as an interrupt would (flags pushed, far call).
+    void far_call(FarPtr where, Regs& regs);
+    bool interrupts_enabled() const { return interrupt_flag_; }
+    void set_interrupts_enabled(bool on) { interrupt_flag_ = on; }
+
+    // Time passes here: advances to the next display edge (retrace start or end).
+    void idle();
+    // Number of the latest retrace start, -1 before the first.
+    int64_t tick() const;
+    bool in_retrace() const;
+    void set_host(MachineHost* host) { host_ = host; }
+    MachineHost* host() const { return host_; }
+
+    // Devices.
+    GraphicsVram& vram() { return vram_; }
+    const GraphicsVram& vram() const { return vram_; }
+    GraphicGdc& gdc() { return *gdc_; }
+    const GraphicGdc& gdc() const { return *gdc_; }
+    AnalogPalette& palette() { return *palette_; }
+    const AnalogPalette& palette() const { return *palette_; }
+    ModeFlipFlops& mode_flip_flops() { return *mode_; }
+    const ModeFlipFlops& mode_flip_flops() const { return *mode_; }
+    TextGdc& text_gdc() { return *text_gdc_; }
+    const TextGdc& text_gdc() const { return *text_gdc_; }
+    CharacterGenerator& cg() { return *cg_; }
+    const CharacterGenerator& cg() const { return *cg_; }
+    InterruptController& pic() { return *pic_; }
+    Bios& bios() { return *bios_; }
+    Dos& dos() { return *dos_; }
+    EmsManager* ems() { return ems_.get(); }           // null when absent
+    FmBoard* fm_board() { return fm_.get(); }           // null when absent
+    JoystickBoard* joystick_board() { return joy_board_.get(); }  // null when absent
+    Keyboard& keyboard() { return *keyboard_; }
+    RetraceClock& clock() { return *clock_; }
+    const RetraceClock& clock() const { return *clock_; }
+
+private:
+    static inline Machine* current_ = nullptr;
+    Machine* previous_ = nullptr;
+
+    MachineConfig config_;
+    GraphicsVram vram_;
+    Memory memory_{vram_};
+    std::vector<PortDevice*> ports_;
+    std::unordered_map<uint32_t, HostCode> code_;
+    uint16_t next_code_offset_ = 0;
+    bool interrupt_flag_ = true;
+    MachineHost* host_ = nullptr;
+
+    std::unique_ptr<GraphicGdc> gdc_;
+    std::unique_ptr<AnalogPalette> palette_;
+    std::unique_ptr<ModeFlipFlops> mode_;
+    std::unique_ptr<TextGdc> text_gdc_;
+    std::unique_ptr<CharacterGenerator> cg_;
+    std::unique_ptr<InterruptController> pic_;
+    std::unique_ptr<Bios> bios_;
+    std::unique_ptr<Dos> dos_;
+    std::unique_ptr<EmsManager> ems_;
+    std::unique_ptr<FmBoard> fm_;
+    std::unique_ptr<JoystickBoard> joy_board_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<RetraceClock> clock_;
+};
+
+}  // namespace pc98
