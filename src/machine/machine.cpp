@@ -6,6 +6,7 @@
 #include "analog_palette.h"
 #include "bios.h"
 #include "character_generator.h"
+#include "debug_port.h"
 #include "dos.h"
 #include "ems_manager.h"
 #include "fm_board.h"
@@ -47,6 +48,7 @@ Machine::Machine(const MachineConfig& config) : config_(config), ports_(65536, n
     text_gdc_ = std::make_unique<TextGdc>(*this);
     cg_ = std::make_unique<CharacterGenerator>(*this);
     keyboard_ = std::make_unique<Keyboard>(*this);
+    debug_port_ = std::make_unique<DebugPort>(*this);
     bios_ = std::make_unique<Bios>(*this);
     dos_ = std::make_unique<Dos>(*this);
     if (config_.ems_kb > 0) ems_ = std::make_unique<EmsManager>(*this);

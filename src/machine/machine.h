@@ -28,6 +28,7 @@ class FmBoard;
 class JoystickBoard;
 class Keyboard;
 class RetraceClock;
+class DebugPort;
 class Machine;
 
 // Code that runs at a far address: BIOS, DOS, EMS manager, or a handler the
@@ -125,6 +126,7 @@ public:
     FmBoard* fm_board() { return fm_.get(); }           // null when absent
     JoystickBoard* joystick_board() { return joy_board_.get(); }  // null when absent
     Keyboard& keyboard() { return *keyboard_; }
+    DebugPort& debug_port() { return *debug_port_; }
     RetraceClock& clock() { return *clock_; }
     const RetraceClock& clock() const { return *clock_; }
 
@@ -154,6 +156,7 @@ private:
     std::unique_ptr<JoystickBoard> joy_board_;
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<RetraceClock> clock_;
+    std::unique_ptr<DebugPort> debug_port_;
 };
 
 }  // namespace pc98
