@@ -1,0 +1,52 @@
+#pragma once
+// The game's 256-glyph 16 x 16 font: the user-defined characters of the
+// character generator (JIS rows 76h/77h), the in-memory FontBank, and text
+// drawn from the character generator onto the graphics planes.
+#include <cstdint>
+
+#include "machine/bus.h"
+
+// One glyph as the character generator gives it: 16 rows, left byte then
+// right byte, bit 7 the leftmost dot. One-bit BFNT glyphs have this layout.
+struct CgGlyph {
+    uint8_t row[16][2];
+};
+static_assert(sizeof(CgGlyph) == 32);
+
+// The one-bit font held in memory: glyph c at segment
+// font_segment + c * font_glyph_paras, row-major, bit 7 leftmost.
+struct FontBank {
+    uint16_t font_segment;      // 0 = no font
+    uint16_t font_size;         // high byte bytes per row, low byte rows
+    uint16_t font_glyph_paras;  // paragraphs per glyph
+};
+extern FontBank font_bank;
+
+constexpr uint16_t CG_SAVE_BYTES = 8192;  // 256 glyphs of 32 bytes
+
+// Segment of the saved user-defined characters, 0 when none is saved.
+extern uint16_t cg_save_block;
+
+// Saved user-defined characters (1 done, 0 not).
+int cg_save();
+int cg_restore();
+void cg_read_all(FarPtr dst);
+void cg_write_all(FarPtr src);
+void cg_read_glyph(uint16_t code, FarPtr dst);
+void cg_read_glyph(uint16_t code, CgGlyph& dst);
+
+// Font loaders. cg_load_font: 1 on success, 0 on failure. font_bank_load: 0
+// or a negative code (-2 open, -8 memory, -13 format or read, -DOS error
+// when the header cannot be read).
+int cg_load_font(const char* path);
+int16_t font_bank_load(const char* path);
+
+// Text on the graphics planes through the charger, colour 0-15.
+void gtext_put_user(int x, int y, int advance, const char* s, uint16_t colour);
+void gtext_put_kanji(int x, int y, int advance, const char* sjis, uint16_t colour);
+
+// BFNT header access on an open DOS handle. `header` is the 32-byte
+// PatternFileHeader buffer. bfnt_header_read: 0, -DOS error, or -13 when the
+// magic "BFNT",1Ah is missing. bfnt_ext_skip: 0, or -13 when the move fails.
+int16_t bfnt_header_read(uint16_t handle, void* header);
+int16_t bfnt_ext_skip(uint16_t handle, const void* header);
