@@ -1,0 +1,45 @@
+#pragma once
+// The course map: 40 tiles of 16 x 16 pixels across, up to 512 rows down,
+// looping vertically (below the last row comes row 0 again). Overlay maps
+// add a second layer of tiles over a band of rows for bridges and tunnels.
+#include <cstdint>
+
+constexpr int16_t MAP_COLUMNS = 40;        // tiles per row, one screen width
+constexpr int16_t MAP_MAX_ROWS = 512;      // rows the map area holds
+constexpr int16_t MAP_MIN_ROWS = 25;       // one screen: fewer cannot be raced
+constexpr int16_t TILE_SIZE = 16;          // pixels per tile side
+
+// Wall classes, bits 6..7 of a tile byte or overlay code.
+constexpr uint8_t CLASS_ROAD = 0;
+constexpr uint8_t CLASS_SLOW = 1;
+constexpr uint8_t CLASS_WALL = 2;
+
+// Overlay codes with a meaning of their own.
+constexpr uint8_t OVERLAY_NONE = 0x00;     // base tile shows, road for raised cars
+constexpr uint8_t OVERLAY_SHADOW = 0x01;   // base tile shaded by a checker of colour 0
+constexpr uint8_t OVERLAY_EDGE = 0x80;     // invisible edge of a raised road
+
+extern uint8_t course_map[MAP_MAX_ROWS * MAP_COLUMNS];  // rows of 40 tile bytes
+extern uint32_t map_rows;                                // rows loaded
+
+// The map height H = map_rows * 16 as used in all loop arithmetic.
+inline int32_t map_height() { return int32_t(map_rows) * TILE_SIZE; }
+
+// Loads zoltmap.NNN and the course's overlay maps zoltmapI.NNN.
+// 0; ERR_FILE_MISSING when a file cannot be opened or the map has fewer than
+// 25 rows; ERR_NO_MEMORY when an overlay block cannot be had; ERR_READ_SHORT
+// when an overlay file is shorter than its rows. On failure the overlay
+// blocks taken by this call are given back.
+int16_t load_course_map(int16_t course);
+// Gives back the overlay blocks of the course.
+void release_overlay_maps(int16_t course);
+// Bit k set when the map file of course k (0..15) can be opened.
+uint16_t course_maps_present();
+// First overlay of the course covering the map row, or -1.
+int16_t find_overlay(int16_t course, int16_t row);
+// Tile byte or overlay code at (x, y) for a car of that level.
+uint8_t cell_code(int16_t course, int16_t x, int16_t y, int16_t level);
+// y reduced into 0..H-1.
+int16_t wrap_y(int32_t y);
+// y1 - y2 reduced into the open range (-H/2, H/2).
+int16_t wrap_dy(int16_t y1, int16_t y2);
