@@ -1,0 +1,52 @@
+#pragma once
+// BFNT pattern files and the pattern bank: up to 512 numbered patterns, each
+// a block of five planes (mask, plane 0..3) ready for the sprite routines.
+#include <cstdint>
+
+#include "machine/far_ptr.h"
+
+// The first 32 bytes of a BFNT file, little-endian.
+#pragma pack(push, 1)
+struct PatternFileHeader {
+    uint8_t magic[5];          // "BFNT", 1Ah
+    uint8_t colour_format;     // bit 7 palette follows; bits 0..6: 3 four-bit, 0 one-bit
+    uint8_t reserved_06;
+    uint8_t reserved_07;
+    uint16_t width_dots;       // multiple of 8
+    uint16_t height_dots;
+    uint16_t first_code;
+    uint16_t last_code;
+    uint8_t name[8];
+    uint8_t reserved_18[4];
+    uint16_t ext_size;          // bytes of extension records after the header
+    uint16_t first_record_size; // length of the first extension record
+};
+#pragma pack(pop)
+static_assert(sizeof(PatternFileHeader) == 32);
+
+constexpr uint8_t BFNT_MAGIC[5] = {'B', 'F', 'N', 'T', 0x1A};
+constexpr uint8_t BFNT_PALETTE_FLAG = 0x80;
+constexpr uint8_t BFNT_FORMAT_MASK = 0x7F;
+constexpr uint8_t BFNT_FORMAT_4BIT = 3;
+constexpr uint8_t BFNT_FORMAT_1BIT = 0;
+constexpr uint8_t BFNT_EXT_TRANSPARENT = 0x10;  // record type carrying the transparent colour
+
+constexpr uint16_t PATTERN_LIMIT = 512;
+
+// Per number: high byte bytes per row, low byte rows; 0 = empty slot.
+extern uint16_t pattern_size[PATTERN_LIMIT];
+// Per number: segment of the PatternBlock (mask, planes 0..3, each b * h bytes).
+extern uint16_t pattern_segment[PATTERN_LIMIT];
+// Highest used number + 1.
+extern uint16_t pattern_count;
+
+// Number of patterns loaded, or -2, -8, -13, -DOS error. The file's palette,
+// if any, replaces current_palette without being applied.
+int16_t pattern_file_load(const char* name);
+// New pattern number, or a negative error (-8 no memory, -31 bank full).
+int16_t pattern_register(uint16_t size, pc98::FarPtr planes, uint8_t transparent);
+// 0, or -31 for a number >= PATTERN_LIMIT.
+int16_t pattern_slot_set(uint16_t number, uint16_t size, uint16_t block);
+// 0, or -31 when the number is not in use.
+int16_t pattern_free(uint16_t number);
+void pattern_free_range(int16_t first, int16_t last);

@@ -1,0 +1,15 @@
+#pragma once
+// Patterns of the bank and glyphs of the font bank drawn into the draw page.
+// No clipping: callers keep 0 <= x, x + 8 * bytes per row <= 640 and
+// 0 <= y, y + rows <= 400 (sprite_put_wrap: 0 <= y < 400).
+
+// Four planes copied as they are at x / 8 (charger must be off).
+void sprite_put_opaque8(int x, int y, int n);
+// Transparent at x / 8.
+void sprite_put8(int x, int y, int n);
+// Transparent at any x.
+void sprite_put(int x, int y, int n);
+// Transparent at any x; rows past line 399 continue at line 0.
+void sprite_put_wrap(int x, int y, int n);
+// One glyph of the font bank in colour 0..15 at any x.
+void glyph_put(int x, int y, int code, int colour);

@@ -1,0 +1,31 @@
+#pragma once
+// The game's clock: the vertical-retrace interrupt (IRQ2, vector 0Ah)
+// advances two 16-bit tick counters; a hook on the CRT BIOS (INT 18h)
+// re-arms the interrupt after every BIOS call.
+#include <cstdint>
+
+#include "machine/regs.h"
+
+// Written only by vsync_handler (and by the game's own resets); the program
+// polls them in loops that call machine_idle(), where the handler runs.
+extern uint16_t vsync_count;
+extern uint16_t vsync_timer;
+// Added to vsync_skip_acc on every retrace; a carry skips the count.
+extern uint16_t vsync_skip_step;  // 33FFh or 0
+extern uint16_t vsync_skip_acc;   // never reset
+// 0 not installed; else FBh or FFh, bit 2 = the IRQ2 mask bit found at start.
+extern uint8_t vsync_installed;
+
+constexpr uint16_t VSYNC_SKIP_STEP = 0x33FF;
+
+void vsync_start();
+void vsync_end();
+// Returns after the next counted tick (installed) or at the start of the
+// next retrace (not installed, polling the graphic GDC status).
+void vsync_wait();
+// Display mode byte from INT 18h AH=31h, 0 when the BIOS does not offer it.
+uint8_t display_mode_query();
+
+// The interrupt handlers, as registered at their far addresses.
+void vsync_handler(pc98::Regs& regs);
+void crt_bios_hook(pc98::Regs& regs);
