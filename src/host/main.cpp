@@ -1,6 +1,122 @@
-#include <cstdio>
+// The process entry: host options, the machine, a monitor, then the game.
+#include <unistd.h>
 
-int main() {
-    std::puts("zoltrax");
-    return 0;
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/harness.h"
+#include "host/headless_monitor.h"
+#include "host/host_options.h"
+#include "host/host_stop.h"
+#include "host/version.h"
+#include "machine/debug_port.h"
+#include "machine/machine.h"
+#include "shell/game_main.h"
+#if ZOLTRAX_WINDOW
+#include "host/window_monitor.h"
+#endif
+
+namespace {
+
+// The program's full path, as DOS shows it to the program in its
+// environment block and as its first argument word.
+std::string own_path(const char* argv0) {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) return std::string(buf, size_t(n));
+    char* real = ::realpath(argv0, nullptr);
+    std::string path = real ? real : argv0;
+    std::free(real);
+    return path;
+}
+
+struct TraceFile {
+    std::FILE* file = nullptr;
+    ~TraceFile() {
+        if (file) std::fclose(file);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    CommandLine line;
+    try {
+        line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const HostOptionError& e) {
+        std::fprintf(stderr, "zoltrax: %s\n", e.what());
+        return 2;
+    }
+    const HostOptions& o = line.host;
+    if (o.help) {
+        std::fputs(host_options_help("zoltrax").c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("ZOLTRAX %s\n", zoltrax_version());
+        return 0;
+    }
+
+    pc98::MachineConfig config;
+    config.memory_kb = o.memory_kb;
+    config.ems_kb = o.ems_kb;
+    config.joystick = o.joystick;
+    config.real_time = !o.headless;
+    config.program_path = own_path(argv[0]);
+
+    try {
+        Harness harness(o);
+        pc98::Machine machine(config);
+
+        TraceFile trace;
+        if (!o.trace_path.empty()) {
+            trace.file = std::fopen(o.trace_path.c_str(), "w");
+            if (!trace.file) {
+                std::perror(("zoltrax: --trace: cannot write " + o.trace_path).c_str());
+                return 2;
+            }
+            machine.debug_port().set_sink([f = trace.file](std::string_view text) {
+                std::fwrite(text.data(), 1, text.size(), f);
+                std::fputc('\n', f);
+                std::fflush(f);
+            });
+        }
+
+        std::unique_ptr<pc98::MachineHost> monitor;
+        if (o.headless) {
+            monitor = std::make_unique<HeadlessMonitor>(harness);
+        } else {
+#if ZOLTRAX_WINDOW
+            std::string error;
+            monitor = make_window_monitor(machine, harness, o, error);
+            if (!monitor) {
+                std::fprintf(stderr, "zoltrax: %s\n", error.c_str());
+                return 1;
+            }
+#else
+            std::fprintf(stderr, "zoltrax: this build has no window; use --headless\n");
+            return 1;
+#endif
+        }
+        machine.set_host(monitor.get());
+
+        std::vector<std::string> words{config.program_path};
+        words.insert(words.end(), line.game_words.begin(), line.game_words.end());
+        std::vector<char*> game_argv;
+        for (std::string& w : words) game_argv.push_back(w.data());
+        game_argv.push_back(nullptr);
+        try {
+            return game_main(int(words.size()), game_argv.data()) & 0xFF;
+        } catch (const pc98::DosExit& e) {
+            return e.code;
+        } catch (const HostStop& s) {
+            return s.code;
+        }
+    } catch (const HostOptionError& e) {
+        std::fprintf(stderr, "zoltrax: %s\n", e.what());
+        return 2;
+    }
 }

@@ -1,0 +1,65 @@
+#include "host/harness.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "host/compose.h"
+#include "host/host_stop.h"
+#include "host/key_codes.h"
+#include "host/png_writer.h"
+#include "machine/keyboard.h"
+
+Harness::Harness(const HostOptions& options) : max_ticks_(options.max_ticks) {
+    if (!options.keys_path.empty()) script_ = std::make_unique<KeyScript>(options.keys_path);
+    for (const ShotRequest& shot : options.shots) {
+        std::filesystem::path folder = std::filesystem::path(shot.path).parent_path();
+        if (folder.empty()) folder = ".";
+        if (!std::filesystem::is_directory(folder) || ::access(folder.c_str(), W_OK) != 0)
+            throw HostOptionError("--shot: cannot write " + shot.path + " (folder " + folder.string() +
+                                  " is missing or not writable)");
+        shots_.emplace(shot.tick, shot.path);
+    }
+    if (!shots_.empty()) frame_.resize(640 * 400);
+}
+
+void Harness::hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, const std::vector<uint8_t>& keys) {
+    pc98::Keyboard& keyboard = machine.keyboard();
+    for (uint8_t k : held)
+        if (std::find(keys.begin(), keys.end(), k) == keys.end()) keyboard.set_key(k, false);
+    const bool shifted = std::find(keys.begin(), keys.end(), key_codes::SHIFT) != keys.end();
+    for (uint8_t k : keys) {
+        if (std::find(held.begin(), held.end(), k) != held.end()) continue;
+        keyboard.set_key(k, true);
+        if (auto c = key_codes::dos_char(k, shifted)) keyboard.push_char(*c);
+    }
+    held = keys;
+}
+
+void Harness::on_retrace(pc98::Machine& machine, uint64_t tick) {
+    if (script_) {
+        try {
+            hold_keys(machine, held_, script_->keys_at(tick));
+        } catch (const KeyScript::Error& e) {
+            std::fprintf(stderr, "zoltrax: --keys: %s\n", e.what());
+            throw HostStop{2};
+        }
+    }
+    if (!shots_.empty() && shots_.begin()->first <= tick) {
+        compose_screen(machine, frame_.data());
+        while (!shots_.empty() && shots_.begin()->first <= tick) {
+            std::string error;
+            if (!write_png(shots_.begin()->second, frame_.data(), 640, 400, error)) {
+                std::fprintf(stderr, "zoltrax: --shot: %s\n", error.c_str());
+                throw HostStop{2};
+            }
+            shots_.erase(shots_.begin());
+        }
+    }
+    if (max_ticks_ && tick >= *max_ticks_) {
+        std::fprintf(stderr, "tick limit reached\n");
+        throw HostStop{3};
+    }
+}

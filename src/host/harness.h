@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host_options.h"
+#include "host/key_script.h"
+#include "machine/machine.h"
+
+// The harness duties at every retrace start, shared by both monitors: the
+// key script's keys for the tick, the screenshots asked for, the tick limit.
+class Harness {
+public:
+    // Throws HostOptionError when a screenshot's folder cannot be written.
+    explicit Harness(const HostOptions& options);
+
+    // Throws HostStop (tick limit, unwritable shot, bad key script line).
+    void on_retrace(pc98::Machine& machine, uint64_t tick);
+
+    // Sets the key-state table to exactly `keys`, pressing into the DOS
+    // keyboard buffer the keys that go down.
+    static void hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, const std::vector<uint8_t>& keys);
+
+private:
+    std::unique_ptr<KeyScript> script_;
+    std::vector<uint8_t> held_;
+    std::multimap<uint64_t, std::string> shots_;
+    std::optional<uint64_t> max_ticks_;
+    std::vector<uint32_t> frame_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+
+// A screenshot asked for on the command line: the screen composed at `tick`.
+struct ShotRequest {
+    uint64_t tick = 0;
+    std::string path;
+};
+
+// The options of the host (one word each, starting with "--"). Everything
+// else on the command line belongs to the game.
+struct HostOptions {
+    bool headless = false;
+    std::string keys_path;
+    std::optional<uint64_t> max_ticks;
+    std::vector<ShotRequest> shots;
+    std::string trace_path;
+    uint32_t memory_kb = 512;
+    uint32_t ems_kb = 0;
+    pc98::JoystickHardware joystick = pc98::JoystickHardware::Fm;
+    int scale = 2;
+    bool fullscreen = false;
+    bool aspect_4_3 = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct CommandLine {
+    HostOptions host;
+    std::vector<std::string> game_words;  // the game's own arguments, in order
+};
+
+struct HostOptionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Splits the arguments after the program name into host options and the
+// game's words. Throws HostOptionError for an unknown or malformed option.
+CommandLine parse_command_line(const std::vector<std::string>& words);
+
+// The text of --help.
+std::string host_options_help(const std::string& program);
