@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "host/host_options.h"
+
+namespace {
+
+CommandLine parse(std::vector<std::string> words) { return parse_command_line(words); }
+
+TEST(HostOptions, HostWordsAreTakenOutAndGameWordsKeptInOrder) {
+    const CommandLine line = parse({"-c2", "--headless", "/l", "--keys=run.txt", "-d", "--max-ticks=900",
+                                    "--shot=10:a.png", "--shot=20:b.png", "--memory=384", "--ems=1024",
+                                    "--joystick=board", "--scale=3", "--aspect=4:3", "--trace=t.txt", "x"});
+    EXPECT_EQ(line.game_words, (std::vector<std::string>{"-c2", "/l", "-d", "x"}));
+    const HostOptions& o = line.host;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.keys_path, "run.txt");
+    EXPECT_EQ(o.max_ticks, 900u);
+    ASSERT_EQ(o.shots.size(), 2u);
+    EXPECT_EQ(o.shots[1].tick, 20u);
+    EXPECT_EQ(o.shots[1].path, "b.png");
+    EXPECT_EQ(o.memory_kb, 384u);
+    EXPECT_EQ(o.ems_kb, 1024u);
+    EXPECT_EQ(o.joystick, pc98::JoystickHardware::Board);
+    EXPECT_EQ(o.scale, 3);
+    EXPECT_TRUE(o.aspect_4_3);
+    EXPECT_EQ(o.trace_path, "t.txt");
+}
+
+TEST(HostOptions, DefaultsWithoutOptions) {
+    const CommandLine line = parse({});
+    EXPECT_FALSE(line.host.headless);
+    EXPECT_EQ(line.host.memory_kb, 512u);
+    EXPECT_EQ(line.host.ems_kb, 0u);
+    EXPECT_EQ(line.host.joystick, pc98::JoystickHardware::Fm);
+    EXPECT_FALSE(line.host.max_ticks.has_value());
+}
+
+TEST(HostOptions, BadOptionsAreRefusedWithAMessageNamingThem) {
+    const struct {
+        const char* word;
+        const char* says;
+    } cases[] = {
+        {"--frobnicate", "unknown option '--frobnicate'"},
+        {"--keys", "--keys needs a value"},
+        {"--max-ticks=ten", "'ten' is not a number"},
+        {"--memory=4096", "outside"},
+        {"--shot=5", "expected TICK:FILE"},
+        {"--shot=x:a.png", "not a number"},
+        {"--joystick=mouse", "expected fm, board or none"},
+        {"--headless=yes", "takes no value"},
+        {"--aspect=3:2", "expected 4:3"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse({c.word});
+            ADD_FAILURE() << c.word << " was accepted";
+        } catch (const HostOptionError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.word << ": " << e.what();
+        }
+    }
+}
+
+TEST(HostOptions, SingleDashAndSlashWordsBelongToTheGame) {
+    const CommandLine line = parse({"-", "--", "-headless", "/headless"});
+    EXPECT_EQ(line.game_words, (std::vector<std::string>{"-", "--", "-headless", "/headless"}));
+    EXPECT_FALSE(line.host.headless);
+}
+
+}  // namespace
