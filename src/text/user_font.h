@@ -4,6 +4,7 @@
 // drawn from the character generator onto the graphics planes.
 #include <cstdint>
 
+#include "graphics/patterns.h"
 #include "machine/bus.h"
 
 // One glyph as the character generator gives it: 16 rows, left byte then
@@ -45,8 +46,7 @@ int16_t font_bank_load(const char* path);
 void gtext_put_user(int x, int y, int advance, const char* s, uint16_t colour);
 void gtext_put_kanji(int x, int y, int advance, const char* sjis, uint16_t colour);
 
-// BFNT header access on an open DOS handle. `header` is the 32-byte
-// PatternFileHeader buffer. bfnt_header_read: 0, -DOS error, or -13 when the
+// BFNT header access on an open DOS handle. bfnt_header_read: 0, -DOS error, or -13 when the
 // magic "BFNT",1Ah is missing. bfnt_ext_skip: 0, or -13 when the move fails.
-int16_t bfnt_header_read(uint16_t handle, void* header);
-int16_t bfnt_ext_skip(uint16_t handle, const void* header);
+int16_t bfnt_header_read(uint16_t handle, PatternFileHeader* header);
+int16_t bfnt_ext_skip(uint16_t handle, const PatternFileHeader* header);
