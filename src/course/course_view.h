@@ -31,9 +31,16 @@ int16_t relative_wraps(int16_t y, int16_t view_wraps, int16_t view_y);
 // Draws car k's sprite for page d at the given wraps (no overlay pass).
 void draw_car_sprite(int16_t k, int16_t d, int16_t wraps);
 
-// Race-time operations on page d of the race (camera in RaceState).
-void erase_cars(int16_t d);
-void draw_cars(int16_t d);
-void manual_camera(int16_t d);
-void follow_camera(int16_t d);
-void scroll_rows(int16_t d);
+// Race-time operations on page d. The camera is the race's (RaceState
+// view_wraps[2], view_y[2]), passed in; the racing cars are 0..opponent_count.
+void erase_cars(int16_t course, int16_t opponent_count, int16_t d,
+                const int16_t view_wraps[2], const int16_t view_y[2]);
+void draw_cars(int16_t course, int16_t opponent_count, int16_t d,
+               const int16_t view_wraps[2], const int16_t view_y[2]);
+// View code 8: IN_UP / IN_DOWN of input_bits move the camera of page d by 16.
+void manual_camera(int16_t d, int16_t view_wraps[2], int16_t view_y[2]);
+// View codes 0..7: the camera of page d on car `car`'s page-d position.
+void follow_camera(int16_t car, int16_t d, int16_t view_wraps[2], int16_t view_y[2]);
+// Draws the row the camera of page d uncovered against page 1 - d; gives the
+// new scroll_dir (-1 up, +1 down, 0 none).
+int16_t scroll_rows(int16_t course, int16_t d, const int16_t view_wraps[2], const int16_t view_y[2]);
