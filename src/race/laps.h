@@ -1,0 +1,26 @@
+#pragma once
+// Lap counting at the control line, race order, ranking table, flying-start
+// penalty and the records of a finished race.
+#include <cstdint>
+
+constexpr int16_t RANK_ROWS = 17;
+constexpr int16_t RANK_ROW_START = 0;
+constexpr int16_t RANK_ROW_GOAL = 16;
+constexpr uint16_t PENALTY_TICKS = 570;   // ten seconds
+constexpr uint16_t LAP_EVENT_BEST = 0x80;    // car 0 drove a best lap
+constexpr uint16_t LAP_EVENT_RECORD = 0x40;  // a car drove a course record lap
+
+// Rows START, laps 1..15, GOAL; 8 car indices each, -1 = empty.
+using RankingTable = int16_t[RANK_ROWS][8];
+extern RankingTable ranking_table;
+
+// Last step of update_car: counts car k's lap when it crossed the line.
+void count_lap(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, int16_t c);
+// Writes the rank of cars 0..count from their positions on page c.
+void update_ranks(int16_t count, int16_t c);
+// 1 when car b is ahead of car a.
+int16_t is_ahead(int16_t a, int16_t b, int16_t c);
+// Holds car k still for its flying-start penalty once its first lap is done.
+void penalty_stop(int16_t k);
+// End of a live race: completes the ranking table, books totals and ranks.
+void finish_bookkeeping(int16_t course, int16_t count);

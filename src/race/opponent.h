@@ -1,0 +1,12 @@
+#pragma once
+// The pilot of the program-driven cars: aim at the next track point, full
+// throttle, brake while sliding. It writes control bits; update_car moves.
+#include <cstdint>
+
+// Writes car k's control bits into input_bits (bits 6 and 7 kept), from the
+// position it has on page c.
+void ai_drive(int16_t k, int16_t c);
+// Adds 1 to car k's target when the car on page c is level with the point.
+void advance_target(int16_t k, int16_t c);
+// a - b reduced to -127..128.
+int16_t angle_diff(int16_t a, int16_t b);

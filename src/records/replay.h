@@ -1,0 +1,37 @@
+#pragma once
+// Replays: one control byte per race frame in a 32768-byte buffer, saved
+// per course as zoltvtr.NNN beside the program.
+#include <cstdint>
+
+#include "machine/far_ptr.h"
+
+constexpr uint16_t REPLAY_BUFFER_BYTES = 32768;
+constexpr uint16_t REPLAY_HEADER_BYTES = 32;
+
+#pragma pack(push, 1)
+struct ReplayHeader {
+    char magic[11];        // "ZOLTRAXVTR" 1Ah
+    char version[3];       // "083"
+    uint16_t course;
+    uint8_t reserved[16];
+};
+#pragma pack(pop)
+static_assert(sizeof(ReplayHeader) == REPLAY_HEADER_BYTES);
+
+extern uint16_t replay_buffer;  // segment of the buffer, 0 before the first rewind
+extern uint16_t replay_cursor;  // next byte, 0..32768
+extern ReplayHeader replay_header;
+
+// Allocates the buffer on the first call; sets the cursor to 0. Null when
+// no memory.
+pc98::FarPtr replay_rewind();
+// Records the low byte of input_bits (silently nothing when full).
+void replay_put_frame();
+// input_bits = the next stored byte; ERR_REPLAY_END when the buffer is used up.
+int16_t replay_get_frame();
+// 0, ERR_CREATE_FAILED or ERR_WRITE_FAILED; a failed save keeps the old file.
+int16_t replay_save(int16_t course);
+// 0, ERR_FILE_MISSING, ERR_READ_SHORT or ERR_BAD_FORMAT.
+int16_t replay_load(int16_t course);
+// Bit k set when course k's replay file exists.
+uint16_t replay_files_present();
