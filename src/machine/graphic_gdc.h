@@ -1,13 +1,59 @@
 #pragma once
+#include <array>
+#include <cstdint>
+
+#include "port_device.h"
 
 namespace pc98 {
 
 class Machine;
 
-// Placeholder until the device is built.
-class GraphicGdc {
+// The graphic display controller (a uPD7220 slave). Port A0h reads the status
+// and takes parameter bytes, A2h takes commands. The program uses only the
+// status and the SCROLL command, which loads the parameter RAM that describes
+// the display areas: for each area a start address in words and a line count.
+class GraphicGdc : public PortDevice {
 public:
-    explicit GraphicGdc(Machine&) {}
+    static constexpr uint8_t kStatusFifoEmpty = 0x04;
+    static constexpr uint8_t kStatusRetrace = 0x20;
+    static constexpr uint8_t kCmdScroll = 0x70;  // 70h-7Fh: parameter RAM from byte (cmd AND 0Fh)
+    static constexpr uint8_t kCmdStart = 0x6B;
+    static constexpr uint8_t kCmdBlankOff = 0x0C;
+    static constexpr uint8_t kCmdBlankOn = 0x0D;
+
+    // One display area: `lines` raster lines shown from word address `start`.
+    struct Area {
+        uint32_t start = 0;  // word address (18 bits)
+        uint16_t lines = 0;  // 10 bits; 0 = no lines
+        bool im = false;     // image (graphics) bit of the area
+    };
+
+    explicit GraphicGdc(Machine& machine);
+
+    void out(uint16_t port, uint8_t value) override;
+    uint8_t in(uint16_t port) override;
+
+    // CRT BIOS INT 18h 40h/41h: graphics display on/off.
+    void set_display_enabled(bool on) { display_enabled_ = on; }
+    bool display_enabled() const { return display_enabled_; }
+    // CRT BIOS INT 18h 42h: CH = display area (bits 7-6: 11b all 400 lines,
+    // 01b lower half, 10b upper half; bit 5: colour). Kept as written.
+    void set_display_area(uint8_t ch) { display_area_ = ch; }
+    uint8_t display_area() const { return display_area_; }
+
+    // The two display areas, resolved when their parameter bytes arrive.
+    const Area& area(int n) const { return areas_[n & 1]; }
+
+private:
+    void resolve_areas();
+
+    Machine& machine_;
+    std::array<uint8_t, 16> pram_{};
+    uint8_t command_ = 0;
+    uint8_t pram_pos_ = 0;
+    std::array<Area, 2> areas_{};
+    bool display_enabled_ = false;
+    uint8_t display_area_ = 0xC0;
 };
 
 }  // namespace pc98

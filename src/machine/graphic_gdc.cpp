@@ -1,0 +1,52 @@
+#include "graphic_gdc.h"
+
+#include "machine.h"
+
+namespace pc98 {
+
+GraphicGdc::GraphicGdc(Machine& machine) : machine_(machine) {
+    machine.map_port(0xA0, this);
+    machine.map_port(0xA2, this);
+    // Power-on: one area of the whole 400-line page from address 0.
+    pram_[2] = uint8_t(400 << 4);
+    pram_[3] = uint8_t((400 << 4) >> 8);
+    resolve_areas();
+}
+
+void GraphicGdc::out(uint16_t port, uint8_t value) {
+    if (port == 0xA2) {
+        command_ = value;
+        if ((value & 0xF0) == kCmdScroll) pram_pos_ = value & 0x0F;
+        else if (value == kCmdStart || value == kCmdBlankOn) display_enabled_ = true;
+        else if (value == kCmdBlankOff) display_enabled_ = false;
+        return;
+    }
+    // Parameter byte: only SCROLL takes parameters that matter here; they
+    // fill the parameter RAM from the byte the command named, wrapping at 16.
+    if ((command_ & 0xF0) != kCmdScroll) return;
+    pram_[pram_pos_] = value;
+    pram_pos_ = uint8_t((pram_pos_ + 1) & 15);
+    resolve_areas();
+}
+
+uint8_t GraphicGdc::in(uint16_t port) {
+    if (port != 0xA0) return 0xFF;
+    // The command FIFO is always empty: commands take effect when written.
+    return uint8_t(kStatusFifoEmpty | (machine_.in_retrace() ? kStatusRetrace : 0));
+}
+
+void GraphicGdc::resolve_areas() {
+    // Each area is two words: the start address (18 bits, its top two bits
+    // in bits 0-1 of the second word), then the line count in bits 4-13 of
+    // the second word, with the image bit 14.
+    for (int n = 0; n < 2; ++n) {
+        const uint8_t* p = &pram_[size_t(n * 4)];
+        const uint16_t w0 = uint16_t(p[0] | (p[1] << 8));
+        const uint16_t w1 = uint16_t(p[2] | (p[3] << 8));
+        areas_[size_t(n)].start = uint32_t(w0) | (uint32_t(w1 & 3) << 16);
+        areas_[size_t(n)].lines = uint16_t((w1 >> 4) & 0x3FF);
+        areas_[size_t(n)].im = (w1 & 0x4000) != 0;
+    }
+}
+
+}  // namespace pc98
