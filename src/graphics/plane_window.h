@@ -1,0 +1,40 @@
+#pragma once
+// Byte access to the plane windows of the draw page for the drawing
+// routines: one lookup of the machine's memory per call, then plain stores
+// at linear addresses (the windows apply the draw page and the charger).
+#include <cstdint>
+
+#include "machine/bus.h"
+
+constexpr uint32_t PLANE0_LINEAR = 0xA8000;
+constexpr uint32_t PLANE_WINDOW_LINEAR[4] = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
+
+class PlaneWindow {
+public:
+    explicit PlaneWindow(uint32_t base = PLANE0_LINEAR)
+        : memory_(pc98::Machine::current().memory()), base_(base) {}
+
+    // `offset` is taken within the 64 KB segment, as the 8086 forms addresses.
+    void put(uint16_t offset, uint8_t value) { memory_.write8(base_ + offset, value); }
+    uint8_t get(uint16_t offset) const { return memory_.read8(base_ + offset); }
+
+private:
+    pc98::Memory& memory_;
+    uint32_t base_;
+};
+
+inline void charger_mode(uint8_t mode) { outportb(0x7C, mode); }
+inline void charger_tiles(uint8_t t0, uint8_t t1, uint8_t t2, uint8_t t3) {
+    outportb(0x7E, t0);
+    outportb(0x7E, t1);
+    outportb(0x7E, t2);
+    outportb(0x7E, t3);
+}
+// Mode and four equal tiles with interrupts disabled, the flag restored after.
+inline void charger_load(uint8_t mode, uint8_t tile) {
+    const bool was = interrupts_enabled();
+    disable();
+    charger_mode(mode);
+    charger_tiles(tile, tile, tile, tile);
+    if (was) enable();
+}

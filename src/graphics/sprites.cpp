@@ -1,0 +1,124 @@
+#include "graphics/sprites.h"
+
+#include "graphics/patterns.h"
+#include "graphics/plane_window.h"
+#include "graphics/video.h"
+#include "text/user_font.h"
+
+namespace {
+constexpr uint16_t PAGE_WRAP_BYTES = 32000;  // 400 lines of 80 bytes
+constexpr uint8_t PLANE_PASS_MODE[4] = {0xCE, 0xCD, 0xCB, 0xC7};
+
+// Everything one draw needs, worked out once before the passes.
+struct Placement {
+    const uint8_t* block;  // mask, then planes 0..3
+    uint16_t plane_bytes;  // b * h
+    int bytes_per_row;     // b
+    int rows;              // h
+    uint16_t dest;         // offset of the first row in the window
+    int shift;             // x AND 7
+    int rows_before_wrap;  // rows written from `dest` on; the rest from dest - 32000
+};
+
+Placement place(int x, int y, int n, bool keep_shift) {
+    const uint16_t size = pattern_size[n];
+    Placement p;
+    p.bytes_per_row = size >> 8;
+    p.rows = size & 0xFF;
+    p.plane_bytes = uint16_t(p.bytes_per_row * p.rows);
+    p.block = far_ram(pattern_segment[n], 0);
+    p.dest = uint16_t(y * VRAM_LINE_BYTES + (x >> 3));
+    p.shift = keep_shift ? (x & 7) : 0;
+    p.rows_before_wrap = p.rows;
+    return p;
+}
+
+// Rows of b bytes copied as they are.
+void copy_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int rows) {
+    for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < b; ++i) w.put(uint16_t(dest + i), src[i]);
+        src += b;
+        dest = uint16_t(dest + VRAM_LINE_BYTES);
+    }
+}
+
+// Rows shifted right by c (1..7) pixels: b + 1 bytes, the last carrying the
+// bits pushed out of the row's last source byte.
+void shift_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int rows, int c) {
+    const int back = 8 - c;
+    for (int r = 0; r < rows; ++r) {
+        unsigned carry = 0;
+        for (int i = 0; i < b; ++i) {
+            const unsigned s = src[i];
+            w.put(uint16_t(dest + i), uint8_t((s >> c) | carry));
+            carry = (s << back) & 0xFF;
+        }
+        w.put(uint16_t(dest + b), uint8_t(carry));
+        src += b;
+        dest = uint16_t(dest + VRAM_LINE_BYTES);
+    }
+}
+
+// One plane of the pattern, split at the bottom of the page if needed. With
+// no shift the spilled byte would be 0, which changes nothing under the
+// charger, so it is left out.
+void put_plane(PlaneWindow& w, const Placement& p, const uint8_t* src) {
+    const int b = p.bytes_per_row;
+    const int top_rows = p.rows_before_wrap;
+    const int rest = p.rows - top_rows;
+    const uint16_t wrapped = uint16_t(p.dest + top_rows * VRAM_LINE_BYTES - PAGE_WRAP_BYTES);
+    if (p.shift == 0) {
+        copy_rows(w, src, p.dest, b, top_rows);
+        if (rest > 0) copy_rows(w, src + top_rows * b, wrapped, b, rest);
+    } else {
+        shift_rows(w, src, p.dest, b, top_rows, p.shift);
+        if (rest > 0) shift_rows(w, src + top_rows * b, wrapped, b, rest, p.shift);
+    }
+}
+
+// Mask pass (C0h, tiles 0) then one pass per plane (CEh, CDh, CBh, C7h, tiles FFh).
+void put_masked(const Placement& p) {
+    PlaneWindow w(PLANE0_LINEAR);
+    charger_load(CHARGER_RMW, 0x00);
+    put_plane(w, p, p.block);
+    for (int k = 0; k < 4; ++k) {
+        charger_load(PLANE_PASS_MODE[k], 0xFF);
+        put_plane(w, p, p.block + (k + 1) * p.plane_bytes);
+    }
+    charger_mode(CHARGER_OFF);
+}
+}  // namespace
+
+void sprite_put_opaque8(int x, int y, int n) {
+    const Placement p = place(x, y, n, false);
+    for (int k = 0; k < 4; ++k) {
+        PlaneWindow w(PLANE_WINDOW_LINEAR[k]);
+        copy_rows(w, p.block + (k + 1) * p.plane_bytes, p.dest, p.bytes_per_row, p.rows);
+    }
+}
+
+void sprite_put8(int x, int y, int n) { put_masked(place(x, y, n, false)); }
+
+void sprite_put(int x, int y, int n) { put_masked(place(x, y, n, true)); }
+
+void sprite_put_wrap(int x, int y, int n) {
+    Placement p = place(x, y, n, true);
+    const int e = y + p.rows - int(screen_geometry.screen_lines);
+    if (e > 0) p.rows_before_wrap = p.rows - e;
+    put_masked(p);
+}
+
+void glyph_put(int x, int y, int code, int colour) {
+    charger_set_colour(CHARGER_RMW, uint8_t(colour));
+    const uint16_t seg = uint16_t(font_bank.font_segment + (code & 0xFF) * font_bank.font_glyph_paras);
+    const int b = font_bank.font_size >> 8;
+    const int h = font_bank.font_size & 0xFF;
+    PlaneWindow w(pc98::linear(screen_geometry.vram_segment, 0));
+    const uint16_t dest = uint16_t(y * VRAM_LINE_BYTES + (x >> 3));
+    const uint8_t* src = far_ram(seg, 0);
+    if (x & 7)
+        shift_rows(w, src, dest, b, h, x & 7);
+    else
+        copy_rows(w, src, dest, b, h);
+    charger_mode(CHARGER_OFF);
+}
