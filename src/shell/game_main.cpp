@@ -1,16 +1,173 @@
-#include "game_main.h"
+// The game's entry routine: options, the start-up in its fixed order, and
+// the menu loop that hands each mode to its screens.
+#include "shell/game_main.h"
 
+#include "files/buffered_file.h"
+#include "files/data_pack.h"
+#include "files/dos_calls.h"
+#include "files/memory_blocks.h"
+#include "files/result_codes.h"
+#include "graphics/palette.h"
+#include "graphics/patterns.h"
+#include "graphics/video.h"
+#include "graphics/vsync.h"
+#include "input/input.h"
 #include "machine/bus.h"
+#include "race/race_loop.h"
+#include "records/record_book.h"
+#include "records/record_screens.h"
+#include "records/replay.h"
+#include "shell/game_exit.h"
 #include "shell/game_options.h"
+#include "shell/logos.h"
+#include "shell/main_menu.h"
+#include "shell/select.h"
+#include "text/text_layer.h"
+#include "text/user_font.h"
 
 GameOptions game_options;
 
-// Stand-in entry routine until the game's start-up is built: waits for ESC
-// and ends through DOS.
-int game_main(int, char*[]) {
-    while (!(peekb(0, 0x052A) & 1)) machine_idle();
-    Regs r;
-    r.ax = 0x4C00;
-    int86(0x21, r);
-    return 0;
+namespace {
+
+constexpr uint16_t BIOS_GAME_FLAGS = 0x0500;
+constexpr uint8_t GAME_RUNNING_BIT = 0x20;
+constexpr uint16_t FILE_BUFFER_BYTES = 1024;
+// CRT mode word for text_set_mode: mask D1h, value 90h.
+constexpr uint16_t START_CRT_MODE = 0xD190;
+constexpr int EXTENSION_SETTLE_TICKS = 114;
+constexpr int LOGO_GAP_TICKS = 28;
+constexpr uint16_t TEXT_BLANK = 0x20;
+constexpr uint16_t ATTR_OPAQUE_BLACK = 0x05;
+
+void vsync_wait_times(int n) {
+    for (int i = 0; i < n; ++i) vsync_wait();
+}
+
+// Keys typed during a mode must not reach the menu.
+void drain_dos_keys() {
+    for (;;) {
+        Regs r;
+        r.ax = 0x0B00;
+        int86(0x21, r);
+        if (r.al() == 0) return;
+        r.ax = 0x0800;
+        int86(0x21, r);
+    }
+}
+
+void start_up(char* program) {
+    break_ignore();
+    pokeb(0, BIOS_GAME_FLAGS, uint8_t(peekb(0, BIOS_GAME_FLAGS) | GAME_RUNNING_BIT));
+    mem_heap_from_dos();
+    const uint16_t buffer = mem_alloc(FILE_BUFFER_BYTES);
+    if (buffer == 0) game_exit(ERR_NO_MEMORY);
+    file_buffer = FarPtr{buffer, 0};
+    file_buffer_size = FILE_BUFFER_BYTES;
+    pack_install(program);
+    if (!text_save(1)) game_exit(ERR_NO_MEMORY);
+    text_set_lines(25);
+    text_set_mode(START_CRT_MODE);
+    if (text_bios_caps() != 0) vsync_wait_times(EXTENSION_SETTLE_TICKS);
+    screen_save_to_ems(3);
+    graphics_setup();
+    fkey_line_hide();
+    text_clear();
+    cursor_hide();
+    joystick_detect(JOY_PROBE_FM);
+    if (!cg_save()) game_exit(ERR_NO_MEMORY);
+    if (!cg_load_font("wareme16.fnt")) game_exit(ERR_FILE_MISSING);
+    if (font_bank_load("wareme16.fnt") != 0) game_exit(ERR_FILE_MISSING);
+    vsync_start();
+    if (game_options.show_logos) {
+        if (logo2p_sequence() != 0) game_exit(ERR_FILE_MISSING);
+        vsync_wait_times(LOGO_GAP_TICKS);
+        library_logo_sequence();
+    }
+    draw_page_select(0);
+    page_clear();
+    display_page_select(0);
+    if (pattern_file_load("zoltmap.bft") <= 0) game_exit(ERR_FILE_MISSING);
+    if (pattern_file_load("zoltcar.bft") <= 0) game_exit(ERR_FILE_MISSING);
+    palette_tone = 100;
+    palette_apply();
+    palette_apply();
+    if (record_book_load(beside_program("zolt.dat")) != 0) game_exit(ERR_FILE_MISSING);
+    if (replay_rewind().is_null()) game_exit(ERR_NO_MEMORY);
+    text_fill(0, 0, 79, 0, TEXT_BLANK, ATTR_OPAQUE_BLACK);
+    text_fill(0, 24, 79, 24, TEXT_BLANK, ATTR_OPAQUE_BLACK);
+}
+
+void practice_mode() {
+    for (;;) {
+        const int16_t course = course_select(1);
+        if (course < 0) return;
+        const int16_t result = run_race(course, game_options.opponent_count, 1, 0);
+        if (result != 0) game_exit(result);
+    }
+}
+
+void replay_mode() {
+    for (;;) {
+        const int16_t course = course_select(0);
+        if (course < 0) return;
+        for (;;) {
+            const int16_t view = view_point_select(game_options.opponent_count);
+            if (view < 0) break;
+            const int16_t loaded = replay_load(course);
+            if (loaded == ERR_BAD_FORMAT) continue;
+            if (loaded != 0) game_exit(loaded);
+            const int16_t result = run_race(course, game_options.opponent_count, 0, view);
+            if (result != 0) game_exit(result);
+        }
+    }
+}
+
+void record_mode() {
+    for (;;) {
+        const int16_t course = record_list_select();
+        if (course < 0) return;
+        record_list_show(course);
+    }
+}
+
+}  // namespace
+
+void parse_options(int argc, char* argv[]) {
+    game_options = GameOptions{};
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        if (word[0] != '-' && word[0] != '/') continue;
+        switch (word[1]) {
+        case 'r':
+            game_options.confirm_mask = IN_BRAKE;
+            game_options.cancel_mask = IN_ACCEL;
+            break;
+        case 'c':
+            if (word[2] >= '0' && word[2] <= '9') game_options.opponent_count = int16_t(word[2] > '3' ? 3 : word[2] - '0');
+            break;
+        case 'd':
+            game_options.input_monitor = true;
+            break;
+        case 'l':
+            game_options.show_logos = false;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int game_main(int argc, char* argv[]) {
+    parse_options(argc, argv);
+    start_up(argv[0]);
+    for (;;) {
+        switch (main_menu()) {
+        case MENU_PRACTICE: practice_mode(); break;
+        case MENU_REPLAY: replay_mode(); break;
+        case MENU_RECORD: record_mode(); break;
+        case MENU_EXIT: game_exit(0);
+        default: break;
+        }
+        drain_dos_keys();
+    }
 }

@@ -3,7 +3,7 @@
 
 // The game-wide settings, set once from the command line by game_main.
 struct GameOptions {
-    int16_t opponent_count = 3;    // program-driven cars, 0..3
+    int16_t opponent_count = 3;      // program-driven cars, 0..3
     bool show_logos = true;
     bool input_monitor = false;
     uint16_t confirm_mask = 0x0010;  // IN_ACCEL
@@ -11,3 +11,7 @@ struct GameOptions {
 };
 
 extern GameOptions game_options;
+
+// Sets the defaults and applies the options among argv[1..argc-1]: a word
+// starting with "-" or "/" whose second character is one of r, c<digit>, d, l.
+void parse_options(int argc, char* argv[]);

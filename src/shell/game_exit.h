@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+// Main menu results.
+enum MenuItem : int16_t {
+    MENU_CHAMPIONSHIP = 0,  // drawn, never chosen
+    MENU_PRACTICE = 1,
+    MENU_REPLAY = 2,
+    MENU_RECORD = 3,
+    MENU_EXIT = 4,
+};
+
+// Puts the machine back as it was found, prints the banner and the message
+// for `code`, and ends the program with the code's low 8 bits.
+[[noreturn]] void game_exit(int16_t code);
+
+// The console text game_exit writes: the banner, then the message for the
+// code (empty for 0), each line ending in CR LF, code page 932.
+const char* exit_banner();
+const char* exit_message(int16_t code);
