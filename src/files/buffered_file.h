@@ -33,10 +33,12 @@ int16_t file_write(uint16_t count, FarPtr src);
 int16_t file_write(uint16_t count, const void* src);
 
 // Writing: writes the waiting bytes. Reading: moves the file to the logical
-// position and drops the buffer.
-void file_flush();
-// file_flush, then closes the handle.
-void file_close();
+// position and drops the buffer. 1, or 0 when the waiting bytes could not
+// all be written (or the move was refused).
+int16_t file_flush();
+// file_flush, then closes the handle. 1, or 0 when the flush or the close
+// failed: a write that only reaches the disk here is not lost unseen.
+int16_t file_close();
 
 // 1 when `path` can be opened for reading (a pack member counts), else 0.
 // Does not touch the current file.

@@ -1,0 +1,167 @@
+#include "pack_member.h"
+
+#include <cstring>
+#include <new>
+
+#include "files/data_pack.h"
+#include "files/dos_calls.h"
+#include "files/far_bytes.h"
+#include "files/memory_blocks.h"
+#include "files/result_codes.h"
+
+namespace {
+
+// Records live in heap blocks; a block is named by its segment.
+uint16_t block_of(const void* record) {
+    return uint16_t(uint32_t(static_cast<const uint8_t*>(record) - far_ram(0, 0)) >> 4);
+}
+
+uint8_t swap_halves(uint8_t v) { return uint8_t((v << 4) | (v >> 4)); }
+
+}  // namespace
+
+BufferedFile* bfile_open(const char* path) {
+    const uint16_t capacity = pack_state.pack_buffer_size;
+    const size_t path_length = strnlen(path, capacity);
+    if (capacity == 0 || path_length >= capacity) return nullptr;
+    const uint16_t seg = mem_alloc(uint16_t(sizeof(BufferedFile) + capacity));
+    if (seg == 0) return nullptr;
+    auto* f = new (far_ram(seg, 0)) BufferedFile{-1, 0, 0, capacity};
+    // The empty buffer carries the path to DOS, so the open leaves the
+    // transfer area (and whatever a caller keeps there) alone.
+    std::memcpy(f->data(), path, path_length + 1);
+    const FarPtr name{seg, uint16_t(sizeof(BufferedFile))};
+    Regs r;
+    r.ax = uint16_t(0x3D00 | READ_MODE);
+    r.ds = name.seg;
+    r.dx = name.off;
+    int86(0x21, r);
+    if (r.carry) {
+        mem_free(seg);
+        return nullptr;
+    }
+    f->handle = int16_t(r.ax);
+    return f;
+}
+
+uint16_t bfile_getc(BufferedFile* f) {
+    if (f->available > 0) {
+        --f->available;
+        return f->data()[f->next++];
+    }
+    const int32_t got = sys_read(f->handle, FarPtr{block_of(f), uint16_t(sizeof(BufferedFile))}, f->capacity);
+    if (got <= 0) {
+        f->available = 0;
+        return BYTE_END;
+    }
+    f->available = uint16_t(got - 1);
+    f->next = 1;
+    return f->data()[0];
+}
+
+int16_t bfile_read(BufferedFile* f, int16_t count, uint8_t* dst) {
+    int16_t stored = 0;
+    while (stored < count) {
+        const uint16_t c = bfile_getc(f);
+        if (c == BYTE_END) break;
+        dst[stored++] = uint8_t(c);
+    }
+    return stored;
+}
+
+int16_t bfile_skip(BufferedFile* f, uint32_t count) {
+    if (count <= f->available && count < 65536) {
+        f->available = uint16_t(f->available - count);
+        f->next = uint16_t(f->next + count);
+        return 0;
+    }
+    const uint32_t beyond = count - f->available;
+    f->available = 0;
+    // DOS takes the distance as a signed 32-bit number.
+    if (beyond > 0x7FFFFFFFu) return -1;
+    return sys_seek(f->handle, int32_t(beyond), 1) < 0 ? int16_t(-1) : int16_t(0);
+}
+
+int16_t bfile_seek(BufferedFile* f, int32_t offset, uint8_t method) {
+    f->available = 0;
+    return sys_seek(f->handle, offset, method) < 0 ? int16_t(-1) : int16_t(0);
+}
+
+void bfile_close(BufferedFile* f) {
+    sys_close(f->handle);
+    mem_free(block_of(f));
+}
+
+uint16_t read_stored(PackMember* m) {
+    if (m->packed_read >= m->packed_size) return BYTE_END;  // never into the next header
+    const uint16_t c = bfile_getc(m->source);
+    if (c == BYTE_END) return BYTE_END;
+    ++m->packed_read;
+    ++m->position;
+    return c;
+}
+
+uint16_t read_descrambled(PackMember* m) {
+    const uint16_t v = read_stored(m);
+    if (v == BYTE_END) return v;
+    return swap_halves(uint8_t(v ^ m->key));
+}
+
+uint16_t read_rle(PackMember* m) {
+    if (m->run_count > 0) {
+        --m->run_count;
+        ++m->position;
+        return m->run_byte;
+    }
+    const uint16_t b = m->read_source(m);
+    if (b == BYTE_END) return b;
+    if (b != m->run_byte) {
+        m->run_byte = b;
+        return b;
+    }
+    // A pair: the next data byte counts the further copies.
+    const uint16_t c = m->read_source(m);
+    if (c == BYTE_END) return b;
+    m->run_count = c;
+    --m->position;  // the count byte is no member byte
+    return b;
+}
+
+uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst) {
+    uint8_t piece[256];
+    uint32_t lin = dst.linear();
+    uint16_t stored = 0;
+    while (stored < count) {
+        uint16_t n = 0;
+        const uint16_t want = uint16_t(count - stored) < sizeof piece ? uint16_t(count - stored) : uint16_t(sizeof piece);
+        while (n < want) {
+            const uint16_t c = m->read_byte(m);
+            if (c == BYTE_END) break;
+            piece[n++] = uint8_t(c);
+        }
+        far_put(far_normal(lin), piece, n);
+        lin += n;
+        stored = uint16_t(stored + n);
+        if (n < want) break;
+    }
+    return stored;
+}
+
+uint32_t member_skip(PackMember* m, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (m->read_byte(m) == BYTE_END) break;
+    return m->position;
+}
+
+void member_rewind(PackMember* m) {
+    m->run_count = 0;
+    m->run_byte = 0xFFFF;
+    m->packed_read = 0;
+    m->position = 0;
+    bfile_seek(m->source, int32_t(m->data_offset), 0);
+}
+
+void member_close(PackMember* m) {
+    bfile_close(m->source);
+    mem_free(block_of(m));
+}
