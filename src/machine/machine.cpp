@@ -112,7 +112,11 @@ void Machine::far_call(FarPtr where, Regs& regs) {
 
 namespace pc98 {
 
-void Machine::idle() { clock_->advance(*this); }
+void Machine::idle() {
+    // A retrace interrupt held back while interrupts were off is taken now.
+    pic_->deliver_pending();
+    clock_->advance(*this);
+}
 int64_t Machine::tick() const { return clock_->tick(); }
 bool Machine::in_retrace() const { return clock_->in_retrace(); }
 

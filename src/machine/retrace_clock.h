@@ -1,24 +1,48 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 namespace pc98 {
 
 class Machine;
 
-// Placeholder until the device is built: virtual time, one edge per call.
+// The display's timing: 56.42 frames a second (the 400-line mode: 24.83 kHz
+// line rate, 440 lines a frame), each frame ending in a vertical retrace of
+// 40 blank lines (about 1.6 ms). Time passes only in advance(), which moves
+// to the next display edge: a retrace start or a retrace end.
+//
+// Virtual time jumps to the edge at once. Real time waits for it through the
+// host; a program that falls behind takes the missed edges one per call
+// without waiting (every retrace is still counted, so game speed holds), and
+// after a stall longer than kResyncAfter the clock starts afresh from now.
 class RetraceClock {
 public:
-    explicit RetraceClock(Machine&) {}
-    void advance(Machine&) {
-        in_retrace_ = !in_retrace_;
-        if (in_retrace_) ++tick_;
-    }
+    using Duration = std::chrono::nanoseconds;
+    static constexpr Duration kFrame{17724211};    // 1 / 56.42 s
+    static constexpr Duration kRetrace{kFrame * 40 / 440};
+    static constexpr Duration kActive{kFrame - kRetrace};
+    static constexpr std::chrono::milliseconds kResyncAfter{500};
+
+    explicit RetraceClock(Machine& machine);
+
+    void advance(Machine& machine);
     int64_t tick() const { return tick_; }
     bool in_retrace() const { return in_retrace_; }
+    // Machine time of the latest edge, from power-on (display active at 0).
+    Duration now() const { return now_; }
+    // Retraces taken late in real time (each one was still counted).
+    uint64_t late_retraces() const { return late_; }
 
 private:
+    Duration next_edge() const;
+
+    bool real_time_;
     int64_t tick_ = -1;
     bool in_retrace_ = false;
+    Duration now_{0};
+    std::chrono::steady_clock::time_point origin_{};
+    bool started_ = false;
+    uint64_t late_ = 0;
 };
 
 }  // namespace pc98

@@ -1,0 +1,53 @@
+#include "retrace_clock.h"
+
+#include <thread>
+
+#include "interrupt_controller.h"
+#include "machine.h"
+
+namespace pc98 {
+
+RetraceClock::RetraceClock(Machine& machine) : real_time_(machine.config().real_time) {}
+
+RetraceClock::Duration RetraceClock::next_edge() const {
+    // Retrace n starts at n * frame + active and ends a retrace later.
+    if (in_retrace_) return kFrame * tick_ + kActive + kRetrace;
+    return kFrame * (tick_ + 1) + kActive;
+}
+
+void RetraceClock::advance(Machine& machine) {
+    const Duration edge = next_edge();
+    if (real_time_) {
+        const auto wall = std::chrono::steady_clock::now();
+        if (!started_) {
+            origin_ = wall - now_;
+            started_ = true;
+        }
+        auto when = origin_ + edge;
+        if (wall - when > kResyncAfter) {
+            // A long stall (a debugger, a suspended host): do not burst
+            // through the missed frames, take up the beat from here.
+            origin_ = wall - edge;
+            when = wall;
+        } else if (wall > when + kRetrace) {
+            if (!in_retrace_) ++late_;
+        }
+        if (when > wall) {
+            if (MachineHost* host = machine.host())
+                host->wait_until(machine, when);
+            else
+                std::this_thread::sleep_until(when);
+        }
+    }
+    now_ = edge;
+    if (in_retrace_) {
+        in_retrace_ = false;
+        return;
+    }
+    ++tick_;
+    in_retrace_ = true;
+    if (MachineHost* host = machine.host()) host->retrace_start(machine, uint64_t(tick_));
+    machine.pic().retrace_start();
+}
+
+}  // namespace pc98

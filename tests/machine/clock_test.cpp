@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "machine/machine.h"
+#include "machine/retrace_clock.h"
+
+namespace {
+
+using pc98::RetraceClock;
+
+struct RecordingHost : pc98::MachineHost {
+    std::vector<uint64_t> ticks;
+    std::vector<std::chrono::steady_clock::time_point> waits;
+    std::vector<bool> retrace_flag;
+    void retrace_start(pc98::Machine& m, uint64_t tick) override {
+        ticks.push_back(tick);
+        retrace_flag.push_back(m.in_retrace());
+    }
+    void wait_until(pc98::Machine&, std::chrono::steady_clock::time_point when) override { waits.push_back(when); }
+};
+
+TEST(RetraceClock, EdgesAlternateAndNumberRetracesFromZero) {
+    pc98::Machine m;
+    RecordingHost host;
+    m.set_host(&host);
+    EXPECT_EQ(m.tick(), -1);
+    EXPECT_FALSE(m.in_retrace());
+    // After edge n: retrace start for even n, retrace end for odd n.
+    for (int n = 0; n < 10; ++n) {
+        const auto before = m.clock().now();
+        m.idle();
+        const bool start = n % 2 == 0;
+        EXPECT_EQ(m.in_retrace(), start);
+        EXPECT_EQ(m.tick(), n / 2);
+        const auto step = m.clock().now() - before;
+        if (n > 0) EXPECT_EQ(step, start ? RetraceClock::kActive : RetraceClock::kRetrace);
+    }
+    EXPECT_EQ(host.ticks, (std::vector<uint64_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(host.retrace_flag, std::vector<bool>(5, true));
+    EXPECT_TRUE(host.waits.empty());  // virtual time never waits
+}
+
+TEST(RetraceClock, FrameRateAndRetraceLengthAreThoseOfThe400LineMode) {
+    EXPECT_NEAR(1e9 / double(RetraceClock::kFrame.count()), 56.42, 0.001);
+    EXPECT_GT(RetraceClock::kRetrace, std::chrono::milliseconds(1));
+    EXPECT_LT(RetraceClock::kRetrace, std::chrono::milliseconds(3));
+}
+
+TEST(RetraceClock, RealTimeWaitsForEdgesOnTheFrameGrid) {
+    pc98::MachineConfig cfg;
+    cfg.real_time = true;
+    pc98::Machine m(cfg);
+    RecordingHost host;
+    m.set_host(&host);
+    for (int n = 0; n < 6; ++n) m.idle();
+    EXPECT_EQ(m.tick(), 2);
+    EXPECT_EQ(host.ticks.size(), 3u);
+    // The host may skip a wait when the test machine is slow, but every wait
+    // asked for lies on a retrace start (w0 + k frames) or end (+ retrace).
+    ASSERT_FALSE(host.waits.empty());
+    const auto w0 = host.waits[0];
+    for (auto w : host.waits) {
+        const auto d = w - w0;
+        const bool start = d % RetraceClock::kFrame == decltype(d){0};
+        const bool end = (d - RetraceClock::kRetrace) % RetraceClock::kFrame == decltype(d){0};
+        const bool start_after_end = (d + RetraceClock::kRetrace) % RetraceClock::kFrame == decltype(d){0};
+        EXPECT_TRUE(start || end || start_after_end);
+    }
+}
+
+}  // namespace
