@@ -108,6 +108,11 @@ public:
     }
 
     void retrace_start(pc98::Machine& machine, uint64_t tick) override {
+        // A key let go in the same frame it went down is held until now, so
+        // that a quick tap is seen by the program at least for one frame.
+        for (uint8_t code : deferred_releases_) machine.keyboard().set_key(code, false);
+        deferred_releases_.clear();
+        pressed_this_frame_.clear();
         pump_events(machine);
         harness_.on_retrace(machine, tick);
         compose_screen(machine, frame_.data());
@@ -183,8 +188,15 @@ private:
         }
         const uint8_t code = key_map_[sc];
         if (code == kNoKey) return;
+        const bool tapped =
+            std::find(pressed_this_frame_.begin(), pressed_this_frame_.end(), code) != pressed_this_frame_.end();
+        if (!down && tapped) {
+            deferred_releases_.push_back(code);
+            return;
+        }
         machine.keyboard().set_key(code, down);
         if (down) {
+            pressed_this_frame_.push_back(code);
             if (auto c = key_codes::dos_char(code, k.keysym.mod & KMOD_SHIFT)) machine.keyboard().push_char(*c);
         }
     }
@@ -280,6 +292,8 @@ private:
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> shown_;
     std::array<Pad, 2> pads_{};
+    std::vector<uint8_t> pressed_this_frame_;
+    std::vector<uint8_t> deferred_releases_;
     bool dirty_ = true;
 };
 

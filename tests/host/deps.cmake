@@ -1,0 +1,10 @@
+# The window test runs the final program under Xvfb; closing the window is
+# asked for the way a window manager asks.
+find_package(X11 REQUIRED)
+add_executable(x11_close_window ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/x11_close_window.c)
+target_link_libraries(x11_close_window PRIVATE X11::X11)
+target_compile_options(x11_close_window PRIVATE -Wno-conversion)
+add_test(NAME host_window_under_xvfb
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_test.sh
+          ${CMAKE_BINARY_DIR}/zoltrax ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_close_window>)
+set_tests_properties(host_window_under_xvfb PROPERTIES TIMEOUT 120)

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The window under a virtual X server: it opens, a key sent with xdotool
+# reaches the game (ESC in the main menu ends it with 0), F12 writes a
+# screenshot, and closing the window ends the process with 0.
+set -euo pipefail
+program=$1
+book=$2
+close_window=$3
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$program" "$work/zoltrax"
+cp "$book" "$work/zolt.dat"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$work/display")"
+cd "$work"
+
+find_window() {
+    local win
+    for _ in $(seq 100); do
+        win=$(xdotool search --name '^ZOLTRAX$' 2>/dev/null | head -1 || true)
+        [ -n "$win" ] && { echo "$win"; return 0; }
+        sleep 0.1
+    done
+    echo "the window did not open" >&2
+    return 1
+}
+
+wait_exit() {  # pid, seconds
+    for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }; sleep 0.1; done
+    echo "the program did not end" >&2
+    kill "$1"
+    return 99
+}
+
+# 1. Keys and the screenshot.
+./zoltrax -l >out1.txt 2>err1.txt &
+pid=$!
+win=$(find_window)
+xdotool windowfocus --sync "$win"
+sleep 1.5  # the main menu
+xdotool key F12
+for _ in $(seq 30); do [ -s zoltrax-0001.png ] && break; sleep 0.1; done
+[ -s zoltrax-0001.png ] || { echo "F12 wrote no screenshot"; cat err1.txt; exit 1; }
+head -c 8 zoltrax-0001.png | od -An -c | grep -q 'P   N   G' || { echo "the screenshot is no PNG"; exit 1; }
+xdotool key Escape
+rc=0
+wait_exit "$pid" 10 || rc=$?
+[ "$rc" -eq 0 ] || { echo "ESC in the menu ended with $rc"; cat err1.txt; exit 1; }
+grep -q ZOLTRAX out1.txt || { echo "no banner after ESC"; exit 1; }
+
+# 2. Closing the window switches the machine off.
+./zoltrax -l >out2.txt 2>err2.txt &
+pid=$!
+win=$(find_window)
+sleep 1
+"$close_window" "$win"
+rc=0
+wait_exit "$pid" 10 || rc=$?
+[ "$rc" -eq 0 ] || { echo "closing the window ended with $rc"; cat err2.txt; exit 1; }
+echo "window test passed"
