@@ -47,7 +47,12 @@ constexpr uint32_t digital_rgb(uint8_t grb) {
     return ((grb & 2) ? 0xFF0000u : 0) | ((grb & 4) ? 0x00FF00u : 0) | ((grb & 1) ? 0x0000FFu : 0);
 }
 
-void palette_lut(const pc98::AnalogPalette& pal, std::array<uint32_t, 16>& lut) {
+// Colours of pixel pairs: entry (a | b << 4) holds colour a in its low half
+// (the left pixel) and colour b in its high half.
+using PairLut = std::array<uint64_t, 256>;
+
+void palette_lut(const pc98::AnalogPalette& pal, PairLut& pairs) {
+    std::array<uint32_t, 16> lut;
     for (int i = 0; i < 16; ++i) {
         if (pal.analog_mode()) {
             const auto& g = pal.entry(i);
@@ -57,15 +62,19 @@ void palette_lut(const pc98::AnalogPalette& pal, std::array<uint32_t, 16>& lut) 
             lut[size_t(i)] = digital_rgb(pal.digital(i & 7));
         }
     }
+    for (size_t k = 0; k < 256; ++k) pairs[k] = uint64_t(lut[k & 15]) | (uint64_t(lut[k >> 4]) << 32);
 }
 
-void compose_line(const uint8_t* const planes[4], uint32_t offset, const std::array<uint32_t, 16>& lut,
-                  uint32_t* out) {
+void compose_line(const uint8_t* const planes[4], uint32_t offset, const PairLut& pairs, uint32_t* out) {
     for (int x = 0; x < kLineBytes; ++x, out += 8) {
         const uint32_t o = (offset + uint32_t(x)) & kPlaneMask;
         const uint64_t idx = kSpread.v[planes[0][o]] | (kSpread.v[planes[1][o]] << 1) |
                              (kSpread.v[planes[2][o]] << 2) | (kSpread.v[planes[3][o]] << 3);
-        for (int i = 0; i < 8; ++i) out[i] = lut[(idx >> (8 * i)) & 15];
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t two = uint32_t(idx >> (16 * i));
+            const uint64_t px = pairs[(two & 15) | ((two >> 4) & 0xF0)];
+            std::memcpy(out + 2 * i, &px, sizeof px);
+        }
     }
 }
 
@@ -75,8 +84,8 @@ void compose_graphics(const pc98::Machine& m, uint32_t* out) {
         std::fill(out, out + kComposeWidth * kComposeHeight, 0u);
         return;
     }
-    std::array<uint32_t, 16> lut;
-    palette_lut(m.palette(), lut);
+    PairLut pairs;
+    palette_lut(m.palette(), pairs);
     const pc98::GraphicsVram& vram = m.vram();
     const int page = vram.display_page();
     const uint8_t* const planes[4] = {vram.plane(page, 0), vram.plane(page, 1), vram.plane(page, 2),
@@ -88,7 +97,7 @@ void compose_graphics(const pc98::Machine& m, uint32_t* out) {
         const int lines = std::min<int>(area.lines, kComposeHeight - y);
         const uint32_t start = area.start * 2;
         for (int i = 0; i < lines; ++i, ++y)
-            compose_line(planes, start + uint32_t(i * kLineBytes), lut, out + y * kComposeWidth);
+            compose_line(planes, start + uint32_t(i * kLineBytes), pairs, out + y * kComposeWidth);
     }
     std::fill(out + y * kComposeWidth, out + kComposeWidth * kComposeHeight, 0u);
 }
