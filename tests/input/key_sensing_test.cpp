@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "input/input.h"
+#include "machine/keyboard.h"
+#include "machine/machine.h"
+
+namespace {
+
+class KeySensing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        input_bits = 0;
+        input_bits2 = 0;
+        // No joystick hardware: only the keys count.
+        joy_board_port = 0;
+        fm_joystick_on = 0;
+    }
+    void hold(const std::vector<uint8_t>& scans) {
+        machine.keyboard().release_all();
+        for (uint8_t s : scans) machine.keyboard().set_key(s, true);
+    }
+    static pc98::MachineConfig no_joystick() {
+        pc98::MachineConfig config;
+        config.joystick = pc98::JoystickHardware::None;
+        return config;
+    }
+    pc98::Machine machine{no_joystick()};
+};
+
+TEST_F(KeySensing, EachKeySetsItsBits) {
+    const struct {
+        std::vector<uint8_t> keys;
+        InputBits bits;
+    } cases[] = {
+        {{}, 0},
+        {{0x3A}, IN_UP},
+        {{0x24}, IN_UP},
+        {{0x43}, IN_UP},
+        {{0x3D}, IN_DOWN},
+        {{0x23}, IN_DOWN},
+        {{0x4B}, IN_DOWN},
+        {{0x3B}, IN_LEFT},
+        {{0x22}, IN_LEFT},
+        {{0x46}, IN_LEFT},
+        {{0x3C}, IN_RIGHT},
+        {{0x25}, IN_RIGHT},
+        {{0x48}, IN_RIGHT},
+        {{0x42}, IN_UP | IN_LEFT},     // keypad 7
+        {{0x44}, IN_UP | IN_RIGHT},    // keypad 9
+        {{0x4A}, IN_DOWN | IN_LEFT},   // keypad 1
+        {{0x4C}, IN_DOWN | IN_RIGHT},  // keypad 3
+        {{0x47}, 0},                   // keypad 5
+        {{0x29}, IN_ACCEL},
+        {{0x34}, IN_ACCEL},
+        {{0x2A}, IN_BRAKE},
+        {{0x1C}, IN_BRAKE},
+        {{0x29, 0x2A}, IN_ACCEL | IN_BRAKE},  // Z and X: no arbitration
+        {{0x70}, IN_SHIFT},
+        {{0x10}, IN_QUIT},
+        {{0x00}, IN_ESC},
+        {{0x3A, 0x3D, 0x3B, 0x3C}, IN_UP | IN_DOWN | IN_LEFT | IN_RIGHT},
+        {{0x01, 0x2B, 0x45, 0x49, 0x71, 0x7F}, 0},  // keys the game does not read
+    };
+    for (const auto& c : cases) {
+        hold(c.keys);
+        const bool esc = (c.bits & IN_ESC) != 0;
+        EXPECT_EQ(input_poll(), esc ? 1 : 0);
+        EXPECT_EQ(input_bits, c.bits) << "first key " << (c.keys.empty() ? -1 : c.keys[0]);
+        EXPECT_EQ(input_bits2, 0);
+        const KeyScan scan = scan_key_table();
+        EXPECT_EQ(scan.keys1, c.bits);
+        EXPECT_EQ(scan.keys2, 0);
+        EXPECT_EQ(scan.esc, esc ? 1 : 0);
+    }
+}
+
+TEST_F(KeySensing, AddKeysNeverClearsAndPollReplaces) {
+    hold({0x29});
+    input_poll();
+    hold({0x3A});
+    EXPECT_EQ(input_add_keys(), 0);
+    EXPECT_EQ(input_bits, IN_ACCEL | IN_UP);  // Z released during the wait still counts
+    hold({});
+    input_add_keys();
+    EXPECT_EQ(input_bits, IN_ACCEL | IN_UP);
+    input_poll();
+    EXPECT_EQ(input_bits, 0);
+    hold({0x00});
+    EXPECT_EQ(input_add_keys(), 1);
+    EXPECT_EQ(input_bits, IN_ESC);
+}
+
+}  // namespace
