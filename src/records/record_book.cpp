@@ -22,12 +22,15 @@ void two_digits(char* at, uint16_t v) {
 }  // namespace
 
 const char* beside_program(const char* name) {
-    program_path(beside_buffer);
-    beside_buffer[PATH_BUFFER - 1] = 0;
+    // No path, or one too long for the buffer: a cut path could name
+    // another file, and the empty name opens nothing.
+    if (!program_path(beside_buffer)) {
+        beside_buffer[0] = 0;
+        return beside_buffer;
+    }
     const size_t dir = size_t(path_file_part(beside_buffer) - beside_buffer);
     const size_t len = std::strlen(name);
     if (dir + len + 1 > PATH_BUFFER) {
-        // A cut path could name another file: the empty name opens nothing.
         beside_buffer[0] = 0;
         return beside_buffer;
     }

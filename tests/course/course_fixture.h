@@ -1,0 +1,100 @@
+#pragma once
+// A prepared machine for the course and record book tests: a heap from DOS,
+// unbuffered file access, an empty pattern bank, and a scratch directory
+// as the current directory, where the plain file names resolve.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "files/buffered_file.h"
+#include "files/memory_blocks.h"
+#include "graphics/patterns.h"
+#include "graphics/video.h"
+#include "machine/bus.h"
+#include "machine/machine.h"
+#include "records/record_book.h"
+
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zoltrax_g2_" + std::string(info ? info->name() : "x") + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    ~ScratchDirectory() {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+    }
+    const std::filesystem::path& path() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path old_;
+};
+
+inline void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline std::vector<uint8_t> read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PreparedMachine : public ::testing::Test {
+protected:
+    explicit PreparedMachine(uint32_t memory_kb = 512) : machine(config(memory_kb)) {
+        file_handle = -1;
+        file_buffer_size = 0;
+        mem_heap_init(0, 0);
+        mem_heap_from_dos();
+        std::memset(pattern_size, 0, sizeof pattern_size);
+        std::memset(pattern_segment, 0, sizeof pattern_segment);
+        pattern_count = 0;
+        std::memset(course_table, 0, sizeof course_table);
+        std::memset(car_table, 0, sizeof car_table);
+        course_definitions_valid = 0xFFFF;
+    }
+
+    static pc98::MachineConfig config(uint32_t memory_kb) {
+        pc98::MachineConfig c;
+        c.memory_kb = memory_kb;
+        return c;
+    }
+
+    ScratchDirectory scratch;
+    pc98::Machine machine;
+};
+
+// Colour 0..15 of a pixel of page `page`, at ring line `line`.
+inline int pixel(pc98::Machine& m, int page, int x, int line) {
+    int colour = 0;
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t b = m.vram().plane(page, k)[line * 80 + x / 8];
+        colour |= ((b >> (7 - x % 8)) & 1) << k;
+    }
+    return colour;
+}
+
+// Registers a solid square pattern of `bytes` bytes per row and `rows` rows
+// in colour `colour`; transparent colour 0. Gives its number.
+inline int16_t solid_pattern(int bytes, int rows, int colour) {
+    const uint32_t s = uint32_t(bytes * rows);
+    const uint16_t area = uint16_t(temp_alloc(4 * s));
+    for (int k = 0; k < 4; ++k) far_fill(area, uint16_t(k * s), (colour >> k) & 1 ? 0xFF : 0x00, s);
+    const int16_t n = pattern_register(uint16_t((bytes << 8) | rows), FarPtr{area, 0}, 0);
+    temp_free(area);
+    return n;
+}
