@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "course/course_fixture.h"
+#include "files/result_codes.h"
+#include "input/input.h"
+#include "machine/bus.h"
+#include "records/replay.h"
+
+namespace {
+
+// The scratch directory as the program's own; a heap with the replay buffer.
+class Replay : public ::testing::Test {
+protected:
+    Replay() : machine(config(scratch.path().string() + "/zoltrax"))
+    {
+        file_handle = -1;
+        file_buffer_size = 0;
+        mem_heap_init(0, 0);
+        mem_heap_from_dos();
+        replay_buffer = 0;
+    }
+
+    static pc98::MachineConfig config(const std::string& program)
+    {
+        pc98::MachineConfig c;
+        c.program_path = program;
+        return c;
+    }
+
+    void record(const std::vector<uint8_t>& frames)
+    {
+        ASSERT_FALSE(replay_rewind().is_null());
+        for (uint8_t f : frames) {
+            input_bits = InputBits(0x0100 | f);   // bit 8 is not stored
+            replay_put_frame();
+        }
+    }
+
+    static std::vector<uint8_t> header(uint16_t course, const char* version = "083")
+    {
+        std::vector<uint8_t> h = {'Z', 'O', 'L', 'T', 'R', 'A', 'X', 'V', 'T', 'R', 0x1A};
+        for (int i = 0; i < 3; ++i)
+            h.push_back(uint8_t(version[i]));
+        h.push_back(uint8_t(course));
+        h.push_back(uint8_t(course >> 8));
+        h.resize(32, 0);
+        return h;
+    }
+
+    // Makes DOS refuse every write to a file handle (disk full).
+    void fail_writes()
+    {
+        dos_entry = machine.vector(0x21);
+        machine.set_vector(0x21, register_code([this](Regs& r) {
+            if (r.ah() == 0x40 && r.bx >= 5) {
+                r.ax = 5;
+                r.carry = true;
+                return;
+            }
+            far_call(dos_entry, r);
+        }));
+    }
+
+    ScratchDirectory scratch;
+    pc98::Machine machine;
+    FarPtr dos_entry;
+};
+
+TEST_F(Replay, SavedFileIsTheHeaderAndOneByteAFrame)
+{
+    record({0x11, 0x95, 0x40, 0x00});
+    ASSERT_EQ(replay_save(5), 0);
+    std::vector<uint8_t> expected = header(5);
+    expected.insert(expected.end(), {0x11, 0x95, 0x40, 0x00});
+    EXPECT_EQ(read_file("zoltvtr.005"), expected);
+    EXPECT_FALSE(std::filesystem::exists("zoltvtr.tmp"));
+
+    replay_rewind();
+    far_fill(replay_buffer, 0, 0xEE, 8);
+    ASSERT_EQ(replay_load(5), 0);
+    EXPECT_EQ(replay_cursor, 0u);
+    std::vector<uint16_t> played;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(replay_get_frame(), 0);
+        played.push_back(input_bits);
+    }
+    EXPECT_EQ(played, (std::vector<uint16_t>{0x11, 0x95, 0x40, 0x00, 0xEE}));
+}
+
+TEST_F(Replay, LoadChecksTheHeader)
+{
+    struct Case {
+        std::vector<uint8_t> file;
+        int16_t result;
+    };
+    std::vector<uint8_t> bad_magic = header(3);
+    bad_magic[10] = 0;
+    std::vector<uint8_t> short_head = header(3);
+    short_head.pop_back();
+    const Case cases[] = {
+        {header(3), 0},                          // zero frames
+        {header(4), ERR_BAD_FORMAT},             // another course's header
+        {header(3, "082"), ERR_BAD_FORMAT},
+        {bad_magic, ERR_BAD_FORMAT},
+        {short_head, ERR_READ_SHORT},
+    };
+    for (const Case& c : cases) {
+        write_file("zoltvtr.003", c.file);
+        EXPECT_EQ(replay_load(3), c.result) << c.file.size();
+        EXPECT_EQ(file_handle, -1);
+    }
+    EXPECT_EQ(replay_load(9), ERR_FILE_MISSING);
+}
+
+TEST_F(Replay, FullBufferRecordsExactly32768FramesAndPlaybackEndsThere)
+{
+    record(std::vector<uint8_t>(REPLAY_BUFFER_BYTES + 10, 0x10));
+    EXPECT_EQ(replay_cursor, REPLAY_BUFFER_BYTES);
+    ASSERT_EQ(replay_save(0), 0);
+    EXPECT_EQ(read_file("zoltvtr.000").size(), REPLAY_HEADER_BYTES + size_t(REPLAY_BUFFER_BYTES));
+
+    ASSERT_EQ(replay_load(0), 0);
+    for (uint32_t i = 0; i < REPLAY_BUFFER_BYTES; ++i)
+        replay_get_frame();
+    input_bits = IN_LEFT;
+    EXPECT_EQ(replay_get_frame(), ERR_REPLAY_END);
+    EXPECT_EQ(input_bits, IN_LEFT);
+}
+
+TEST_F(Replay, OverlongFileLoadsItsFirst32768Frames)
+{
+    std::vector<uint8_t> file = header(2);
+    for (uint32_t i = 0; i < REPLAY_BUFFER_BYTES + 100u; ++i)
+        file.push_back(uint8_t(i < REPLAY_BUFFER_BYTES ? i % 61 : 0xAA));
+    write_file("zoltvtr.002", file);
+    ASSERT_EQ(replay_load(2), 0);
+    replay_cursor = REPLAY_BUFFER_BYTES - 1;
+    replay_get_frame();
+    EXPECT_EQ(input_bits, (REPLAY_BUFFER_BYTES - 1) % 61);
+    // The block above the buffer is untouched.
+    EXPECT_NE(peekb(uint16_t(replay_buffer + REPLAY_BUFFER_BYTES / 16), 0), 0xAA);
+}
+
+TEST_F(Replay, SavingReplacesTheOldFileWhole)
+{
+    write_file("zoltvtr.007", std::vector<uint8_t>(500, 0x33));
+    record({0x01});
+    ASSERT_EQ(replay_save(7), 0);
+    EXPECT_EQ(read_file("zoltvtr.007").size(), 33u);
+}
+
+TEST_F(Replay, FailedSaveKeepsThePreviousFile)
+{
+    record({0x01, 0x02});
+    ASSERT_EQ(replay_save(6), 0);
+    const std::vector<uint8_t> before = read_file("zoltvtr.006");
+
+    record(std::vector<uint8_t>(3000, 0x10));
+    fail_writes();
+    EXPECT_EQ(replay_save(6), ERR_WRITE_FAILED);
+    EXPECT_EQ(read_file("zoltvtr.006"), before);
+    EXPECT_EQ(file_handle, -1);
+    EXPECT_FALSE(std::filesystem::exists("zoltvtr.tmp"));
+}
+
+TEST_F(Replay, CreateFailureIsReported)
+{
+    std::filesystem::create_directory("zoltvtr.tmp");   // the new file cannot be made
+    record({0x01});
+    EXPECT_EQ(replay_save(1), ERR_CREATE_FAILED);
+    EXPECT_FALSE(std::filesystem::exists("zoltvtr.001"));
+}
+
+TEST_F(Replay, FilesPresentMask)
+{
+    EXPECT_EQ(replay_files_present(), 0u);
+    write_file("zoltvtr.000", header(0));
+    write_file("zoltvtr.015", header(15));
+    write_file("zoltvtr.016", header(16));
+    EXPECT_EQ(replay_files_present(), 0x8001u);
+}
+
+}  // namespace
