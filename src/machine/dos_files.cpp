@@ -87,15 +87,24 @@ std::string Dos::host_path(const std::string& dos_path) const {
     if (p.empty()) return p;
     std::error_code ec;
     if (fs::exists(fs::path(p), ec)) return p;
-    // Not there as written: look for the name in its directory, ignoring case.
-    const fs::path full(p);
-    const fs::path dir = full.has_parent_path() ? full.parent_path() : fs::path(".");
-    const std::string name = full.filename().string();
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (ascii_iequal(it->path().filename().string(), name))
-            return full.has_parent_path() ? (dir / it->path().filename()).string() : it->path().filename().string();
+    // Not there as written: match each missing component against its
+    // directory, ignoring ASCII case.
+    const fs::path given(p);
+    fs::path resolved = given.root_path();
+    for (const fs::path& part : given.relative_path()) {
+        fs::path next = resolved / part;
+        if (!fs::exists(next, ec)) {
+            const fs::path dir = resolved.empty() ? fs::path(".") : resolved;
+            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+                if (ascii_iequal(it->path().filename().string(), part.string())) {
+                    next = resolved / it->path().filename();
+                    break;
+                }
+            }
+        }
+        resolved = std::move(next);
     }
-    return p;
+    return resolved.string();
 }
 
 Dos::OpenFile* Dos::file(uint16_t handle) const {

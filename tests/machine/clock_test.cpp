@@ -34,7 +34,9 @@ TEST(RetraceClock, EdgesAlternateAndNumberRetracesFromZero) {
         EXPECT_EQ(m.in_retrace(), start);
         EXPECT_EQ(m.tick(), n / 2);
         const auto step = m.clock().now() - before;
-        if (n > 0) EXPECT_EQ(step, start ? RetraceClock::kActive : RetraceClock::kRetrace);
+        if (n > 0) {
+            EXPECT_EQ(step, start ? RetraceClock::kActive : RetraceClock::kRetrace);
+        }
     }
     EXPECT_EQ(host.ticks, (std::vector<uint64_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(host.retrace_flag, std::vector<bool>(5, true));

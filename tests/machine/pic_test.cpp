@@ -32,7 +32,9 @@ TEST_P(PicTest, DeliversIrq2OnlyWhenUnmaskedArmedAndAcknowledged) {
     if (c.rearm_at_start) m.out(0x64, 0);
     while (m.tick() < 4 || m.in_retrace()) m.idle();
     EXPECT_EQ(calls, c.expected_after_5_retraces);
-    if (calls > 0) EXPECT_FALSE(if_inside);
+    if (calls > 0) {
+        EXPECT_FALSE(if_inside);
+    }
     EXPECT_TRUE(m.interrupts_enabled());
 }
 

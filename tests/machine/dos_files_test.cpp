@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dos_helpers.h"
+#include "machine/dos.h"
+#include "machine/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dos_test;
+using pc98::Regs;
+
+// Runs each test in a fresh directory of its own, as the current directory.
+class DosFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_cwd_ = fs::current_path();
+        dir_ = fs::temp_directory_path() /
+               ("a1_dos_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(old_cwd_);
+        fs::remove_all(dir_);
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void spit(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+
+    uint16_t create(const std::string& name) {
+        Regs r = open_name(m, name, 0x3C00);
+        EXPECT_FALSE(r.carry) << name;
+        return r.ax;
+    }
+    uint16_t open(const std::string& name, uint8_t mode = 0) {
+        Regs r = open_name(m, name, uint16_t(0x3D00 | mode));
+        EXPECT_FALSE(r.carry) << name << " error " << r.ax;
+        return r.ax;
+    }
+    Regs write(uint16_t h, const std::string& s) {
+        put_bytes(m, kScratch, kBufOff, std::vector<uint8_t>(s.begin(), s.end()));
+        return dos(m, 0x4000, h, uint16_t(s.size()), kBufOff);
+    }
+    std::string read(uint16_t h, uint16_t n) {
+        Regs r = dos(m, 0x3F00, h, n, kBufOff);
+        EXPECT_FALSE(r.carry);
+        auto b = get_bytes(m, kScratch, kBufOff, r.ax);
+        return std::string(b.begin(), b.end());
+    }
+    uint32_t seek(uint16_t h, uint8_t method, int32_t offset) {
+        const uint32_t o = uint32_t(offset);
+        Regs r = dos(m, uint16_t(0x4200 | method), h, uint16_t(o >> 16), uint16_t(o));
+        EXPECT_FALSE(r.carry);
+        return (uint32_t(r.dx) << 16) | r.ax;
+    }
+
+    fs::path old_cwd_, dir_;
+    pc98::Machine m;
+};
+
+TEST_F(DosFiles, CreateWriteReopenReadAndSeek) {
+    const uint16_t h = create("race.dat");
+    EXPECT_EQ(h, 5);  // 0-4 are the standard devices
+    Regs w = write(h, "0123456789");
+    EXPECT_FALSE(w.carry);
+    EXPECT_EQ(w.ax, 10);
+    EXPECT_FALSE(dos(m, 0x3E00, h).carry);
+    EXPECT_EQ(slurp("race.dat"), "0123456789");
+
+    const uint16_t r = open("race.dat");
+    EXPECT_EQ(read(r, 4), "0123");
+    struct Step {
+        uint8_t method;
+        int32_t offset;
+        uint32_t position;
+        const char* next_two;
+    };
+    const Step steps[] = {
+        {2, 0, 10, ""}, {2, -3, 7, "78"}, {1, -5, 4, "45"}, {1, 2, 8, "89"}, {0, 1, 1, "12"}, {0, 20, 20, ""},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(seek(r, s.method, s.offset), s.position) << int(s.method) << " " << s.offset;
+        EXPECT_EQ(read(r, 2), s.next_two);
+    }
+    EXPECT_EQ(read(r, 100), "");
+    dos(m, 0x3E00, r);
+}
+
+TEST_F(DosFiles, ShortReadAtEndAndWriteOfNothingTruncates) {
+    spit("book.dat", std::string(2500, 'x'));
+    const uint16_t h = open("book.dat", 2);
+    EXPECT_EQ(read(h, 3000).size(), 2500u);
+    EXPECT_EQ(read(h, 10).size(), 0u);
+    seek(h, 0, 100);
+    Regs t = write(h, "");
+    EXPECT_FALSE(t.carry);
+    dos(m, 0x3E00, h);
+    EXPECT_EQ(fs::file_size("book.dat"), 100u);
+}
+
+TEST_F(DosFiles, ErrorCodes) {
+    fs::create_directory("sub");
+    struct Case {
+        const char* what;
+        uint16_t ax;
+        const char* name;
+        uint16_t bx;
+        uint16_t error;
+    };
+    const Case cases[] = {
+        {"open missing", 0x3D00, "none.dat", 0, 2},
+        {"open in missing directory", 0x3D00, "nodir/none.dat", 0, 3},
+        {"open a directory", 0x3D00, "sub", 0, 5},
+        {"open with bad access", 0x3D03, "sub", 0, 12},
+        {"create in missing directory", 0x3C00, "nodir\\x.dat", 0, 3},
+        {"delete missing", 0x4100, "none.dat", 0, 2},
+        {"close unopened", 0x3E00, "", 9, 6},
+        {"close out of range", 0x3E00, "", 300, 6},
+        {"read unopened", 0x3F00, "", 12, 6},
+        {"write unopened", 0x4000, "", 12, 6},
+        {"seek unopened", 0x4200, "", 12, 6},
+        {"dup unopened", 0x4500, "", 12, 6},
+        {"time of unopened", 0x5700, "", 12, 6},
+        {"unknown function", 0x7700, "", 0, 1},
+    };
+    for (const Case& c : cases) {
+        put_string(m, kScratch, kNameOff, c.name);
+        Regs r = dos(m, c.ax, c.bx, 0, kNameOff);
+        EXPECT_TRUE(r.carry) << c.what;
+        EXPECT_EQ(r.ax, c.error) << c.what;
+    }
+    // A bad seek method on an open file.
+    spit("a.dat", "abc");
+    const uint16_t h = open("a.dat");
+    Regs r = dos(m, 0x4203, h);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ax, 1);
+}
+
+TEST_F(DosFiles, HandlesRunOutAtTwenty) {
+    spit("a.dat", "abc");
+    for (int h = 5; h < 20; ++h) EXPECT_EQ(open("a.dat"), h);
+    Regs r = open_name(m, "a.dat", 0x3D00);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ax, 4);
+    dos(m, 0x3E00, 7);
+    EXPECT_EQ(open("a.dat"), 7);  // the lowest free handle is taken
+}
+
+TEST_F(DosFiles, DuplicatesShareThePosition) {
+    spit("a.dat", "abcdefgh");
+    const uint16_t h = open("a.dat");
+    Regs d = dos(m, 0x4500, h);
+    ASSERT_FALSE(d.carry);
+    EXPECT_EQ(read(h, 3), "abc");
+    EXPECT_EQ(read(d.ax, 2), "de");
+    dos(m, 0x3E00, h);
+    EXPECT_EQ(read(d.ax, 2), "fg");  // still open through the copy
+    // 46h: handle 9 becomes another name for the copy.
+    EXPECT_FALSE(dos(m, 0x4600, d.ax, 9).carry);
+    EXPECT_EQ(read(9, 5), "h");
+}
+
+TEST_F(DosFiles, DateAndTimeRoundTrip) {
+    const uint16_t h = create("t.dat");
+    const uint16_t time = uint16_t((13 << 11) | (45 << 5) | (30 / 2));
+    const uint16_t date = uint16_t(((1994 - 1980) << 9) | (7 << 5) | 21);
+    EXPECT_FALSE(dos(m, 0x5701, h, time, date).carry);
+    Regs g = dos(m, 0x5700, h);
+    EXPECT_FALSE(g.carry);
+    EXPECT_EQ(g.cx, time);
+    EXPECT_EQ(g.dx, date);
+    EXPECT_FALSE(dos(m, 0x5C00, h).carry);  // lock
+    EXPECT_FALSE(dos(m, 0x5C01, h).carry);  // unlock
+}
+
+TEST_F(DosFiles, ReadIntoAPlaneWindowGoesToGraphicsVram) {
+    spit("pic.bin", "\x11\x22\x33\x44");
+    const uint16_t h = open("pic.bin");
+    Regs r;
+    r.ax = 0x3F00;
+    r.bx = h;
+    r.cx = 4;
+    r.ds = 0xB000;  // plane 1
+    r.dx = 0x0010;
+    m.int86(0x21, r);
+    EXPECT_EQ(r.ax, 4);
+    const uint8_t* plane = m.vram().plane(0, 1);
+    EXPECT_EQ(plane[0x10], 0x11);
+    EXPECT_EQ(plane[0x13], 0x44);
+}
+
+TEST_F(DosFiles, NamesResolveWithDrivesBackslashesAndAnyCase) {
+    fs::create_directory("data");
+    spit("data/zoltmap.000", "map");
+    spit("zolt.dat", "book");
+    EXPECT_EQ(read(open("ZOLT.DAT"), 10), "book");
+    EXPECT_EQ(read(open("A:DATA\\ZoltMap.000"), 10), "map");
+    EXPECT_EQ(read(open((dir_ / "zolt.dat").string()), 10), "book");
+}
+
+TEST_F(DosFiles, DeleteAndRenameIntoPlace) {
+    spit("zolt.dat", "old");
+    spit("zolt.tmp", "new");
+    put_string(m, kScratch, kNameOff, "zolt.tmp");
+    put_string(m, kScratch, kName2Off, "zolt.dat");
+    Regs r;
+    r.ax = 0x5600;
+    r.ds = r.es = kScratch;
+    r.dx = kNameOff;
+    r.di = kName2Off;
+    m.int86(0x21, r);
+    EXPECT_FALSE(r.carry);
+    EXPECT_EQ(slurp("zolt.dat"), "new");
+    EXPECT_FALSE(fs::exists("zolt.tmp"));
+    m.int86(0x21, r);  // the source is gone now
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ax, 2);
+    put_string(m, kScratch, kNameOff, "zolt.dat");
+    EXPECT_FALSE(dos(m, 0x4100, 0, 0, kNameOff).carry);
+    EXPECT_FALSE(fs::exists("zolt.dat"));
+}
+
+TEST_F(DosFiles, WritesToTheConsoleHandleReachTheConsole) {
+    std::string out;
+    m.dos().set_console_sink([&](std::string_view s) { out += s; });
+    Regs w = write(1, "OK\r\n");
+    EXPECT_EQ(w.ax, 4);
+    EXPECT_EQ(out, "OK\r\n");
+    Regs info = dos(m, 0x4400, 1);
+    EXPECT_TRUE(info.dx & 0x80);  // a device
+    Regs finfo = dos(m, 0x4400, create("f.dat"));
+    EXPECT_FALSE(finfo.dx & 0x80);
+}
+
+}  // namespace
