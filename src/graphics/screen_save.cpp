@@ -34,8 +34,10 @@ EmsMove plane_move(uint16_t logical_page, bool to_ems) {
 uint16_t screen_save_to_ems(uint16_t pages) {
     pages &= 3;
     if (!pages) return 0;
-    saved_pages = uint8_t(pages);
+    // A save already held keeps its page set: taking the new set first
+    // would make the restore put one page's picture into the other.
     if (screen_save_handle) return 0;
+    saved_pages = uint8_t(pages);
     if (!ems_exists()) return 0;
     screen_save_handle = ems_alloc(pages == 3 ? 262144u : 131072u);
     if (!screen_save_handle) return 0;

@@ -1,0 +1,81 @@
+// Drawing costs of the race's hot paths on the machine's plane windows.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "files/memory_blocks.h"
+#include "graphics/patterns.h"
+#include "graphics/sprites.h"
+#include "graphics/video.h"
+#include "machine/bus.h"
+
+namespace {
+struct GraphicsBench {
+    pc98::Machine machine;
+    int tile = -1;
+    int car = -1;
+
+    GraphicsBench() {
+        std::memset(pattern_size, 0, sizeof pattern_size);
+        std::memset(pattern_segment, 0, sizeof pattern_segment);
+        pattern_count = 0;
+        mem_heap_init(0, 0);
+        mem_heap_from_dos();
+        graphics_mode_640x400();
+        tile = make(16, 16, 0);
+        car = make(32, 32, 0);
+    }
+    static int make(int w, int h, uint8_t t) {
+        const int b = w / 8, s = b * h;
+        const int32_t area = temp_alloc(uint32_t(4 * s));
+        uint8_t* planes = far_ram(uint16_t(area), 0);
+        for (int i = 0; i < 4 * s; ++i) planes[i] = uint8_t(i * 37 + 11);
+        const int n = pattern_register(uint16_t(b << 8 | h), FarPtr{uint16_t(area), 0}, t);
+        temp_free(uint16_t(area));
+        return n;
+    }
+};
+
+void BM_sprite_put_wrap_32x32(benchmark::State& state) {
+    GraphicsBench g;
+    for (auto _ : state) sprite_put_wrap(101, 390, g.car);
+}
+BENCHMARK(BM_sprite_put_wrap_32x32);
+
+void BM_sprite_put_opaque8_16x16(benchmark::State& state) {
+    GraphicsBench g;
+    for (auto _ : state) sprite_put_opaque8(160, 100, g.tile);
+}
+BENCHMARK(BM_sprite_put_opaque8_16x16);
+
+void BM_map_row_40_tiles(benchmark::State& state) {
+    GraphicsBench g;
+    for (auto _ : state)
+        for (int col = 0; col < 40; ++col) sprite_put_opaque8(col * 16, 208, g.tile);
+}
+BENCHMARK(BM_map_row_40_tiles);
+
+void BM_page_clear(benchmark::State& state) {
+    GraphicsBench g;
+    for (auto _ : state) page_clear();
+}
+BENCHMARK(BM_page_clear);
+
+// One race frame's drawing: per car nine 16 x 16 cells of the background
+// restored and the car drawn, and one new map row.
+void BM_race_frame_four_cars(benchmark::State& state) {
+    GraphicsBench g;
+    const int car_x[4] = {101, 203, 330, 467};
+    const int car_y[4] = {390, 120, 250, 30};
+    for (auto _ : state) {
+        for (int c = 0; c < 4; ++c) {
+            const int cx = car_x[c] & ~15, cy = car_y[c] & ~15;
+            for (int r = 0; r < 3; ++r)
+                for (int k = 0; k < 3; ++k) sprite_put_opaque8(cx + k * 16, (cy + r * 16) % 384, g.tile);
+        }
+        for (int col = 0; col < 40; ++col) sprite_put_opaque8(col * 16, 208, g.tile);
+        for (int c = 0; c < 4; ++c) sprite_put_wrap(car_x[c], car_y[c], g.car);
+    }
+}
+BENCHMARK(BM_race_frame_four_cars);
+}  // namespace
