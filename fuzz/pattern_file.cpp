@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "files/dos_calls.h"
 #include "files/memory_blocks.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"
@@ -25,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(pattern_size, 0, sizeof pattern_size);
     std::memset(pattern_segment, 0, sizeof pattern_segment);
     pattern_count = 0;
+    // A fresh heap each run, the last one given back to DOS first.
+    if (heap_start) sys_free(heap_start);
     mem_heap_init(0, 0);
+    if (!mem_heap_from_dos()) __builtin_trap();
     const int16_t r = pattern_file_load(path.c_str());
     if (r > 0 && pattern_count != uint16_t(r)) __builtin_trap();
     pattern_free_range(0, int16_t(PATTERN_LIMIT));
