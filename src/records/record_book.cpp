@@ -6,7 +6,8 @@
 
 CourseRecord course_table[COURSE_COUNT];
 CarRecord car_table[CAR_COUNT];
-uint16_t course_definitions_valid = 0;
+// Until a book is loaded every definition counts as sound (tables filled by hand).
+uint16_t course_definitions_valid = 0xFFFF;
 
 namespace {
 
