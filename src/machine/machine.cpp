@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -25,10 +26,18 @@ namespace {
 // placed in a code segment of their own.
 constexpr FarPtr kDefaultIret{0xF000, 0xFF53};
 constexpr uint16_t kProgramCodeSegment = 0xF800;
+// F800:0000-7FFF: offsets above would wrap past the first megabyte.
+constexpr uint32_t kProgramCodeEnd = 0x8000;
+
+// Machines alive, in order of construction; the last one is current.
+std::vector<Machine*>& live_machines() {
+    static std::vector<Machine*> live;
+    return live;
+}
 }  // namespace
 
 Machine::Machine(const MachineConfig& config) : config_(config), ports_(65536, nullptr) {
-    previous_ = current_;
+    live_machines().push_back(this);
     current_ = this;
 
     map_port(0xA4, &vram_);
@@ -58,7 +67,9 @@ Machine::Machine(const MachineConfig& config) : config_(config), ports_(65536, n
 }
 
 Machine::~Machine() {
-    if (current_ == this) current_ = previous_;
+    auto& live = live_machines();
+    live.erase(std::find(live.begin(), live.end(), this));
+    current_ = live.empty() ? nullptr : live.back();
 }
 
 void Machine::out(uint16_t port, uint8_t value) {
@@ -82,10 +93,15 @@ void Machine::set_vector(uint8_t n, FarPtr handler) {
 }
 
 FarPtr Machine::register_code(HostCode code) {
-    const FarPtr where{kProgramCodeSegment, next_code_offset_};
-    next_code_offset_ = uint16_t(next_code_offset_ + 16);
-    register_code_at(where, std::move(code));
-    return where;
+    // Slots that the system's own entry points hold are passed over.
+    for (uint32_t off = next_code_offset_; off < kProgramCodeEnd; off += 16) {
+        const FarPtr where{kProgramCodeSegment, uint16_t(off)};
+        if (code_.count(where.linear())) continue;
+        next_code_offset_ = uint16_t(off + 16);
+        register_code_at(where, std::move(code));
+        return where;
+    }
+    throw std::length_error("the program's code segment is full");
 }
 
 void Machine::register_code_at(FarPtr where, HostCode code) { code_[where.linear()] = std::move(code); }

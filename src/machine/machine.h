@@ -132,7 +132,6 @@ public:
 
 private:
     static inline Machine* current_ = nullptr;
-    Machine* previous_ = nullptr;
 
     MachineConfig config_;
     GraphicsVram vram_;

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "machine/bios.h"
+#include "machine/machine.h"
+
+namespace {
+
+TEST(MachineCore, CurrentIsTheLatestMachineStillAlive) {
+    auto a = std::make_unique<pc98::Machine>();
+    auto b = std::make_unique<pc98::Machine>();
+    EXPECT_EQ(&pc98::Machine::current(), b.get());
+    a.reset();  // out of order: b stays current
+    EXPECT_EQ(&pc98::Machine::current(), b.get());
+    auto c = std::make_unique<pc98::Machine>();
+    b.reset();
+    EXPECT_EQ(&pc98::Machine::current(), c.get());
+}
+
+TEST(MachineCore, ProgramCodeNeverTakesTheSystemsEntryPoints) {
+    pc98::Machine m;
+    const pc98::FarPtr bios = m.vector(0x18);
+    std::set<uint32_t> seen;
+    int calls = 0;
+    // Enough registrations to run through the whole program code segment.
+    for (;;) {
+        pc98::FarPtr p;
+        try {
+            p = m.register_code([&](pc98::Regs&) { ++calls; });
+        } catch (const std::length_error&) {
+            break;
+        }
+        EXPECT_TRUE(seen.insert(p.linear()).second);
+        EXPECT_GE(p.linear(), 0xF8000u);  // never wrapped into low memory
+    }
+    EXPECT_GT(seen.size(), 2000u);
+    // The CRT BIOS still answers at its own address.
+    pc98::Regs r;
+    r.ax = 0x4000;
+    m.far_call(bios, r);
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
