@@ -1,0 +1,90 @@
+// An arbitrary pack image behind the redirected DOS calls: member opens by
+// the names it carries and by fixed ones, reads in pieces, seeks, and the
+// heap left as it was found.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "files/data_pack.h"
+#include "files/dos_calls.h"
+#include "files/memory_blocks.h"
+#include "files/pack_member.h"
+#include "machine/bus.h"
+#include "machine/machine.h"
+
+namespace {
+
+struct Setup {
+    pc98::Machine machine;
+    std::string path = "/tmp/zoltrax_fuzz_image_" + std::to_string(getpid()) + ".pak";
+    uint16_t scratch = 0;
+    Setup() {
+        mem_heap_from_dos();
+        scratch = mem_alloc(0x8000);
+        pack_install(path.c_str());
+    }
+};
+
+Regs call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t ds = 0) {
+    Regs r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    r.ds = ds;
+    int86(0x21, r);
+    return r;
+}
+
+void exercise(Setup& s, const char* name) {
+    far_write(s.scratch, 0x7F00, name, std::strlen(name) + 1);
+    const Regs o = call(0x3D00, 0, 0, 0x7F00, s.scratch);
+    if (o.carry) return;
+    const uint16_t h = o.ax;
+    if (pack_state.open_member == nullptr || int16_t(h) != pack_state.member_handle) __builtin_trap();
+    const uint32_t size = pack_state.open_member->size;
+    uint32_t got = 0;
+    for (uint16_t piece : {uint16_t(1), uint16_t(7), uint16_t(512), uint16_t(0x7000)}) {
+        const Regs r = call(0x3F00, h, piece, 0, s.scratch);
+        if (r.carry || r.ax > piece) __builtin_trap();
+        got += r.ax;
+        if (pack_state.open_member->position != got) __builtin_trap();
+    }
+    const Regs end = call(0x4202, h);
+    const uint32_t at_end = (uint32_t(end.dx) << 16) | end.ax;
+    if (end.carry || at_end < got) __builtin_trap();
+    (void)size;
+    const Regs back = call(0x4200, h, 0, 3);
+    if (back.carry) __builtin_trap();
+    call(0x3F00, h, 64, 0, s.scratch);
+    if (call(0x3E00, h).carry || pack_state.open_member != nullptr) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Setup s;
+    FILE* f = std::fopen(s.path.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    const uint16_t lowest = heap_lowest;
+
+    // The names of the first few headers as stored, and names no member should match.
+    for (size_t at = 0, k = 0; at + 32 <= size && k < 4; ++k) {
+        char name[14] = {};
+        std::memcpy(name, data + at + 3, 13);
+        for (char& c : name)
+            if (c != 0 && (data[at + 2] & PACK_NAME_INVERTED)) c = char(~uint8_t(c));
+        exercise(s, name);
+        uint32_t packed = 0;
+        std::memcpy(&packed, data + at + 16, 4);
+        at += 32 + size_t(packed);
+    }
+    exercise(s, "zoltmap.000");
+    exercise(s, "");
+    if (heap_lowest != lowest) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// A fresh machine with a scratch directory as the current directory, and the
+// files layer's global state put back to its start-up values.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "files/buffered_file.h"
+#include "files/data_pack.h"
+#include "files/dos_calls.h"
+#include "files/memory_blocks.h"
+#include "machine/machine.h"
+
+inline void reset_files_layer() {
+    mem_heap_init(0, 0);
+    file_handle = -1;
+    file_buffer_size = 0;
+    file_buffer = FarPtr{};
+    file_base = 0;
+    buffer_index = 0;
+    buffer_fill = 0;
+    pack_state = PackState{FarPtr{}, 0, nullptr, -1, {}, PACK_DEFAULT_KEY, 512};
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    explicit FilesTest(pc98::MachineConfig config = {}) : machine_(config) {
+        reset_files_layer();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zoltrax_files_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        old_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    ~FilesTest() override {
+        std::filesystem::current_path(old_dir_);
+        std::filesystem::remove_all(dir_);
+        reset_files_layer();
+    }
+
+    // A heap of `paras` paragraphs taken from DOS, with the 1024-byte file buffer as main sets it up.
+    void buffered_heap() {
+        ASSERT_NE(mem_heap_from_dos(), 0);
+        const uint16_t buf = mem_alloc(1024);
+        ASSERT_NE(buf, 0);
+        file_buffer = FarPtr{buf, 0};
+        file_buffer_size = 1024;
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    static void write_host(const std::string& p, const std::vector<uint8_t>& bytes) {
+        std::ofstream o(p, std::ios::binary | std::ios::trunc);
+        o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    static std::vector<uint8_t> read_host(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    pc98::Machine machine_;
+    std::filesystem::path dir_, old_dir_;
+};
+
+// Bytes 0, 1, 2 ... wrapping at 251, so that no two pieces of a file look alike.
+inline std::vector<uint8_t> counting_bytes(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i % 251);
+    return v;
+}
