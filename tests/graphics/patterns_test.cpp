@@ -9,7 +9,7 @@
 #include "graphics_fixture.h"
 
 namespace {
-struct BfntSpec {
+struct BfntLayout {
     int width = 16, height = 16;
     int first = 0, last = 0;
     uint8_t format = 3;
@@ -25,7 +25,7 @@ void put16(std::vector<uint8_t>& v, size_t at, int value) {
     v[at + 1] = uint8_t(value >> 8);
 }
 
-std::vector<uint8_t> bfnt(const BfntSpec& s) {
+std::vector<uint8_t> bfnt(const BfntLayout& s) {
     std::vector<uint8_t> f(32, 0);
     const uint8_t magic[5] = {'B', 'F', 'N', 'T', 0x1A};
     std::copy(magic, magic + 5, f.begin());
@@ -85,12 +85,12 @@ protected:
 };
 
 TEST_F(PatternTest, FilesAreNumberedInLoadOrder) {
-    BfntSpec map;
+    BfntLayout map;
     map.last = 255;
     map.palette = true;
     ASSERT_EQ(load(bfnt(map)), 256);
     EXPECT_EQ(pattern_count, 256);
-    BfntSpec cars;
+    BfntLayout cars;
     cars.width = cars.height = 32;
     cars.last = 95;
     ASSERT_EQ(load(bfnt(cars), "c.bft"), 96);
@@ -106,7 +106,7 @@ TEST_F(PatternTest, FilesAreNumberedInLoadOrder) {
 }
 
 TEST_F(PatternTest, TransparentColourZeroKeepsPlanesAndMasksNonZero) {
-    BfntSpec s;
+    BfntLayout s;
     s.last = 1;
     ASSERT_EQ(load(bfnt(s)), 2);
     for (int n = 0; n < 2; ++n)
@@ -120,7 +120,7 @@ TEST_F(PatternTest, TransparentColourZeroKeepsPlanesAndMasksNonZero) {
 }
 
 TEST_F(PatternTest, ExtensionRecordGivesTheTransparentColour) {
-    BfntSpec s;
+    BfntLayout s;
     // A record of another type (length 6, next length 6 in its last word),
     // then type 10h with colour 5 in byte 3 (length 6, next length 0).
     s.ext = {0x22, 0x0F, 0x0F, 0x0F, 0x06, 0x00, 0x10, 0x00, 0x00, 0xF5, 0x00, 0x00};
@@ -137,7 +137,7 @@ TEST_F(PatternTest, ExtensionRecordGivesTheTransparentColour) {
 }
 
 TEST_F(PatternTest, PaletteEntriesTurnIntoRedGreenBlue) {
-    BfntSpec s;
+    BfntLayout s;
     s.palette = true;
     palette_reset();
     ASSERT_EQ(load(bfnt(s)), 1);
@@ -153,45 +153,45 @@ TEST_F(PatternTest, PaletteEntriesTurnIntoRedGreenBlue) {
 TEST_F(PatternTest, UnusableFilesAreRefusedAndLeaveTheBank) {
     struct Case {
         const char* what;
-        BfntSpec spec;
+        BfntLayout layout;
         int16_t result;
     };
-    auto spec = [](auto change) {
-        BfntSpec s;
+    auto varied = [](auto change) {
+        BfntLayout s;
         s.last = 2;
         change(s);
         return s;
     };
     const Case cases[] = {
-        {"font format", spec([](BfntSpec& s) { s.format = 0; }), ERR_BAD_FORMAT},
-        {"last below first", spec([](BfntSpec& s) { s.first = 5, s.last = 4; }), ERR_BAD_FORMAT},
-        {"width 12", spec([](BfntSpec& s) { s.width = 12; }), ERR_BAD_FORMAT},
-        {"width 0", spec([](BfntSpec& s) { s.width = 0; }), ERR_BAD_FORMAT},
-        {"height 0", spec([](BfntSpec& s) { s.height = 0; }), ERR_BAD_FORMAT},
-        {"height 256", spec([](BfntSpec& s) { s.height = 256; }), ERR_BAD_FORMAT},
-        {"chain past the block", spec([](BfntSpec& s) { s.ext = {0x10, 0, 0, 5, 9, 0}, s.first_record = 6; }),
+        {"font format", varied([](BfntLayout& s) { s.format = 0; }), ERR_BAD_FORMAT},
+        {"last below first", varied([](BfntLayout& s) { s.first = 5, s.last = 4; }), ERR_BAD_FORMAT},
+        {"width 12", varied([](BfntLayout& s) { s.width = 12; }), ERR_BAD_FORMAT},
+        {"width 0", varied([](BfntLayout& s) { s.width = 0; }), ERR_BAD_FORMAT},
+        {"height 0", varied([](BfntLayout& s) { s.height = 0; }), ERR_BAD_FORMAT},
+        {"height 256", varied([](BfntLayout& s) { s.height = 256; }), ERR_BAD_FORMAT},
+        {"chain past the block", varied([](BfntLayout& s) { s.ext = {0x10, 0, 0, 5, 9, 0}, s.first_record = 6; }),
          ERR_BAD_FORMAT},
-        {"first record too long", spec([](BfntSpec& s) { s.ext = {0x10, 0, 0, 5}, s.first_record = 7; }),
+        {"first record too long", varied([](BfntLayout& s) { s.ext = {0x10, 0, 0, 5}, s.first_record = 7; }),
          ERR_BAD_FORMAT},
-        {"record of one byte", spec([](BfntSpec& s) { s.ext = {0x22, 0}, s.first_record = 1; }), ERR_BAD_FORMAT},
-        {"short pattern data", spec([](BfntSpec& s) { s.data_cut = 1; }), ERR_BAD_FORMAT},
-        {"short palette", spec([](BfntSpec& s) { s.palette = true, s.last = 0, s.data_cut = 140; }),
+        {"record of one byte", varied([](BfntLayout& s) { s.ext = {0x22, 0}, s.first_record = 1; }), ERR_BAD_FORMAT},
+        {"short pattern data", varied([](BfntLayout& s) { s.data_cut = 1; }), ERR_BAD_FORMAT},
+        {"short palette", varied([](BfntLayout& s) { s.palette = true, s.last = 0, s.data_cut = 140; }),
          ERR_BAD_FORMAT},
     };
     for (const Case& c : cases) {
         reset_graphics_state();
         renew_heap();
         const uint16_t bottom = heap_bottom;
-        const int16_t r = load(bfnt(c.spec));
+        const int16_t r = load(bfnt(c.layout));
         EXPECT_EQ(r, c.result) << c.what;
         EXPECT_EQ(heap_bottom, bottom) << c.what;  // scratch given back
-        if (c.spec.data_cut == 1) {
+        if (c.layout.data_cut == 1) {
             EXPECT_EQ(pattern_count, 2) << c.what;  // the whole patterns before stay
         } else {
             EXPECT_EQ(pattern_count, 0) << c.what;
         }
     }
-    std::vector<uint8_t> wrong_magic = bfnt(BfntSpec{});
+    std::vector<uint8_t> wrong_magic = bfnt(BfntLayout{});
     wrong_magic[4] = 0;
     EXPECT_EQ(load(wrong_magic), ERR_BAD_FORMAT);
     EXPECT_EQ(load(std::vector<uint8_t>(20, 'B')), ERR_BAD_FORMAT);
@@ -199,14 +199,14 @@ TEST_F(PatternTest, UnusableFilesAreRefusedAndLeaveTheBank) {
 }
 
 TEST_F(PatternTest, FileHandlesAreClosedOnEveryPath) {
-    BfntSpec bad;
+    BfntLayout bad;
     bad.format = 0;
     for (int i = 0; i < 40; ++i) ASSERT_EQ(load(bfnt(bad)), ERR_BAD_FORMAT) << i;
-    ASSERT_EQ(load(bfnt(BfntSpec{})), 1);
+    ASSERT_EQ(load(bfnt(BfntLayout{})), 1);
 }
 
 TEST_F(PatternTest, BankFullGivesBackTheBlock) {
-    BfntSpec s;
+    BfntLayout s;
     s.last = 600;
     EXPECT_EQ(load(bfnt(s)), ERR_BAD_PATTERN);
     EXPECT_EQ(pattern_count, PATTERN_LIMIT);
@@ -217,7 +217,7 @@ TEST_F(PatternTest, BankFullGivesBackTheBlock) {
 }
 
 TEST_F(PatternTest, NumberingAfterFrees) {
-    BfntSpec s;
+    BfntLayout s;
     s.last = 9;
     ASSERT_EQ(load(bfnt(s)), 10);
     struct Step {
