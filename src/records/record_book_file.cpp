@@ -49,7 +49,10 @@ bool replacement_name(char* out, const char* path) {
 }  // namespace
 
 int16_t record_book_load(const char* path) {
-    if (!file_ropen(path)) return ERR_FILE_MISSING;
+    // A save puts its complete new book in place by deleting the old one and
+    // renaming the new: between the two only the new one is there.
+    char temp[PATH_MAX_BYTES];
+    if (!file_ropen(path) && !(replacement_name(temp, path) && file_ropen(temp))) return ERR_FILE_MISSING;
     if (file_read(COURSE_TABLE_BYTES, course_table) < COURSE_TABLE_BYTES ||
         file_read(CAR_TABLE_BYTES, car_table) < CAR_TABLE_BYTES) {
         file_close();

@@ -126,6 +126,14 @@ TEST_F(RecordBook, LoadLengths) {
         }
     }
     EXPECT_EQ(record_book_load("absent.dat"), ERR_FILE_MISSING);
+    // A save stopped between putting the old book away and renaming the new.
+    std::filesystem::rename("zolt.dat", "zolt.$$$");
+    course_table[9].race_laps = 0;
+    EXPECT_EQ(record_book_load("zolt.dat"), 0);
+    EXPECT_EQ(course_table[9].race_laps, 3);
+    EXPECT_EQ(record_book_save("zolt.dat"), 0);
+    EXPECT_FALSE(std::filesystem::exists("zolt.$$$"));
+    EXPECT_EQ(read_file("zolt.dat").size(), 21696u);
 }
 
 TEST_F(RecordBook, BufferedSaveMatchesUnbuffered) {
@@ -216,6 +224,14 @@ TEST_F(RecordBook, UnsoundCourseDefinitionsLoadWithoutTheirMap) {
     EXPECT_EQ(course_definitions_valid, 0xFFFF);
 }
 
+// "/ddd…d" + tail, n letters deep.
+std::string deep(size_t n, const char* tail) {
+    std::string s(1, '/');
+    s.append(n, 'd');
+    s.append(tail);
+    return s;
+}
+
 class BesideProgram : public ::testing::Test {
 protected:
     static pc98::MachineConfig with_path(const std::string& path) {
@@ -235,10 +251,10 @@ TEST_F(BesideProgram, NameTakesTheProgramsDirectory) {
         {"/opt/zoltrax/zoltrax", "zoltvtr.003", "/opt/zoltrax/zoltvtr.003"},
         {"RUN.EXE", "zolt.dat", "zolt.dat"},
         {"C:\\\x95\\\\Z.EXE", "zolt.dat", "C:\\\x95\\\\zolt.dat"},   // 955Ch is one character
-        {"/" + std::string(110, 'd') + "/zoltrax", "zolt.dat", "/" + std::string(110, 'd') + "/zolt.dat"},
-        {"/" + std::string(115, 'd') + "/abc", "zoltvtr.003", ""},    // does not fit: opens nothing
-        {"/" + std::string(120, 'd') + "/zoltrax", "zolt.dat", ""},
-        {"/" + std::string(200, 'd') + "/zoltrax", "zolt.dat", ""},
+        {deep(110, "/zoltrax"), "zolt.dat", deep(110, "/zolt.dat")},
+        {deep(115, "/abc"), "zoltvtr.003", ""},    // does not fit: opens nothing
+        {deep(120, "/zoltrax"), "zolt.dat", ""},
+        {deep(200, "/zoltrax"), "zolt.dat", ""},
     };
     for (const auto& c : cases) {
         pc98::Machine machine(with_path(c.program));
