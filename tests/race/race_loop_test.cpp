@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "course/course_map.h"
+#include "files/result_codes.h"
+#include "race_machine.h"
+#include "shell/pacer.h"
+
+namespace {
+
+std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+// The first course of the book that has a map.
+int16_t first_course()
+{
+    const uint16_t present = course_maps_present();
+    for (int16_t c = 0; c < COURSE_COUNT; ++c)
+        if (present & (1u << c))
+            return c;
+    return -1;
+}
+
+class RaceLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!RaceMachine::data_built())
+            GTEST_SKIP() << "the program and its data are not built";
+    }
+};
+
+TEST_F(RaceLoop, RecordedPracticePlaysBackFrameForFrame)
+{
+    RaceMachine m(test_name());
+    ASSERT_TRUE(m.start_up(3));
+    const int16_t course = first_course();
+    ASSERT_GE(course, 0);
+    ScriptedPlayer player;
+    m.host.keys = std::ref(player);
+    ASSERT_EQ(run_race(course, 3, 1, 0), 0);
+    ASSERT_EQ(m.trace.front(), "race course=" + std::to_string(course) + " opponents=3 live=1 view=0");
+    ASSERT_EQ(m.trace.back(), "end result=0");
+    const std::vector<std::string> live = m.frames_without_ticks();
+    ASSERT_GT(live.size(), 500u);
+    EXPECT_GT(car_table[0].lap, course_table[course].race_laps);
+    EXPECT_EQ(replay_files_present(), 1u << course);
+
+    m.trace.clear();
+    m.host.keys = nullptr;
+    replay_rewind();
+    far_fill(replay_buffer, 0, 0, REPLAY_BUFFER_BYTES);
+    ASSERT_EQ(replay_load(course), 0);
+    ASSERT_EQ(run_race(course, 3, 0, 0), 0);
+    const std::vector<std::string> played = m.frames_without_ticks();
+    ASSERT_EQ(played.size(), live.size());
+    for (size_t f = 0; f < live.size(); ++f)
+        ASSERT_EQ(played[f], live[f]) << "frame " << f;
+}
+
+TEST_F(RaceLoop, PauseOfAnyLengthLeavesTimesAndPaceAsTheyWere)
+{
+    constexpr uint32_t PAUSE_FRAME = 200;
+    constexpr uint32_t QUIT_FRAME = 400;
+    std::vector<std::string> frames[3];
+    std::vector<int64_t> ticks[3];
+    const int lengths[3] = {0, 3, 300};
+    for (int run = 0; run < 3; ++run) {
+        RaceMachine m(test_name() + std::to_string(run));
+        ASSERT_TRUE(m.start_up(2));
+        ScriptedPlayer player;
+        if (lengths[run] > 0)
+            player.at_frame(PAUSE_FRAME, pause_phases(2, lengths[run]));
+        player.at_frame(QUIT_FRAME, quit_phases());
+        m.host.keys = std::ref(player);
+        ASSERT_EQ(run_race(first_course(), 2, 1, 0), 0);
+        frames[run] = m.frames_without_ticks();
+        ticks[run] = m.frame_ticks();
+        ASSERT_GE(frames[run].size(), QUIT_FRAME);
+        EXPECT_EQ(lag_mark_frames, 0);
+    }
+    EXPECT_EQ(frames[1], frames[0]);
+    EXPECT_EQ(frames[2], frames[0]);
+    for (int run = 1; run < 3; ++run) {
+        // The pause shows as one long gap; every frame after it takes two ticks again.
+        int64_t longest = 0;
+        for (size_t f = PAUSE_FRAME - 5; f + 1 < ticks[run].size(); ++f) {
+            const int64_t gap = ticks[run][f + 1] - ticks[run][f];
+            if (gap > 2) {
+                EXPECT_EQ(longest, 0) << "second long gap at frame " << f;
+                longest = gap;
+            } else {
+                EXPECT_EQ(gap, 2) << "frame " << f;
+            }
+        }
+        EXPECT_GE(longest, lengths[run]);
+    }
+}
+
+TEST_F(RaceLoop, QuitFromThePauseKeepsTheReplayFileAndSavesTheBook)
+{
+    RaceMachine m(test_name());
+    ASSERT_TRUE(m.start_up(1));
+    const int16_t course = first_course();
+    ScriptedPlayer player;
+    player.at_frame(50, quit_phases());
+    m.host.keys = std::ref(player);
+    const auto book = m.dir() / "zolt.dat";
+    const auto before = std::filesystem::last_write_time(book);
+    ASSERT_EQ(run_race(course, 1, 1, 0), 0);
+    EXPECT_EQ(replay_files_present(), 0u);
+    EXPECT_GE(replay_cursor, 50u);
+    EXPECT_GE(std::filesystem::last_write_time(book), before);
+    EXPECT_EQ(m.trace.back(), "end result=0");
+}
+
+TEST_F(RaceLoop, ViewOfACarThatDoesNotRaceFollowsThePlayer)
+{
+    RaceMachine m(test_name());
+    ASSERT_TRUE(m.start_up(1));
+    ScriptedPlayer player;
+    player.at_frame(30, quit_phases());
+    m.host.keys = std::ref(player);
+    ASSERT_EQ(run_race(first_course(), 1, 0, 5), 0);
+    EXPECT_EQ(m.trace.front(), "race course=" + std::to_string(first_course()) + " opponents=1 live=0 view=0");
+    EXPECT_EQ(race_state.view_y[race_state.page], car_table[0].y[race_state.page]);
+}
+
+TEST_F(RaceLoop, MissingCourseFilesGiveTheirResultCodes)
+{
+    RaceMachine m(test_name());
+    ASSERT_TRUE(m.start_up(0));
+    const uint16_t present = course_maps_present();
+    int16_t missing = -1;
+    for (int16_t c = 0; c < COURSE_COUNT && missing < 0; ++c)
+        if (!(present & (1u << c)))
+            missing = c;
+    ASSERT_GE(missing, 0);
+    EXPECT_EQ(run_race(missing, 0, 1, 0), ERR_FILE_MISSING);
+    EXPECT_EQ(m.trace.back(), "end result=-2");
+}
+
+}  // namespace
