@@ -5,17 +5,6 @@
 
 namespace {
 
-constexpr uint16_t kGraphicsChargerModePort = 0x7C;
-constexpr uint16_t kGraphicsChargerTilePort = 0x7E;
-
-void charger_on(uint16_t colour) {
-    const bool was_enabled = interrupts_enabled();
-    disable();
-    outportb(kGraphicsChargerModePort, CHARGER_RMW);
-    for (int k = 0; k < 4; ++k) outportb(kGraphicsChargerTilePort, (colour >> k) & 1 ? 0xFF : 0x00);
-    if (was_enabled) enable();
-}
-
 // Draws the selected 16 x 16 glyph with its top-left dot at (x, y): each
 // row spans three bytes of the plane-0 window, shifted right by x AND 7.
 void draw_selected(uint16_t x, uint16_t y) {
@@ -36,7 +25,7 @@ void draw_selected(uint16_t x, uint16_t y) {
 }  // namespace
 
 void gtext_put_user(int x, int y, int advance, const char* s, uint16_t colour) {
-    charger_on(colour);
+    charger_set_colour(CHARGER_RMW, uint8_t(colour & 0x0F));
     outportb(MODE_FLIP_FLOP_PORT, MODE_CG_DOT_ACCESS);
     uint16_t px = uint16_t(x);
     for (const auto* p = reinterpret_cast<const uint8_t*>(s); *p != 0; ++p) {
@@ -45,11 +34,11 @@ void gtext_put_user(int x, int y, int advance, const char* s, uint16_t colour) {
         px = uint16_t(px + advance);
     }
     outportb(MODE_FLIP_FLOP_PORT, MODE_CG_CODE_ACCESS);
-    outportb(kGraphicsChargerModePort, CHARGER_OFF);
+    charger_off();
 }
 
 void gtext_put_kanji(int x, int y, int advance, const char* sjis, uint16_t colour) {
-    charger_on(colour);
+    charger_set_colour(CHARGER_RMW, uint8_t(colour & 0x0F));
     outportb(MODE_FLIP_FLOP_PORT, MODE_CG_DOT_ACCESS);
     uint16_t px = uint16_t(x);
     for (const auto* p = reinterpret_cast<const uint8_t*>(sjis); p[0] != 0 && p[1] != 0; p += 2) {
@@ -58,5 +47,5 @@ void gtext_put_kanji(int x, int y, int advance, const char* sjis, uint16_t colou
         px = uint16_t(px + advance);
     }
     outportb(MODE_FLIP_FLOP_PORT, MODE_CG_CODE_ACCESS);
-    outportb(kGraphicsChargerModePort, CHARGER_OFF);
+    charger_off();
 }

@@ -21,23 +21,23 @@ namespace {
 bool is_sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
 
 void put_pair(uint8_t* codes, uint16_t offset, TextCell left, uint16_t right_bits) {
-    store_word(codes, offset, left);
-    store_word(codes, uint16_t(offset + 2), uint16_t(left | right_bits));
+    text_store_word(codes, offset, left);
+    text_store_word(codes, uint16_t(offset + 2), uint16_t(left | right_bits));
 }
 
 void fill_attrs(uint16_t offset, unsigned cells, uint16_t attr) {
     uint8_t* attrs = text_attr_plane();
-    for (unsigned i = 0; i < cells; ++i) store_word(attrs, uint16_t(offset + i * 2), attr);
+    for (unsigned i = 0; i < cells; ++i) text_store_word(attrs, uint16_t(offset + i * 2), attr);
 }
 
 }  // namespace
 
 void text_putc(int column, int row, uint16_t code, uint16_t attr) {
     uint8_t* codes = text_code_plane();
-    const uint16_t offset = cell_offset(column, row);
+    const uint16_t offset = text_cell_offset(column, row);
     const unsigned high = code >> 8;
     if (high == 0) {
-        store_word(codes, offset, code);
+        text_store_word(codes, offset, code);
         fill_attrs(offset, 1, attr);
         return;
     }
@@ -48,13 +48,13 @@ void text_putc(int column, int row, uint16_t code, uint16_t attr) {
 
 void text_puts(int column, int row, const char* sjis, uint16_t attr) {
     uint8_t* codes = text_code_plane();
-    const uint16_t start = cell_offset(column, row);
+    const uint16_t start = text_cell_offset(column, row);
     uint16_t offset = start;
     const auto* s = reinterpret_cast<const uint8_t*>(sjis);
     while (*s != 0) {
         const uint8_t b = *s++;
         if (!is_sjis_lead(b)) {
-            store_word(codes, offset, b);
+            text_store_word(codes, offset, b);
             offset = uint16_t(offset + 2);
             continue;
         }
@@ -68,14 +68,14 @@ void text_puts(int column, int row, const char* sjis, uint16_t attr) {
 }
 
 void text_put_uchar(int column, int row, uint16_t c, uint16_t attr) {
-    const uint16_t offset = cell_offset(column, row);
+    const uint16_t offset = text_cell_offset(column, row);
     put_pair(text_code_plane(), offset, user_char_cell(uint8_t(c)), 0x8000);
     fill_attrs(offset, 2, attr);
 }
 
 void text_put_ustr(int column, int row, const char* s, uint16_t attr) {
     uint8_t* codes = text_code_plane();
-    const uint16_t start = cell_offset(column, row);
+    const uint16_t start = text_cell_offset(column, row);
     uint16_t offset = start;
     for (const auto* p = reinterpret_cast<const uint8_t*>(s); *p != 0; ++p) {
         put_pair(codes, offset, user_char_cell(*p), 0x8000);
@@ -87,7 +87,7 @@ void text_put_ustr(int column, int row, const char* s, uint16_t attr) {
 void text_put_unum(int column, int row, uint16_t value, uint16_t digits, uint16_t attr) {
     if (digits == 0) return;
     uint8_t* codes = text_code_plane();
-    const uint16_t start = cell_offset(column, row);
+    const uint16_t start = text_cell_offset(column, row);
     // Right to left: the lowest digit goes into the last two cells.
     uint16_t offset = uint16_t(start + (digits - 1) * 4);
     unsigned v = value;
@@ -104,8 +104,8 @@ void text_fill(int x1, int y1, int x2, int y2, uint16_t code, uint16_t attr) {
     uint8_t* attrs = text_attr_plane();
     const unsigned width = unsigned(x2 - x1 + 1);
     for (int row = y2; row >= y1; --row) {
-        const uint16_t offset = cell_offset(x1, row);
-        for (unsigned i = 0; i < width; ++i) store_word(attrs, uint16_t(offset + i * 2), attr);
-        for (unsigned i = 0; i < width; ++i) store_word(codes, uint16_t(offset + i * 2), code);
+        const uint16_t offset = text_cell_offset(x1, row);
+        for (unsigned i = 0; i < width; ++i) text_store_word(attrs, uint16_t(offset + i * 2), attr);
+        for (unsigned i = 0; i < width; ++i) text_store_word(codes, uint16_t(offset + i * 2), code);
     }
 }

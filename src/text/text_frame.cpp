@@ -9,22 +9,22 @@ constexpr uint16_t kBlank = 0x20;
 // outside x1 when x1 holds a right half, and a right half standing at x2 + 1.
 // Cells beyond the screen's sides are left alone.
 void clear_cut_halves(uint8_t* codes, int x1, int x2, int row) {
-    if (x1 > 0 && is_right_half(load_word(codes, cell_offset(x1, row))))
-        store_word(codes, cell_offset(x1 - 1, row), kBlank);
-    if (x2 + 1 < TEXT_COLUMNS && is_right_half(load_word(codes, cell_offset(x2 + 1, row))))
-        store_word(codes, cell_offset(x2 + 1, row), kBlank);
+    if (x1 > 0 && is_right_half(text_load_word(codes, text_cell_offset(x1, row))))
+        text_store_word(codes, text_cell_offset(x1 - 1, row), kBlank);
+    if (x2 + 1 < TEXT_COLUMNS && is_right_half(text_load_word(codes, text_cell_offset(x2 + 1, row))))
+        text_store_word(codes, text_cell_offset(x2 + 1, row), kBlank);
 }
 
 void edge_row(uint8_t* codes, uint8_t* attrs, int x1, int x2, int row, uint16_t left, uint16_t attr) {
     clear_cut_halves(codes, x1, x2, row);
-    const uint16_t offset = cell_offset(x1, row);
+    const uint16_t offset = text_cell_offset(x1, row);
     const unsigned last = unsigned(x2 - x1);
     for (unsigned i = 0; i <= last; ++i) {
-        store_word(attrs, uint16_t(offset + i * 2), attr);
-        store_word(codes, uint16_t(offset + i * 2), kHorizontalLine);
+        text_store_word(attrs, uint16_t(offset + i * 2), attr);
+        text_store_word(codes, uint16_t(offset + i * 2), kHorizontalLine);
     }
-    store_word(codes, offset, left);
-    store_word(codes, uint16_t(offset + last * 2), uint16_t(left + 1));
+    text_store_word(codes, offset, left);
+    text_store_word(codes, uint16_t(offset + last * 2), uint16_t(left + 1));
 }
 
 }  // namespace
@@ -41,13 +41,13 @@ void text_frame(int x1, int y1, int x2, int y2, uint16_t frame_attr, uint16_t in
     const unsigned last = unsigned(x2 - x1);
     for (int row = y1 + 1; row < y2; ++row) {
         clear_cut_halves(codes, x1, x2, row);
-        const uint16_t offset = cell_offset(x1, row);
+        const uint16_t offset = text_cell_offset(x1, row);
         for (unsigned i = 0; i <= last; ++i) {
-            store_word(codes, uint16_t(offset + i * 2), kBlank);
-            store_word(attrs, uint16_t(offset + i * 2), inner_attr);
+            text_store_word(codes, uint16_t(offset + i * 2), kBlank);
+            text_store_word(attrs, uint16_t(offset + i * 2), inner_attr);
         }
-        store_word(attrs, offset, side_attr);
-        store_word(attrs, uint16_t(offset + last * 2), side_attr);
+        text_store_word(attrs, offset, side_attr);
+        text_store_word(attrs, uint16_t(offset + last * 2), side_attr);
     }
     edge_row(codes, attrs, x1, x2, y2, uint16_t(corner + 2), line_attr);
 }

@@ -14,12 +14,12 @@ constexpr uint16_t kScrollLengthPort = 0x7A;
 constexpr uint16_t kBottomRowByte = 0x0712;
 
 void fill_cells(uint8_t* plane, uint16_t offset, unsigned cells, uint16_t value) {
-    for (unsigned i = 0; i < cells; ++i) store_word(plane, uint16_t(offset + i * 2), value);
+    for (unsigned i = 0; i < cells; ++i) text_store_word(plane, uint16_t(offset + i * 2), value);
 }
 }  // namespace
 
 void text_window(int x1, int y1, int x2, int y2) {
-    text_window_area.window_offset = cell_offset(x1, y1);
+    text_window_area.window_offset = text_cell_offset(x1, y1);
     text_window_area.window_rows = uint16_t(y2 - y1);
     text_window_area.window_columns = uint16_t(x2 - x1 + 1);
 }
@@ -47,7 +47,7 @@ void text_scroll_left(uint16_t code, uint16_t attr) {
         for (unsigned r = 0; r <= w.window_rows; ++r, offset = uint16_t(offset + kRowBytes)) {
             uint8_t* row = planes[p] + offset;
             std::memmove(row, row + 2, bytes);
-            store_word(planes[p], uint16_t(offset + bytes), fills[p]);
+            text_store_word(planes[p], uint16_t(offset + bytes), fills[p]);
         }
     }
 }

@@ -54,6 +54,32 @@ protected:
     TextSavingWithEms() : TextSaving(256) {}
 };
 
+// Expanded memory too small for the 16384 bytes of the screen.
+class TextSavingWithSmallEms : public TextSaving {
+protected:
+    TextSavingWithSmallEms() : TextSaving(8) {}
+};
+
+TEST_F(TextSaving, ConsoleOperationsSendTheirEscapes) {
+    const struct {
+        void (*op)();
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {text_clear, {0x1B, 0x5B, 0x32, 0x4A}},
+        {cursor_hide, {0x1B, 0x5B, 0x3E, 0x35, 0x68}},
+        {cursor_show, {0x1B, 0x5B, 0x3E, 0x35, 0x6C}},
+        {fkey_line_hide, {0x1B, 0x5B, 0x3E, 0x31, 0x68}},
+        {fkey_line_show, {0x1B, 0x5B, 0x3E, 0x31, 0x6C}},
+    };
+    for (const auto& c : cases) {
+        console.clear();
+        c.op();
+        EXPECT_EQ(console, c.bytes);
+    }
+    text_cursor_at(79, 24);
+    EXPECT_EQ(cursor_moves, std::vector<uint16_t>{0x184F});
+}
+
 TEST_F(TextSaving, BlockSaveBringsBackScreenCursorAndKeyLine) {
     scribble_screen(1);
     const std::vector<uint8_t> before = text_screen_bytes();
@@ -106,6 +132,14 @@ TEST_F(TextSavingWithEms, ExpandedMemoryIsUsedBeforeAnyBlock) {
     ASSERT_EQ(text_restore(), 1);
     EXPECT_EQ(text_screen_bytes(), before);
     EXPECT_EQ(text_saved.save_state, 0);
+}
+
+TEST_F(TextSavingWithSmallEms, FailedExpandedSaveFallsBackToABlock) {
+    EXPECT_EQ(text_save(0), 0);
+    EXPECT_EQ(text_saved.save_state, 0);
+    ASSERT_EQ(text_save(1), 1);
+    EXPECT_EQ(text_saved.save_state, 1);
+    EXPECT_EQ(text_restore(), 1);
 }
 
 TEST_F(TextSaving, UserCharactersAreSavedAndRestored) {
