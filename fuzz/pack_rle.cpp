@@ -26,15 +26,17 @@ struct Setup {
     }
 };
 
-// Reads the whole member in pieces of `piece`; every byte at its place.
-std::vector<uint8_t> read_all(PackMember* m, const Setup& s, uint16_t piece) {
+// Reads the rest of the member in pieces of `piece`, checking the position
+// against the bytes delivered after every piece.
+std::vector<uint8_t> read_rest(PackMember* m, const Setup& s, uint16_t piece) {
+    const uint32_t start = m->position;
     std::vector<uint8_t> all;
     for (;;) {
         const uint16_t n = member_read(m, piece, FarPtr{s.out, 0});
         if (n > piece) __builtin_trap();
         const uint8_t* p = far_ram(s.out, 0);
         all.insert(all.end(), p, p + n);
-        if (m->position != all.size()) __builtin_trap();
+        if (m->position != start + all.size()) __builtin_trap();
         if (n < piece) return all;
     }
 }
@@ -64,17 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t lowest = heap_lowest;
     PackMember* m = pack_open_member("R.BIN", s.path.c_str());
     if (m == nullptr) __builtin_trap();
-    const std::vector<uint8_t> whole = read_all(m, s, 0xFFF0);
+    const std::vector<uint8_t> whole = read_rest(m, s, 0xFFF0);
     // Every coded byte gives at most 256 decoded ones.
     if (whole.size() > (size - 1) * 256) __builtin_trap();
     for (uint16_t piece : {uint16_t(1), uint16_t(7), uint16_t(512)}) {
         member_rewind(m);
-        if (read_all(m, s, piece) != whole) __builtin_trap();
+        if (read_rest(m, s, piece) != whole) __builtin_trap();
     }
     member_rewind(m);
     const uint32_t half = uint32_t(whole.size() / 2);
     if (member_skip(m, half) != half) __builtin_trap();
-    const std::vector<uint8_t> rest = read_all(m, s, 0x1000);
+    const std::vector<uint8_t> rest = read_rest(m, s, 0x1000);
     if (rest.size() != whole.size() - half || !std::equal(rest.begin(), rest.end(), whole.begin() + half)) __builtin_trap();
     member_close(m);
     if (heap_lowest != lowest) __builtin_trap();
