@@ -216,6 +216,9 @@ public:
         return out;
     }
 
+    // No trace sink: the race formats nothing, as without --trace.
+    void trace_off() { machine_.debug_port().set_sink(nullptr); }
+
     const std::filesystem::path& dir() const { return dir_; }
     pc98::Machine& machine() { return machine_; }
 

@@ -1,0 +1,64 @@
+// A whole practice race, every drawing step included, on the headless
+// machine: three opponents, the player's car driven like the pilot.
+#include <benchmark/benchmark.h>
+
+#include "../tests/race/race_machine.h"
+#include "course/course_map.h"
+
+namespace {
+
+constexpr double RETRACE_HZ = 56.42;
+
+// The first course of three laps that has a map, else the first with a map.
+int16_t three_lap_course()
+{
+    const uint16_t present = course_maps_present();
+    int16_t any = -1;
+    for (int16_t c = 0; c < COURSE_COUNT; ++c) {
+        if (!(present & (1u << c)))
+            continue;
+        if (course_table[c].race_laps == 3)
+            return c;
+        if (any < 0)
+            any = c;
+    }
+    return any;
+}
+
+void BM_WholeRace(benchmark::State& state)
+{
+    if (!RaceMachine::data_built()) {
+        state.SkipWithError("the program and its data are not built");
+        return;
+    }
+    double game_seconds = 0;
+    double frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RaceMachine m("bench");
+        m.trace_off();
+        if (!m.start_up(3)) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+        const int16_t course = three_lap_course();
+        ScriptedPlayer player;
+        m.host.keys = std::ref(player);
+        const int64_t start_tick = m.machine().tick();
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize(run_race(course, 3, 1, 0));
+
+        state.PauseTiming();
+        game_seconds += double(m.machine().tick() - start_tick) / RETRACE_HZ;
+        frames += double(race_frame);
+        state.ResumeTiming();
+    }
+    state.counters["game_s"] = benchmark::Counter(game_seconds, benchmark::Counter::kAvgIterations);
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    // Game seconds per second of this machine's time: how many times real time.
+    state.counters["x_real_time"] = benchmark::Counter(game_seconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
