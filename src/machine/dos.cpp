@@ -50,9 +50,9 @@ void Dos::build_environment() {
         for (char c : s) m.write8(at++, uint8_t(c));
         m.write8(at++, 0);
     };
-    put("COMSPEC=A:\\COMMAND.COM");
     put("PATH=A:\\");
     put("PROMPT=$P$G");
+    put("TEMP=A:\\");
     m.write8(at++, 0);  // the double zero closes the variables
     m.write8(at++, 1);  // count word: one string follows
     m.write8(at++, 0);

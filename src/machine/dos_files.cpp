@@ -1,6 +1,7 @@
 // DOS handle functions on host files.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -351,12 +352,8 @@ void Dos::file_time(Regs& r) {
     tm.tm_year = (r.dx >> 9) + 80;
     tm.tm_isdst = -1;
     const std::time_t t = std::mktime(&tm);
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = t;
-    times[1].tv_nsec = 0;
-    if (::futimens(f->fd, times) != 0) return fail(r, kAccessDenied);
+    struct timeval times[2] = {{t, 0}, {t, 0}};  // access and modification
+    if (::futimes(f->fd, times) != 0) return fail(r, kAccessDenied);
 }
 
 void Dos::file_lock(Regs& r) {

@@ -49,7 +49,7 @@ public:
 
     uint16_t total_pages() const { return total_pages_; }
     uint16_t free_pages() const;
-    // The bytes of a handle, for inspection; null when the handle is not open.
+    // The bytes of a handle, for tests and tools; null when the handle is not open.
     const std::vector<uint8_t>* handle_memory(uint16_t handle) const;
 
 private:

@@ -13,8 +13,8 @@ InterruptController::InterruptController(Machine& machine) : machine_(machine) {
 void InterruptController::out(uint16_t port, uint8_t value) {
     switch (port) {
     case kCommandPort:
-        // OCW2: a non-specific EOI ends the highest level in service; only
-        // IRQ2 is ever in service here.
+        // OCW2 20h ends the highest level in service; only IRQ2 is ever in
+        // service here.
         if ((value & 0xE0) == kEoi) in_service_ = false;
         break;
     case kMaskPort:

@@ -8,7 +8,7 @@ namespace pc98 {
 class Machine;
 
 // The master 8259A as the program uses it. Port 00h takes the end-of-interrupt
-// command (20h: non-specific EOI), port 02h is the interrupt mask register
+// command (20h: end of the highest level in service), port 02h is the interrupt mask register
 // (bit n set masks IRQn). The retrace interrupt (IRQ2, vector 0Ah) comes from
 // the graphic GDC's vertical sync, which fires once per write to port 64h:
 // after each retrace interrupt the handler must re-arm it there.
