@@ -18,7 +18,12 @@ namespace test_support {
 namespace fs = std::filesystem;
 
 inline fs::path built_program() { return fs::path(ZOLTRAX_BINARY_DIR) / "zoltrax"; }
-inline fs::path built_record_book() { return fs::path(ZOLTRAX_BINARY_DIR) / "data" / "zolt.dat"; }
+// The freshly generated record book among the data members, else the one
+// the data build put beside the program.
+inline fs::path built_record_book() {
+    const fs::path fresh = fs::path(ZOLTRAX_BINARY_DIR) / "data" / "zolt.dat";
+    return fs::exists(fresh) ? fresh : fs::path(ZOLTRAX_BINARY_DIR) / "zolt.dat";
+}
 inline fs::path artifact_dir() {
     fs::path dir = fs::path(ZOLTRAX_BINARY_DIR) / "artifacts";
     fs::create_directories(dir);

@@ -1,0 +1,132 @@
+// game_main on a prepared machine with the built program (its pack) and
+// the record book: what start-up changes, game_exit puts back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "files/buffered_file.h"
+#include "files/memory_blocks.h"
+#include "machine/bus.h"
+#include "machine/dos.h"
+#include "machine/interrupt_controller.h"
+#include "program_runner.h"
+#include "shell/game_exit.h"
+#include "shell/game_main.h"
+#include "shell/logos.h"
+#include "shell_fixture.h"
+#include "text/text_layer.h"
+
+namespace {
+
+using namespace shell_test;
+namespace fs = std::filesystem;
+
+constexpr uint16_t TEXT_BYTES = 80 * 25 * 2;
+
+struct MachineState {
+    std::array<pc98::FarPtr, 256> vectors;
+    uint8_t irq_mask;
+    uint8_t bios_flags;
+    std::vector<uint8_t> text_codes, text_attrs, user_glyphs;
+
+    static MachineState take(pc98::Machine& m) {
+        MachineState s;
+        for (int n = 0; n < 256; ++n) s.vectors[size_t(n)] = m.vector(uint8_t(n));
+        s.irq_mask = m.pic().mask();
+        s.bios_flags = m.memory().read8(0, 0x0500);
+        for (uint16_t i = 0; i < TEXT_BYTES; ++i) {
+            s.text_codes.push_back(m.memory().read8(0xA000, i));
+            s.text_attrs.push_back(m.memory().read8(0xA200, i));
+        }
+        for (int row = 0x76; row <= 0x77; ++row)
+            for (int column = 0; column < 128; ++column) {
+                const uint8_t* g = m.cg().user_glyph(row, column);
+                s.user_glyphs.insert(s.user_glyphs.end(), g, g + pc98::CharacterGenerator::kGlyphBytes);
+            }
+        return s;
+    }
+};
+
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(test_support::built_program()) || !fs::exists(test_support::built_record_book()))
+            GTEST_SKIP() << "the program with its pack is not built";
+    }
+
+    // Runs game_main in a machine whose screen and user characters hold
+    // something of their own; gives the exit code and what was printed.
+    uint8_t run(const test_support::ScratchProgram& p, std::vector<std::string> args, std::string& printed,
+                MachineState& before, MachineState& after) {
+        pc98::MachineConfig config;
+        config.program_path = p.program().string();
+        pc98::Machine machine(config);
+        machine.set_host(&host);
+        machine.dos().set_console_sink([&](std::string_view s) { printed += s; });
+        for (uint16_t i = 0; i < TEXT_BYTES; i += 2) {
+            machine.memory().write8(0xA000, i, uint8_t('A' + i % 26));
+            machine.memory().write8(0xA200, i, uint8_t(0x41 + (i & 0x80)));
+        }
+        for (int column = 0; column < 128; ++column) machine.cg().user_glyph(0x76, column)[3] = uint8_t(column);
+        machine.memory().write8(0, 0x0500, 0x41);
+        before = MachineState::take(machine);
+
+        args.insert(args.begin(), p.program().string());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        uint8_t code = 0xEE;
+        try {
+            game_main(int(args.size()), argv.data());
+        } catch (const pc98::DosExit& e) {
+            code = e.code;
+        }
+        after = MachineState::take(machine);
+        heap_empty = heap_lowest == heap_top && first_free == 0;
+        buffered = file_buffer_size != 0;
+        return code;
+    }
+
+    ScriptHost host;
+    bool heap_empty = false;
+    bool buffered = true;
+};
+
+TEST_F(StartUp, ExitPutsTheMachineBackAsItWasFound) {
+    const struct {
+        bool record_book;
+        uint8_t code;
+        const char* message;
+    } cases[] = {
+        {true, 0, ""},  // EXIT from the main menu
+        {false, 254, "必要なファイルが見つかりません.\r\n\r\n"},  // the record book is missing
+    };
+    for (const auto& c : cases) {
+        test_support::ScratchProgram p("startup", c.record_book);
+        // ESC in the main menu.
+        Script(host, 40).tap({KEY_ESC});
+        std::string printed;
+        MachineState before, after;
+        EXPECT_EQ(run(p, {"-l"}, printed, before, after), c.code);
+        for (int n = 0; n < 256; ++n) {
+            if (n == 0x23) continue;  // Ctrl-C stays ignored; DOS restores it when the process ends
+            EXPECT_EQ(after.vectors[size_t(n)].seg, before.vectors[size_t(n)].seg) << "vector " << n;
+            EXPECT_EQ(after.vectors[size_t(n)].off, before.vectors[size_t(n)].off) << "vector " << n;
+        }
+        EXPECT_EQ(after.irq_mask, before.irq_mask);
+        EXPECT_EQ(after.bios_flags, before.bios_flags);
+        EXPECT_TRUE(after.text_codes == before.text_codes);
+        EXPECT_TRUE(after.text_attrs == before.text_attrs);
+        EXPECT_TRUE(after.user_glyphs == before.user_glyphs);
+        EXPECT_TRUE(heap_empty);
+        EXPECT_FALSE(buffered);
+        // The banner, then the message (none for EXIT).
+        const std::string ending = std::string(exit_banner()) + c.message;
+        ASSERT_GE(printed.size(), ending.size()) << printed;
+        EXPECT_EQ(printed.substr(printed.size() - ending.size()), ending);
+    }
+}
+
+}  // namespace
