@@ -77,9 +77,9 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c, CellFacts& 
         b.line_x_min = int(std::lround(at_line.x - at_line.w));
         b.line_x_max = int(std::lround(at_line.x + at_line.w));
         for (int slot = 0; slot < 8; ++slot) {
+            // Two columns either side of the centre at the line, staggered.
             double y = b.line_y + 30 + 26 * slot;
-            const Sample& sm = s[c.index_at_y(c.wrap(y))];
-            b.grid_x[slot] = int(std::lround(sm.x + (slot % 2 ? 30 : -30)));
+            b.grid_x[slot] = int(std::lround(at_line.x + (slot % 2 ? 30 : -30)));
             b.grid_y[slot] = int(c.wrap(y));
         }
     }

@@ -1,0 +1,147 @@
+// The pattern files and the font, read by the program's own loaders.
+#include "data_fixture.h"
+#include "graphics/palette.h"
+#include "text/user_font.h"
+
+namespace {
+
+// Colour number of pixel (x, y) of a loaded pattern (planes 0..3 after the mask).
+int pattern_pixel(uint16_t number, int x, int y) {
+    const uint16_t size = pattern_size[number];
+    const int b = size >> 8, s = b * (size & 0xFF);
+    int c = 0;
+    for (int k = 0; k < 4; ++k)
+        c |= (peekb(pattern_segment[number], uint16_t((k + 1) * s + y * b + x / 8)) >> (7 - x % 8) & 1) << k;
+    return c;
+}
+
+bool allowed_map_byte(uint8_t t) {
+    return t == 0x02 || t == 0x40 || (t >= 0x03 && t <= 0x07) || (t >= 0x18 && t <= 0x2F) || (t >= 0x44 && t <= 0x65) ||
+           (t >= 0x81 && t <= 0x8C) || (t >= 0x90 && t <= 0x93);
+}
+
+}  // namespace
+
+TEST_F(DataTest, PatternFilesLoadWithTheirCountsAndSizes) {
+    struct File {
+        const char* name;
+        int16_t count;
+        uint16_t size;  // bytes per row << 8 | rows
+    };
+    const File files[] = {{"zoltmap.bft", 256, 0x0210}, {"zoltcar.bft", 96, 0x0420}, {"logo2p.bft", 50, 0x0420}, {"vxlogo.bft", 10, 0x0210}};
+    uint16_t first = 0;
+    for (const File& f : files) {
+        SCOPED_TRACE(f.name);
+        ASSERT_EQ(pattern_file_load(f.name), f.count);
+        EXPECT_EQ(pattern_count, first + f.count);
+        EXPECT_EQ(pattern_size[first], f.size);
+        EXPECT_EQ(pattern_size[first + f.count - 1], f.size);
+        first = uint16_t(first + f.count);
+    }
+}
+
+TEST_F(DataTest, SharedPaletteKeepsTheMenuColours) {
+    for (const char* name : {"zoltmap.bft", "zoltcar.bft"}) {
+        SCOPED_TRACE(name);
+        ASSERT_GT(pattern_file_load(name), 0);
+        const uint8_t expected[3][4] = {{0, 0x00, 0x00, 0x00}, {7, 0xF0, 0xF0, 0xF0}, {15, 0xB0, 0xB0, 0xC0}};
+        for (const auto& e : expected)
+            for (int g = 0; g < 3; ++g) EXPECT_EQ(current_palette[e[0]][g] & 0xF0, e[g + 1]) << "colour " << int(e[0]);
+    }
+    // Tiles and cars share one palette.
+    const std::vector<uint8_t> map = host_bytes(DATA_DIR + "/zoltmap.bft"), car = host_bytes(DATA_DIR + "/zoltcar.bft");
+    EXPECT_TRUE(std::equal(map.begin() + 32, map.begin() + 80, car.begin() + 32));
+}
+
+TEST_F(DataTest, CarsAreOpaqueOnlyInTheMiddleAndFaceTheirStep) {
+    ASSERT_EQ(pattern_file_load("zoltcar.bft"), 96);
+    for (uint16_t n = 0; n < 96; ++n) {
+        // The corners of every picture are transparent, its centre is not.
+        EXPECT_EQ(pattern_pixel(n, 0, 0), 0) << n;
+        EXPECT_EQ(pattern_pixel(n, 31, 31), 0) << n;
+        EXPECT_NE(pattern_pixel(n, 16, 16), 0) << n;
+    }
+    // Step 0 points right and step 8 up: the car is long along its heading.
+    auto extent = [](uint16_t n, bool across) {
+        int lo = 32, hi = -1;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (pattern_pixel(n, x, y) != 0) {
+                    int v = across ? y : x;
+                    lo = std::min(lo, v), hi = std::max(hi, v);
+                }
+        return hi - lo;
+    };
+    for (uint16_t design : {uint16_t(0), uint16_t(32), uint16_t(64)}) {
+        EXPECT_GT(extent(design, false), extent(design, true) + 6) << design;
+        EXPECT_GT(extent(uint16_t(design + 8), true), extent(uint16_t(design + 8), false) + 6) << design;
+    }
+}
+
+TEST_F(DataTest, LibraryLettersStandOnThePanelColour) {
+    ASSERT_EQ(pattern_file_load("vxlogo.bft"), 10);
+    for (uint16_t n = 0; n < 9; ++n) {
+        EXPECT_EQ(pattern_pixel(n, 0, 0), 15) << n;
+        EXPECT_EQ(pattern_pixel(n, 15, 15), 15) << n;
+        int ink = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) ink += pattern_pixel(n, x, y) != 15;
+        EXPECT_GT(ink, 6) << "letter " << n;
+    }
+}
+
+TEST_F(DataTest, TileWallClassesFollowTheirBytes) {
+    // Every byte the maps use is one of the allowed ones; the pictures of the
+    // road and the grass are what their names say (mostly grey, mostly green).
+    for (const char* map : {"zoltmap.000", "zoltmap.001", "zoltmap.003", "zoltmap.005", "zoltmap.014"}) {
+        const std::vector<uint8_t> m = dos_bytes(map);
+        ASSERT_FALSE(m.empty()) << map;
+        for (size_t i = 0; i < m.size(); ++i) ASSERT_TRUE(allowed_map_byte(m[i])) << map << " cell " << i << " byte " << int(m[i]);
+    }
+    ASSERT_EQ(pattern_file_load("zoltmap.bft"), 256);
+    auto share = [](uint16_t n, std::initializer_list<int> colours) {
+        int hits = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                for (int c : colours) hits += pattern_pixel(n, x, y) == c;
+        return hits / 256.0;
+    };
+    EXPECT_GT(share(0x02, {2, 3}), 0.9);
+    EXPECT_GT(share(0x40, {4, 5, 6}), 0.9);
+}
+
+TEST_F(DataTest, FontLoadsIntoBothPlacesWithItsSymbols) {
+    ASSERT_EQ(cg_load_font("wareme16.fnt"), 1);
+    ASSERT_EQ(font_bank_load("wareme16.fnt"), 0);
+    auto dots = [](uint8_t code) {
+        CgGlyph g;
+        cg_read_glyph(code, g);
+        int n = 0;
+        for (auto& row : g.row) n += __builtin_popcount(row[0]) + __builtin_popcount(row[1]);
+        return n;
+    };
+    for (uint8_t c : {'0', '9', 'A', 'Z', 'a', 'z', '!', '\'', '"', '-'}) EXPECT_GT(dots(c), 6) << "code " << int(c);
+    EXPECT_EQ(dots(' '), 0);
+    for (int c = 1; c <= 0x1F; ++c) {
+        if (c == 0x06 || (c >= 0x0D && c <= 0x0F)) continue;  // free codes
+        EXPECT_GT(dots(uint8_t(c)), 8) << "symbol " << c;
+    }
+    // The lamp: 4 x 4 glyphs 10h..1Fh of one disc, lit in its middle and dark at its corners.
+    auto lamp_dot = [](int x, int y) {
+        CgGlyph g;
+        cg_read_glyph(uint8_t(0x10 + (y / 16) * 4 + x / 16), g);
+        return g.row[y % 16][(x % 16) / 8] >> (7 - x % 8) & 1;
+    };
+    EXPECT_EQ(lamp_dot(32, 40), 1);
+    EXPECT_EQ(lamp_dot(1, 1), 0);
+    EXPECT_EQ(lamp_dot(62, 62), 0);
+    int lit = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) lit += lamp_dot(x, y) != lamp_dot(63 - x, 63 - y) ? 0 : 1;
+    EXPECT_GT(lit, 64 * 64 * 9 / 10) << "the lamp is round";
+    // The bank holds the same glyphs as the character generator.
+    CgGlyph g;
+    cg_read_glyph('A', g);
+    for (int r = 0; r < 16; ++r)
+        EXPECT_EQ(peekb(uint16_t(font_bank.font_segment + 'A' * font_bank.font_glyph_paras), uint16_t(r * 2)), g.row[r][0]);
+}
