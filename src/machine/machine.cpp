@@ -107,11 +107,16 @@ FarPtr Machine::register_code(HostCode code) {
 void Machine::register_code_at(FarPtr where, HostCode code) { code_[where.linear()] = std::move(code); }
 
 void Machine::int86(uint8_t n, Regs& regs) {
-    const bool saved = interrupt_flag_;
-    regs.interrupt = saved;
-    interrupt_flag_ = false;  // INT clears IF; IRET brings it back
+    // INT clears IF; IRET brings it back, also when the call unwinds (a DOS
+    // exit, the host stopping the machine) and the machine is used again.
+    struct RestoreFlag {
+        bool& flag;
+        bool saved;
+        ~RestoreFlag() { flag = saved; }
+    } restore{interrupt_flag_, interrupt_flag_};
+    regs.interrupt = restore.saved;
+    interrupt_flag_ = false;
     far_call(vector(n), regs);
-    interrupt_flag_ = saved;
 }
 
 void Machine::far_call(FarPtr where, Regs& regs) {

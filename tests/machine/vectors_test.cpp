@@ -70,6 +70,7 @@ TEST(DosExitCall, TerminateThrowsTheReturnCode) {
     }
     // Without a handler of the program's own, Ctrl-C ends it too.
     EXPECT_THROW(call(m, 0x23, Regs{}), pc98::DosExit);
+    EXPECT_TRUE(m.interrupts_enabled());  // the unwound INT gave IF back
 }
 
 }  // namespace
