@@ -12,6 +12,7 @@
 
 uint16_t replay_buffer = 0;
 uint16_t replay_cursor = 0;
+uint16_t replay_length = 0;
 ReplayHeader replay_header;
 
 namespace {
@@ -90,11 +91,13 @@ void replay_put_frame()
         return;
     pokeb(replay_buffer, replay_cursor, uint8_t(input_bits & 0xFF));
     ++replay_cursor;
+    replay_length = replay_cursor;
 }
 
 int16_t replay_get_frame()
 {
-    if (replay_buffer == 0 || replay_cursor >= REPLAY_BUFFER_BYTES)
+    // Bytes beyond the recording are left over from older races: not input.
+    if (replay_buffer == 0 || replay_cursor >= replay_length)
         return ERR_REPLAY_END;
     input_bits = peekb(replay_buffer, replay_cursor);
     ++replay_cursor;
@@ -160,6 +163,7 @@ int16_t replay_load(int16_t course)
     }
     file_close();
     replay_cursor = 0;
+    replay_length = uint16_t(frames);
     return 0;
 }
 

@@ -20,6 +20,7 @@ static_assert(sizeof(ReplayHeader) == REPLAY_HEADER_BYTES);
 
 extern uint16_t replay_buffer;  // segment of the buffer, 0 before the first rewind
 extern uint16_t replay_cursor;  // next byte, 0..32768
+extern uint16_t replay_length;  // frames the buffer holds: recorded or loaded
 extern ReplayHeader replay_header;
 
 // Allocates the buffer on the first call; sets the cursor to 0. Null when
@@ -27,7 +28,8 @@ extern ReplayHeader replay_header;
 pc98::FarPtr replay_rewind();
 // Records the low byte of input_bits (silently nothing when full).
 void replay_put_frame();
-// input_bits = the next stored byte; ERR_REPLAY_END when the buffer is used up.
+// input_bits = the next stored byte; ERR_REPLAY_END (input_bits kept) past
+// the last recorded or loaded frame.
 int16_t replay_get_frame();
 // 0, ERR_CREATE_FAILED or ERR_WRITE_FAILED; a failed save keeps the old file.
 int16_t replay_save(int16_t course);

@@ -165,6 +165,7 @@ public:
         std::memset(pattern_segment, 0, sizeof(pattern_segment));
         vsync_installed = 0;
         replay_buffer = 0;
+        replay_length = 0;
         fm_joystick_on = 0;
         joy_board_port = 0;
 

@@ -22,6 +22,7 @@ protected:
         mem_heap_init(0, 0);
         mem_heap_from_dos();
         replay_buffer = 0;
+        replay_length = 0;
     }
 
     static pc98::MachineConfig config(const std::string& program)
@@ -84,11 +85,15 @@ TEST_F(Replay, SavedFileIsTheHeaderAndOneByteAFrame)
     ASSERT_EQ(replay_load(5), 0);
     EXPECT_EQ(replay_cursor, 0u);
     std::vector<uint16_t> played;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(replay_get_frame(), 0);
         played.push_back(input_bits);
     }
-    EXPECT_EQ(played, (std::vector<uint16_t>{0x11, 0x95, 0x40, 0x00, 0xEE}));
+    EXPECT_EQ(played, (std::vector<uint16_t>{0x11, 0x95, 0x40, 0x00}));
+    // Past the recording the frame keeps its own input, whatever the buffer holds.
+    input_bits = IN_ACCEL;
+    EXPECT_EQ(replay_get_frame(), ERR_REPLAY_END);
+    EXPECT_EQ(input_bits, IN_ACCEL);
 }
 
 TEST_F(Replay, LoadChecksTheHeader)
