@@ -141,3 +141,26 @@ TEST_F(RaceLoop, MissingCourseFilesGiveTheirResultCodes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RaceLoop, ShiftWithEscEndsTheProgramAfterSavingTheBook)
+{
+    RaceMachine m(test_name());
+    ASSERT_TRUE(m.start_up(1));
+    ScriptedPlayer player;
+    player.at_frame(40, {{4, {race_keys::ESC, race_keys::SHIFT}}});
+    m.host.keys = std::ref(player);
+    const auto book = m.dir() / "zolt.dat";
+    std::filesystem::remove(book);
+    try {
+        run_race(first_course(), 1, 1, 0);
+        FAIL() << "run_race returned";
+    } catch (const pc98::DosExit& exit) {
+        EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(book));
+    EXPECT_EQ(replay_files_present(), 0u);
+}
+
+}  // namespace

@@ -33,6 +33,7 @@
 namespace race_keys {
 constexpr uint8_t ESC = 0x00;
 constexpr uint8_t Q = 0x10;
+constexpr uint8_t SHIFT = 0x70;
 constexpr uint8_t Z = 0x29;
 constexpr uint8_t X = 0x2A;
 constexpr uint8_t LEFT = 0x3B;
