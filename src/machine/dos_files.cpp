@@ -378,9 +378,8 @@ void Dos::file_rename(Regs& r) {
     struct stat st {};
     if (::stat(from.c_str(), &st) != 0) return fail(r, open_error(from, errno));
     if (!S_ISREG(st.st_mode)) return fail(r, kAccessDenied);
-    // An existing target is replaced in one step, so a file written under
-    // a temporary name can take the place of the old one safely.
-    if (::stat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(r, kAccessDenied);
+    // As on DOS, an existing target is not replaced: delete it first.
+    if (::lstat(to.c_str(), &st) == 0) return fail(r, kAccessDenied);
     if (::rename(from.c_str(), to.c_str()) != 0) return fail(r, open_error(to, errno));
 }
 

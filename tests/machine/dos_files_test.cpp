@@ -218,16 +218,24 @@ TEST_F(DosFiles, DeleteAndRenameIntoPlace) {
     r.ds = r.es = kScratch;
     r.dx = kNameOff;
     r.di = kName2Off;
-    m.int86(0x21, r);
-    EXPECT_FALSE(r.carry);
+    Regs onto_existing = r;
+    m.int86(0x21, onto_existing);
+    EXPECT_TRUE(onto_existing.carry);  // DOS does not replace a file by renaming
+    EXPECT_EQ(onto_existing.ax, 5);
+    EXPECT_EQ(slurp("zolt.dat"), "old");
+
+    put_string(m, kScratch, kName2Off + 0x100, "ZOLT.DAT");
+    EXPECT_FALSE(dos(m, 0x4100, 0, 0, kName2Off + 0x100).carry);
+    EXPECT_FALSE(fs::exists("zolt.dat"));
+    Regs into_place = r;
+    m.int86(0x21, into_place);
+    EXPECT_FALSE(into_place.carry);
     EXPECT_EQ(slurp("zolt.dat"), "new");
     EXPECT_FALSE(fs::exists("zolt.tmp"));
-    m.int86(0x21, r);  // the source is gone now
-    EXPECT_TRUE(r.carry);
-    EXPECT_EQ(r.ax, 2);
-    put_string(m, kScratch, kNameOff, "zolt.dat");
-    EXPECT_FALSE(dos(m, 0x4100, 0, 0, kNameOff).carry);
-    EXPECT_FALSE(fs::exists("zolt.dat"));
+    Regs again = r;
+    m.int86(0x21, again);  // the source is gone now
+    EXPECT_TRUE(again.carry);
+    EXPECT_EQ(again.ax, 2);
 }
 
 TEST_F(DosFiles, WritesToTheConsoleHandleReachTheConsole) {
