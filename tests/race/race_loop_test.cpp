@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "course/course_map.h"
 #include "files/result_codes.h"
@@ -43,6 +44,23 @@ TEST_F(RaceLoop, RecordedPracticePlaysBackFrameForFrame)
     ASSERT_EQ(m.trace.back(), "end result=0");
     const std::vector<std::string> live = m.frames_without_ticks();
     ASSERT_GT(live.size(), 500u);
+    // frame F tick=T clock=RC total=TT, then 12 numbers for each of the four cars.
+    const std::string& first = m.trace[1];
+    ASSERT_EQ(first.rfind("frame 0 tick=", 0), 0u) << first;
+    EXPECT_NE(first.find(" clock=0 total="), std::string::npos) << first;
+    std::istringstream cars(first.substr(first.find(" | ")));
+    std::string word;
+    int bars = 0, numbers = 0;
+    while (cars >> word) {
+        if (word == "|")
+            ++bars;
+        else
+            ++numbers;
+    }
+    EXPECT_EQ(bars, 4);
+    EXPECT_EQ(numbers, 4 * 12);
+    const std::vector<int64_t> ticks = m.frame_ticks();
+    EXPECT_EQ(ticks[1] - ticks[0], 2);
     EXPECT_GT(car_table[0].lap, course_table[course].race_laps);
     EXPECT_EQ(replay_files_present(), 1u << course);
 
