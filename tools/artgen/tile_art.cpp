@@ -182,7 +182,7 @@ std::vector<Pattern4> draw_course_tiles(const Palette16& palette) {
     // Kerbed road edges and gravel trap edges, one per corner set.
     for (unsigned m = 1; m <= 14; ++m) {
         at(tile::edge(m)) = edge_tile(p, m, asphalt, grass,
-                                      [&](int x, int y, const Point2& a, const Point2& b) { return kerb(p, x, y, a, b); }, 3.5);
+                                      [&](int x, int y, const Point2& a, const Point2& b) { return kerb(p, x, y, a, b); }, 4.5);
         at(tile::gravel_edge(m)) = edge_tile(p, m, gravel, grass,
                                              [&](int x, int y, const Point2&, const Point2&) { return p.gravel(x, y); }, 0);
     }

@@ -95,7 +95,7 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c, CellFacts& 
                 bool bend = std::fabs(s[n.index].curvature) > TIGHT_BEND;
                 t = tile::ROAD;
                 if (r == line_row) t = tile::CHECKER;
-                else if (bend && h < 0.12) t = tile::ROAD_SKID;
+                else if (bend && h < 0.04) t = tile::ROAD_SKID;
                 else if (h < 0.015) t = tile::ROAD_PATCH;
                 else if (h < 0.06) t = tile::ROAD_WORN;
             } else if (m != 0) {
@@ -181,7 +181,7 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c, CellFacts& 
                 h < trees * 0.35) {
                 for (int q = 0; q < 4; ++q) {
                     int rr = (r + (q >> 1)) % rows, kk = k + (q & 1);
-                    b.map[f.at(rr, kk)] = uint8_t((hash01(d.seed, uint32_t(r), uint32_t(k)) < 0.8 ? tile::BIG_TREE : tile::TENT) + q);
+                    b.map[f.at(rr, kk)] = uint8_t((hash01(d.seed, uint32_t(r), uint32_t(k)) < 0.93 ? tile::BIG_TREE : tile::TENT) + q);
                     used[f.at(rr, kk)] = 1;
                 }
                 continue;
