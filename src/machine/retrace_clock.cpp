@@ -18,7 +18,7 @@ RetraceClock::Duration RetraceClock::next_edge() const {
 void RetraceClock::advance(Machine& machine) {
     const Duration edge = next_edge();
     if (real_time_) {
-        const auto wall = std::chrono::steady_clock::now();
+        const auto wall = wall_();
         if (!started_) {
             origin_ = wall - now_;
             started_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace pc98 {
 
@@ -23,7 +24,12 @@ public:
     static constexpr Duration kActive{kFrame - kRetrace};
     static constexpr std::chrono::milliseconds kResyncAfter{500};
 
+    using WallClock = std::function<std::chrono::steady_clock::time_point()>;
+
     explicit RetraceClock(Machine& machine);
+
+    // Real time is read from here (the steady clock unless replaced).
+    void set_wall_clock(WallClock wall) { wall_ = std::move(wall); }
 
     void advance(Machine& machine);
     int64_t tick() const { return tick_; }
@@ -37,6 +43,7 @@ private:
     Duration next_edge() const;
 
     bool real_time_;
+    WallClock wall_ = [] { return std::chrono::steady_clock::now(); };
     int64_t tick_ = -1;
     bool in_retrace_ = false;
     Duration now_{0};

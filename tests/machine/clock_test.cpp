@@ -72,3 +72,61 @@ TEST(RetraceClock, RealTimeWaitsForEdgesOnTheFrameGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// Real time on a clock of the test's own: the host's wait moves it on.
+struct SimulatedHost : pc98::MachineHost {
+    std::chrono::steady_clock::time_point now{};
+    int waits = 0;
+    void retrace_start(pc98::Machine&, uint64_t) override {}
+    void wait_until(pc98::Machine&, std::chrono::steady_clock::time_point when) override {
+        ++waits;
+        now = when;
+    }
+};
+
+class RealTimeClock : public ::testing::Test {
+protected:
+    RealTimeClock() : m(config()) {
+        m.set_host(&host);
+        m.clock().set_wall_clock([this] { return host.now; });
+    }
+    static pc98::MachineConfig config() {
+        pc98::MachineConfig cfg;
+        cfg.real_time = true;
+        return cfg;
+    }
+    // Runs edges until retrace `tick` has started; gives the waits it took.
+    int run_to(int64_t tick) {
+        const int before = host.waits;
+        while (m.tick() < tick || !m.in_retrace()) m.idle();
+        return host.waits - before;
+    }
+    SimulatedHost host;
+    pc98::Machine m;
+};
+
+TEST_F(RealTimeClock, OnTimeEveryEdgeIsWaitedFor) {
+    EXPECT_EQ(run_to(9), 19);
+    EXPECT_EQ(m.clock().late_retraces(), 0u);
+}
+
+TEST_F(RealTimeClock, FallingBehindCountsTheMissedRetracesWithoutWaiting) {
+    run_to(9);
+    host.now += RetraceClock::kFrame * 5;  // the program was busy for five frames
+    EXPECT_EQ(run_to(14), 0);              // taken at once, every one counted
+    EXPECT_EQ(m.clock().late_retraces(), 4u);
+    EXPECT_GT(run_to(16), 0);  // caught up: back to waiting
+}
+
+TEST_F(RealTimeClock, LongStallResynchronisesInsteadOfBursting) {
+    run_to(9);
+    host.now += std::chrono::seconds(2);  // 112 frames
+    m.idle();                             // retrace 9 ends now
+    EXPECT_EQ(m.tick(), 9);
+    EXPECT_EQ(run_to(10), 1);  // the next retrace is a full beat later
+    EXPECT_EQ(m.tick(), 10);
+}
+
+}  // namespace
