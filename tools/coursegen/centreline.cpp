@@ -88,6 +88,8 @@ Nearest Centreline::nearest(double x, double y, double max_dist) const {
 
 Nearest Centreline::nearest_in(double x, double y, double max_dist, size_t first, size_t last) const {
     Nearest best;
+    double best2 = 1e18;
+    const double max2 = max_dist * max_dist;
     const long nb = long(buckets_.size());
     const size_t m = samples_.size();
     auto in_range = [&](size_t k) {
@@ -99,9 +101,10 @@ Nearest Centreline::nearest_in(double x, double y, double max_dist, size_t first
         for (size_t k : buckets_[size_t(((b % nb) + nb) % nb)]) {
             if (!in_range(k % m)) continue;
             const Sample& s = samples_[k];
-            double d = std::hypot(x - s.x, wrap_diff(y - s.y));
-            if (d < best.dist && d <= max_dist) best = {d, k};
+            const double dx = x - s.x, dy = wrap_diff(y - s.y), d2 = dx * dx + dy * dy;
+            if (d2 < best2 && d2 <= max2) best2 = d2, best.index = k;
         }
+    if (best2 <= max2) best.dist = std::sqrt(best2);
     return best;
 }
 

@@ -94,8 +94,8 @@ void build_bridge_overlay(const CourseDesc&, const Centreline& c, const CellFact
                 b.overlay[i] = OV_EDGE;
             }
         }
-    // Gates across the raised road, just clear of the road below on either
-    // side: going up the first raises a car, the second lowers it again.
+    // Gates across the raised road, clear of every other stretch of the
+    // course: going up the first raises a car, the second lowers it again.
     // The raised pass's sample at map y.
     auto on_pass = [&](double y) -> const Sample& {
         size_t best_k = up;
@@ -107,15 +107,16 @@ void build_bridge_overlay(const CourseDesc&, const Centreline& c, const CellFact
         }
         return s[best_k];
     };
-    auto clear_of_low = [&](double y) {
+    const size_t others_first = (ul + 1) % m, others_last = (uf + m - 1) % m;
+    auto clear_of_others = [&](double y) {
         const Sample& sm = on_pass(y);
         for (double x = sm.x - wu - 24; x <= sm.x + wu + 24; x += 4)
-            if (c.nearest_in(x, y, wl + 24, lf, ll).dist <= wl + 24) return false;
+            if (c.nearest_in(x, y, wl + 24, others_first, others_last).dist <= wl + 24) return false;
         return true;
     };
     double y_low = cy, y_high = cy;
-    while (!clear_of_low(y_low)) y_low += 4;
-    while (!clear_of_low(y_high)) y_high -= 4;
+    while (!clear_of_others(y_low)) y_low += 4;
+    while (!clear_of_others(y_high)) y_high -= 4;
     const double band_top = b.overlay_first_row * 16.0, band_bottom = band_top + OVERLAY_ROWS * 16.0;
     if (y_low + 16 >= band_bottom || y_high - 16 < band_top) throw std::runtime_error("the bridge does not fit its band");
     auto gate = [&](double y, int delta) {
