@@ -27,8 +27,9 @@ class Machine;
 // Files are host files behind a table of 20 handles: 0-2 the console, 3 the
 // auxiliary device, 4 the printer, files from the lowest free handle up.
 // DOS paths lose their drive letter, backslashes become slashes; a plain
-// name is looked up in the current directory. A name that does not exist as
-// written is matched against its directory without regard to ASCII case.
+// name is looked up in the current directory. A path component that does
+// not exist as written is matched against its directory without regard to
+// ASCII case, as DOS names have none.
 class Dos {
 public:
     static constexpr uint16_t kDosSegment = 0x0080;
