@@ -1,0 +1,197 @@
+// The built program run headless with key scripts: how it ends, a practice
+// race on every course up to the pause and Q, the record screens, the logos.
+// The screens go to ${ZOLTRAX_BINARY_DIR}/artifacts for looking at.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ProgramRun;
+using test_support::ScratchProgram;
+
+const std::string NOT_FOUND = "必要なファイルが見つかりません.";
+const std::string UNKNOWN = "原因不明のエラーが発生しました.";
+const std::string NO_MEMORY = "メモリが足りません.";
+
+bool program_built() {
+    return fs::exists(test_support::built_program()) && fs::exists(test_support::built_record_book());
+}
+
+std::string shot(int tick, const std::string& name) {
+    return "--shot=" + std::to_string(tick) + ":" + (test_support::artifact_dir() / (name + ".png")).string();
+}
+
+// A key script from (tick, keys) lines.
+std::string keys(const std::vector<std::pair<int, std::string>>& lines) {
+    std::string s;
+    for (const auto& [tick, k] : lines) s += std::to_string(tick) + " " + k + "\n";
+    return s;
+}
+
+// A tap: the key held 6 ticks from `tick`, then nothing.
+void tap(std::vector<std::pair<int, std::string>>& lines, int tick, const std::string& key) {
+    lines.push_back({tick, key});
+    lines.push_back({tick + 6, ""});
+}
+
+struct TraceFrame {
+    int frame = 0;
+    int tick = 0;
+    int clock = 0;
+    int car0_x = 0, car0_y = 0;
+};
+
+struct Trace {
+    std::string header;
+    std::vector<TraceFrame> frames;
+    std::string end;
+};
+
+Trace read_trace(const fs::path& path) {
+    Trace t;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("race ", 0) == 0) t.header = line;
+        else if (line.rfind("end ", 0) == 0) t.end = line;
+        else if (line.rfind("frame ", 0) == 0) {
+            TraceFrame f;
+            char bar = 0;
+            std::istringstream s(line.substr(6));
+            std::string tick, clock, total;
+            s >> f.frame >> tick >> clock >> total >> bar >> f.car0_x >> f.car0_y;
+            f.tick = std::stoi(tick.substr(5));
+            f.clock = std::stoi(clock.substr(6));
+            t.frames.push_back(f);
+        }
+    }
+    return t;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!program_built()) GTEST_SKIP() << "the program with its pack is not built";
+    }
+};
+
+TEST_F(Program, EndsWithTheBannerTheMessageAndTheCode) {
+    // Menu up from tick 1; with a replay file REPLAY is right below PRACTICE.
+    std::vector<std::pair<int, std::string>> exit_menu, short_replay;
+    tap(exit_menu, 10, "UP");
+    tap(exit_menu, 30, "Z");
+    tap(short_replay, 10, "DOWN");
+    tap(short_replay, 30, "Z");   // REPLAY
+    tap(short_replay, 60, "Z");   // course 0
+    tap(short_replay, 90, "Z");   // follow car 0: the load finds the file short
+    const struct {
+        const char* name;
+        bool record_book;
+        bool short_replay_file;
+        std::string script;
+        int code;
+        std::string message;
+    } cases[] = {
+        {"no_book", false, false, "", 254, NOT_FOUND},
+        {"exit", true, false, keys(exit_menu), 0, ""},
+        {"short_replay", true, true, keys(short_replay), 256 - 30, UNKNOWN},
+    };
+    for (const auto& c : cases) {
+        ScratchProgram p(c.name, c.record_book);
+        if (c.short_replay_file) std::ofstream(p.dir() / "zoltvtr.000") << "ZOLTRAX";
+        const ProgramRun r = p.run({"-l", "--max-ticks=2000"}, c.script);
+        EXPECT_EQ(r.exit_code, c.code) << c.name << ": " << r.err;
+        const size_t banner = r.out.find("ZOLTRAX version");
+        ASSERT_NE(banner, std::string::npos) << c.name << ": " << r.out;
+        for (const std::string& m : {NOT_FOUND, UNKNOWN, NO_MEMORY}) {
+            const size_t at = r.out.find(m);
+            if (m == c.message) {
+                EXPECT_GT(at, banner) << c.name;
+                EXPECT_NE(at, std::string::npos) << c.name;
+            } else {
+                EXPECT_EQ(at, std::string::npos) << c.name << " has " << m;
+            }
+        }
+    }
+}
+
+TEST_F(Program, PracticeRaceOnEveryCourseUntilThePauseAndQuit) {
+    const int courses[] = {0, 1, 3, 5, 14};  // the courses the data build makes
+    for (int k = 0; k < 5; ++k) {
+        const int course = courses[k];
+        const std::string tag = "course_" + std::to_string(course);
+        // PRACTICE, k steps down the course list, then the race from tick b.
+        std::vector<std::pair<int, std::string>> s;
+        tap(s, 10, "Z");
+        for (int i = 0; i < k; ++i) tap(s, 30 + 12 * i, "DOWN");
+        const int b = 40 + 12 * k;
+        tap(s, b, "Z");
+        s.push_back({b + 910, "Z"});    // accelerate from the go light on
+        tap(s, b + 1160, "ESC");        // pause
+        tap(s, b + 1210, "Q");          // quit: back to the course list
+        tap(s, b + 1460, "ESC");        // to the main menu
+        tap(s, b + 1490, "UP");         // EXIT
+        tap(s, b + 1520, "Z");
+        ScratchProgram p(tag);
+        std::vector<std::string> args = {"-l", "--max-ticks=3000", "--trace=trace.txt",
+                                         shot(b + 120, "round_banner_" + tag), shot(b + 460, "grid_list_" + tag),
+                                         shot(b + 860, "start_lights_" + tag), shot(b + 1110, "race_" + tag),
+                                         shot(b + 1190, "pause_" + tag)};
+        if (k == 0) {
+            args.push_back(shot(5, "main_menu"));
+            args.push_back(shot(25, "course_select"));
+        }
+        const ProgramRun r = p.run(args, keys(s));
+        EXPECT_EQ(r.exit_code, 0) << tag << ": " << r.err;
+        const Trace t = read_trace(p.dir() / "trace.txt");
+        EXPECT_EQ(t.header, "race course=" + std::to_string(course) + " opponents=3 live=1 view=0") << tag;
+        ASSERT_GT(t.frames.size(), 100u) << tag;
+        const TraceFrame& first = t.frames.front();
+        const TraceFrame& last = t.frames.back();
+        EXPECT_GT(last.clock, 100) << tag << ": the race clock ran";
+        EXPECT_NE(last.car0_y, first.car0_y) << tag << ": the player's car moved";
+        // No frame after the pause began; Q ended the race normally.
+        EXPECT_LE(last.tick, b + 1164) << tag;
+        EXPECT_EQ(t.end, "end result=0") << tag;
+        EXPECT_FALSE(fs::exists(p.dir() / ("zoltvtr." + std::string(course < 10 ? "00" : "0") + std::to_string(course))))
+            << tag << ": a quit race leaves no replay";
+    }
+}
+
+TEST_F(Program, RecordListAndScrollingPage) {
+    std::vector<std::pair<int, std::string>> s;
+    tap(s, 10, "DOWN");  // RECORD (no replays)
+    tap(s, 22, "Z");
+    tap(s, 50, "Z");     // the first course's page
+    s.push_back({80, "DOWN"});
+    s.push_back({320, ""});
+    tap(s, 340, "ESC");  // back to the list
+    tap(s, 360, "ESC");  // back to the menu
+    tap(s, 380, "DOWN"); // EXIT
+    tap(s, 400, "Z");
+    ScratchProgram p("records");
+    const ProgramRun r = p.run({"-l", "--max-ticks=1000", shot(40, "record_list"), shot(70, "record_page_top"),
+                                shot(330, "record_page_bottom")},
+                               keys(s));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
+TEST_F(Program, LogosBeforeTheMenu) {
+    std::vector<std::pair<int, std::string>> s;
+    tap(s, 400, "ESC");
+    ScratchProgram p("logos");
+    const ProgramRun r = p.run({"--max-ticks=1000", shot(100, "logo_kumo"), shot(260, "logo_library"),
+                                shot(390, "main_menu_after_logos")},
+                               keys(s));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.find(UNKNOWN), std::string::npos);
+}
+
+}  // namespace
