@@ -88,3 +88,39 @@ TEST_F(EmsWrapperTest, StatusOfAFailedCallComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+pc98::MachineConfig with_ems() {
+    pc98::MachineConfig c;
+    c.ems_kb = 256;
+    return c;
+}
+
+class EmsManagerTest : public FilesTest {
+protected:
+    EmsManagerTest() : FilesTest(with_ems()) {}
+};
+
+TEST_F(EmsManagerTest, SavedBytesComeBackFromAnyOffset) {
+    ASSERT_EQ(ems_exists(), 1);
+    ASSERT_NE(mem_heap_from_dos(), 0);
+    const uint16_t handle = ems_alloc(65536);
+    ASSERT_NE(handle, 0);
+    const auto bytes = counting_bytes(30000);
+    const uint16_t src = mem_alloc(30000);
+    const uint16_t dst = mem_alloc(30000);
+    far_write(src, 0, bytes.data(), bytes.size());
+    // 20000 crosses from logical page 1 into page 2 and 3.
+    EXPECT_EQ(ems_write(handle, 20000, FarPtr{src, 0}, 30000), 0);
+    EXPECT_EQ(ems_read(handle, 20000, FarPtr{dst, 0}, 30000), 0);
+    std::vector<uint8_t> got(30000);
+    far_read(dst, 0, got.data(), got.size());
+    EXPECT_EQ(got, bytes);
+    EXPECT_NE(ems_read(handle, 60000, FarPtr{dst, 0}, 30000), 0) << "past the handle's four pages";
+    EXPECT_EQ(ems_free(handle), 0);
+    EXPECT_NE(ems_free(handle), 0);
+    EXPECT_EQ(ems_alloc(512 * 1024), 0) << "more than the manager holds";
+}
+
+}  // namespace
