@@ -3,9 +3,9 @@
 # reaches the game (ESC in the main menu ends it with 0), F12 writes a
 # screenshot, and closing the window ends the process with 0.
 set -euo pipefail
-program=$1
-book=$2
-close_window=$3
+program=$(realpath "$1")
+book=$(realpath "$2")
+close_window=$(realpath "$3")
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
