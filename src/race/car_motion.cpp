@@ -191,6 +191,9 @@ void init_car(int16_t k, int16_t course)
     car.wraps[0] = car.wraps[1] = 0;
     car.level[0] = car.level[1] = 0;
     car.speed = 0;
+    // Every race starts from the open-road limit, so that a replay meets the
+    // same cars as its recording whatever the last race left in speed_cap.
+    car.speed_cap = car.top_speed;
     car.accel_index = 0;
     clear_steer_history(car);
     car.steer_history_pos = 0;

@@ -21,7 +21,8 @@ constexpr int16_t CAR_X_MIN = 16;
 constexpr int16_t CAR_X_MAX = 624;
 constexpr int16_t PROBE_RADIUS = 9;
 
-// Puts car k on its grid slot of the course and resets its race state.
+// Puts car k on its grid slot of the course and resets its race state,
+// speed_cap included (to top_speed).
 void init_car(int16_t k, int16_t course);
 // Moves car k by one frame on page c from the control bits in input_bits.
 void update_car(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, int16_t c);

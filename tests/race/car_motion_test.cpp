@@ -168,6 +168,17 @@ TEST_F(CarMotion, SlowGroundCapsTheSpeedAndTheCapRecoversOnTheRoad)
     EXPECT_EQ(caps, (std::vector<int16_t>{19, 23, 27, 31, 35, 39, 43, 47, 51, 55, 59, 60}));
 }
 
+TEST_F(CarMotion, RaceStartRestoresTheOpenRoadLimit)
+{
+    car.speed_cap = 15;   // the last race ended on slow ground
+    car.start_delay = 500;
+    init_car(0, COURSE);
+    EXPECT_EQ(car.speed_cap, car.top_speed);
+    EXPECT_EQ(car.start_delay, 500u);
+    EXPECT_EQ(car.lap, 1u);
+    EXPECT_EQ(car.lap_clock[1], NO_TIME);
+}
+
 TEST_F(CarMotion, HeldCarIgnoresItsControlsUntilItsStartDelay)
 {
     place(0, 320, 900);
