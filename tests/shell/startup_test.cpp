@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "files/buffered_file.h"
+#include "files/data_pack.h"
+#include "graphics/patterns.h"
+#include "records/replay.h"
 #include "files/memory_blocks.h"
 #include "machine/bus.h"
 #include "machine/dos.h"
@@ -72,6 +75,7 @@ protected:
         for (int column = 0; column < 128; ++column) machine.cg().user_glyph(0x76, column)[3] = uint8_t(column);
         machine.memory().write8(0, 0x0500, 0x41);
         before = MachineState::take(machine);
+        fresh_process();
 
         args.insert(args.begin(), p.program().string());
         std::vector<char*> argv;
@@ -89,6 +93,24 @@ protected:
         return code;
     }
 
+    // The globals as a new process has them: this binary runs game_main
+    // more than once.
+    static void fresh_process() {
+        file_handle = -1;
+        file_buffer_size = 0;
+        mem_heap_init(0, 0);
+        pack_state = PackState{pc98::FarPtr{}, 0, nullptr, -1, {}, PACK_DEFAULT_KEY, 512};
+        pattern_count = 0;
+        std::memset(pattern_size, 0, sizeof pattern_size);
+        std::memset(pattern_segment, 0, sizeof pattern_segment);
+        vsync_installed = 0;
+        replay_buffer = 0;
+        replay_length = 0;
+        fm_joystick_on = 0;
+        joy_board_port = 0;
+        menu_cursor = MENU_PRACTICE;
+    }
+
     ScriptHost host;
     bool heap_empty = false;
     bool buffered = true;
@@ -96,20 +118,37 @@ protected:
 
 TEST_F(StartUp, ExitPutsTheMachineBackAsItWasFound) {
     const struct {
+        std::vector<std::string> args;
         bool record_book;
+        int esc_tick;
         uint8_t code;
         const char* message;
     } cases[] = {
-        {true, 0, ""},  // EXIT from the main menu
-        {false, 254, "必要なファイルが見つかりません.\r\n\r\n"},  // the record book is missing
+        {{"-l"}, true, 40, 0, ""},  // EXIT from the main menu
+        {{}, true, 400, 0, ""},     // the same after the logos
+        {{"-l"}, false, 40, 254, "必要なファイルが見つかりません.\r\n\r\n"},  // the record book is missing
     };
+    int patterns_in_menu = -1;
     for (const auto& c : cases) {
         test_support::ScratchProgram p("startup", c.record_book);
         // ESC in the main menu.
-        Script(host, 40).tap({KEY_ESC});
+        Script(host, uint64_t(c.esc_tick)).tap({KEY_ESC});
+        int patterns = -1;
+        host.watch = [&](uint64_t tick) {
+            if (tick == uint64_t(c.esc_tick)) patterns = pattern_count;
+        };
         std::string printed;
         MachineState before, after;
-        EXPECT_EQ(run(p, {"-l"}, printed, before, after), c.code);
+        EXPECT_EQ(run(p, c.args, printed, before, after), c.code);
+        host.watch = nullptr;
+        // The logos give their patterns back: the game's are numbered from 0 either way.
+        if (c.code == 0) {
+            EXPECT_GT(patterns, 256);
+            if (patterns_in_menu >= 0) {
+                EXPECT_EQ(patterns, patterns_in_menu);
+            }
+            patterns_in_menu = patterns;
+        }
         for (int n = 0; n < 256; ++n) {
             if (n == 0x23) continue;  // Ctrl-C stays ignored; DOS restores it when the process ends
             EXPECT_EQ(after.vectors[size_t(n)].seg, before.vectors[size_t(n)].seg) << "vector " << n;
@@ -117,8 +156,14 @@ TEST_F(StartUp, ExitPutsTheMachineBackAsItWasFound) {
         }
         EXPECT_EQ(after.irq_mask, before.irq_mask);
         EXPECT_EQ(after.bios_flags, before.bios_flags);
-        EXPECT_TRUE(after.text_codes == before.text_codes);
-        EXPECT_TRUE(after.text_attrs == before.text_attrs);
+        // The text screen as it was, but for the cells the banner and the
+        // message are then printed into from the restored cursor (0, 0).
+        for (uint16_t i = 0; i < TEXT_BYTES; ++i) {
+            const int row = i / 160, column = i % 160 / 2;
+            if (row < 5 && column < 70) continue;
+            EXPECT_EQ(after.text_codes[i], before.text_codes[i]) << "row " << row << " column " << column;
+            EXPECT_EQ(after.text_attrs[i], before.text_attrs[i]) << "row " << row << " column " << column;
+        }
         EXPECT_TRUE(after.user_glyphs == before.user_glyphs);
         EXPECT_TRUE(heap_empty);
         EXPECT_FALSE(buffered);
