@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "course/course_map.h"
+#include "course/course_view.h"
+#include "race/laps.h"
 #include "files/result_codes.h"
 #include "race_machine.h"
 #include "shell/pacer.h"
@@ -21,6 +23,21 @@ int16_t first_course()
             return c;
     return -1;
 }
+
+// The twelve numbers of car k in a frame line.
+std::vector<long> car_fields(const std::string& line, int k)
+{
+    size_t at = 0;
+    for (int i = 0; i <= k; ++i)
+        at = line.find(" | ", at) + 3;
+    std::istringstream in(line.substr(at));
+    std::vector<long> fields(12);
+    for (long& f : fields)
+        in >> f;
+    return fields;
+}
+constexpr int FIELD_LAP = 9;
+constexpr int FIELD_RANK = 10;
 
 class RaceLoop : public ::testing::Test {
 protected:
@@ -63,6 +80,17 @@ TEST_F(RaceLoop, RecordedPracticePlaysBackFrameForFrame)
     EXPECT_EQ(ticks[1] - ticks[0], 2);
     EXPECT_GT(car_table[0].lap, course_table[course].race_laps);
     EXPECT_EQ(replay_files_present(), 1u << course);
+
+    // 57 frames after the player's finish, ranks frozen, then the race ends.
+    const long laps = course_table[course].race_laps;
+    std::vector<std::string> after;
+    for (const std::string& line : live)
+        if (car_fields(line, 0)[FIELD_LAP] > laps)
+            after.push_back(line);
+    ASSERT_EQ(after.size(), 57u);
+    for (const std::string& line : after)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(car_fields(line, k)[FIELD_RANK], car_fields(after.front(), k)[FIELD_RANK]) << line;
 
     m.trace.clear();
     m.host.keys = nullptr;
@@ -130,6 +158,9 @@ TEST_F(RaceLoop, QuitFromThePauseKeepsTheReplayFileAndSavesTheBook)
     EXPECT_GE(replay_cursor, 50u);
     EXPECT_GE(std::filesystem::last_write_time(book), before);
     EXPECT_EQ(m.trace.back(), "end result=0");
+    // The START row lists all eight cars of the table by grid slot.
+    for (int16_t k = 0; k < CAR_COUNT; ++k)
+        EXPECT_EQ(ranking_table[RANK_ROW_START][course_table[course].start_slot[k] - 1], k);
 }
 
 TEST_F(RaceLoop, ViewOfACarThatDoesNotRaceFollowsThePlayer)
@@ -179,6 +210,38 @@ TEST_F(RaceLoop, ShiftWithEscEndsTheProgramAfterSavingTheBook)
     }
     EXPECT_TRUE(std::filesystem::exists(book));
     EXPECT_EQ(replay_files_present(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RaceLoop, FixedCameraStartsOnTheLineAndMovesSixteenPerFrameWithUp)
+{
+    RaceMachine m(test_name());
+    ASSERT_TRUE(m.start_up(2));
+    const int16_t course = first_course();
+    ScriptedPlayer player;
+    player.pilot = false;
+    player.at_frame(10, {{40, {race_keys::UP}}});
+    player.at_frame(60, quit_phases());
+    m.host.keys = std::ref(player);
+    std::vector<int32_t> camera;
+    m.machine().debug_port().set_sink([&](std::string_view line) {
+        if (line.rfind("frame ", 0) == 0)
+            camera.push_back(int32_t(race_state.view_wraps[race_state.page]) * map_height() +
+                             race_state.view_y[race_state.page]);
+    });
+    ASSERT_EQ(run_race(course, 2, 0, VIEW_CONTROL_LINE), 0);
+    ASSERT_GT(camera.size(), 50u);
+    EXPECT_EQ(camera.front(), course_table[course].line_y);
+    int moves = 0;
+    for (size_t f = 1; f < camera.size(); ++f) {
+        const int32_t step = camera[f] - camera[f - 1];
+        EXPECT_TRUE(step == 0 || step == -16) << "frame " << f << " moved " << step;
+        moves += step != 0;
+    }
+    EXPECT_GE(moves, 15);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ constexpr uint8_t Q = 0x10;
 constexpr uint8_t SHIFT = 0x70;
 constexpr uint8_t Z = 0x29;
 constexpr uint8_t X = 0x2A;
+constexpr uint8_t UP = 0x3A;
 constexpr uint8_t LEFT = 0x3B;
 constexpr uint8_t RIGHT = 0x3C;
 }  // namespace race_keys
