@@ -129,7 +129,10 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c, CellFacts& 
         for (int k = 0; k < 40; ++k) {
             if (!wall[f.at(r, k)]) continue;
             const double h = hash01(d.seed + 7, uint32_t(r), uint32_t(k));
-            const bool upright = is_wall(r - 1, k) && is_wall(r + 1, k) && !is_wall(r, k - 1) && !is_wall(r, k + 1);
+            // Rails and concrete only along straight upright runs; tyres
+            // wherever the wall steps sideways.
+            bool upright = !is_wall(r, k - 1) && !is_wall(r, k + 1);
+            for (int dr = -3; dr <= 3; ++dr) upright = upright && is_wall(r + dr, k);
             const bool near_line = std::fabs(c.wrap_diff(r * 16.0 - b.line_y)) < 640;
             uint8_t t;
             if (upright) t = near_line ? tile::CONCRETE : (h < 0.08 ? tile::BILLBOARD : tile::ARMCO);
