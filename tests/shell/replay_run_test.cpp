@@ -1,0 +1,87 @@
+// A replay through the program: a practice race driven like the pilot is
+// recorded on a machine here, then the built program plays the saved file
+// back from the REPLAY menu, frame for frame the same race.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "race/race_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> frames_without_ticks(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (line.rfind("frame ", 0) != 0) continue;
+        const size_t at = line.find(" tick=");
+        out.push_back(line.substr(0, at) + line.substr(line.find(' ', at + 1)));
+    }
+    return out;
+}
+
+std::vector<std::string> read_lines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
+    if (!RaceMachine::data_built() || !fs::exists(test_support::built_record_book()))
+        GTEST_SKIP() << "the program with its pack is not built";
+
+    std::vector<std::string> live;
+    fs::path recorded_dir;
+    test_support::ScratchProgram p("replay");
+    {
+        RaceMachine m("replay_source");
+        ASSERT_TRUE(m.start_up(3));
+        ScriptedPlayer player;
+        m.host.keys = std::ref(player);
+        ASSERT_EQ(run_race(0, 3, 1, 0), 0);
+        live = frames_without_ticks(m.trace);
+        ASSERT_TRUE(fs::exists(m.dir() / "zoltvtr.000"));
+        fs::copy_file(m.dir() / "zoltvtr.000", p.dir() / "zoltvtr.000", fs::copy_options::overwrite_existing);
+        fs::copy_file(m.dir() / "zolt.dat", p.dir() / "zolt.dat", fs::copy_options::overwrite_existing);
+    }
+    ASSERT_GT(live.size(), 1000u);
+
+    // REPLAY (a replay file now exists), course 0, follow car 0; once the
+    // replay is over, back out to the menu and EXIT.
+    const int race_start = 80;
+    const int after = race_start + 900 + 2 * int(live.size()) + 400;
+    std::string keys;
+    auto tap = [&](int tick, const char* key) {
+        keys += std::to_string(tick) + " " + key + "\n" + std::to_string(tick + 6) + "\n";
+    };
+    tap(10, "DOWN");
+    tap(22, "Z");
+    tap(50, "Z");
+    tap(race_start, "Z");
+    tap(after, "ESC");       // view point select -> course select
+    tap(after + 30, "ESC");  // -> main menu, cursor on REPLAY
+    tap(after + 60, "DOWN");
+    tap(after + 72, "DOWN"); // EXIT
+    tap(after + 90, "Z");
+    const auto shot = [](int tick, const char* name) {
+        return "--shot=" + std::to_string(tick) + ":" + (test_support::artifact_dir() / name).string() + ".png";
+    };
+    const test_support::ProgramRun r =
+        p.run({"-l", "--max-ticks=" + std::to_string(after + 400), "--trace=trace.txt", shot(70, "view_select"),
+               shot(race_start + 900 + int(live.size()), "replay_race"), shot(after - 10, "view_select_after_replay")},
+              keys);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> trace = read_lines(p.dir() / "trace.txt");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front(), "race course=0 opponents=3 live=0 view=0");
+    const std::vector<std::string> replayed = frames_without_ticks(trace);
+    ASSERT_EQ(replayed.size(), live.size());
+    for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(replayed[i], live[i]) << "frame " << i;
+}
+
+}  // namespace
