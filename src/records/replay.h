@@ -33,7 +33,8 @@ void replay_put_frame();
 int16_t replay_get_frame();
 // 0, ERR_CREATE_FAILED or ERR_WRITE_FAILED; a failed save keeps the old file.
 int16_t replay_save(int16_t course);
-// 0, ERR_FILE_MISSING, ERR_READ_SHORT or ERR_BAD_FORMAT.
+// 0, ERR_FILE_MISSING, ERR_READ_SHORT or ERR_BAD_FORMAT (ERR_NO_MEMORY when
+// the buffer cannot be had). A data part over 32768 bytes loads its first 32768.
 int16_t replay_load(int16_t course);
 // Bit k set when course k's replay file exists.
 uint16_t replay_files_present();
