@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "records/record_screens.h"
+#include "shell/main_menu.h"
 #include "shell/select.h"
 #include "shell_fixture.h"
 
@@ -146,6 +148,44 @@ TEST_F(ViewSelect, CancelKeepsTheCursor) {
     EXPECT_EQ(view_cursor, 3u);
     Script(host, now()).tap({KEY_Z});
     EXPECT_EQ(view_point_select(3), 3);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace shell_test;
+
+// Ticks between the cursor movements while a direction is held.
+std::vector<uint64_t> step_gaps(ScriptHost& host, const uint16_t& cursor, uint64_t start, int hold,
+                                const std::function<void()>& screen) {
+    std::vector<uint64_t> moves;
+    uint16_t seen = cursor;
+    host.watch = [&](uint64_t tick) {
+        if (cursor != seen) moves.push_back(tick);
+        seen = cursor;
+    };
+    Script(host, start).tap({KEY_DOWN}, hold, 6).tap({KEY_ESC});
+    screen();
+    host.watch = nullptr;
+    std::vector<uint64_t> gaps;
+    for (size_t i = 1; i < moves.size(); ++i) gaps.push_back(moves[i] - moves[i - 1]);
+    return gaps;
+}
+
+class HeldDirection : public ShellScreen {};
+
+TEST_F(HeldDirection, RepeatsAfterItsDelayInEachMenu) {
+    // Lists read one tick per call: again after 19 calls, then every 4th.
+    // The main menu reads three ticks per call: after 6 calls, then every 2nd.
+    for (int i = 0; i < 16; ++i) touch("zoltmap.0" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    EXPECT_EQ(step_gaps(host, course_cursor, now(), 19 + 4 * 3 + 2, [] { course_select(1); }),
+              (std::vector<uint64_t>{19, 4, 4, 4}));
+    EXPECT_EQ(step_gaps(host, record_cursor, now(), 19 + 4 * 2 + 2, [] { record_list_select(); }),
+              (std::vector<uint64_t>{19, 4, 4}));
+    touch("zoltvtr.000");
+    EXPECT_EQ(step_gaps(host, menu_cursor, now(), 18 + 6 * 3 + 2, [] { main_menu(); }),
+              (std::vector<uint64_t>{18, 6, 6, 6}));
 }
 
 }  // namespace
