@@ -34,6 +34,10 @@ CourseDesc read_course_desc(const std::string& path) {
             ok = bool(ls >> d.shadow_first_row);
         } else if (key == "bridge") {
             d.bridge = true;
+        } else if (key == "lake") {
+            Lake l{};
+            ok = bool(ls >> l.x >> l.y >> l.radius);
+            d.lakes.push_back(l);
         } else if (key == "stand") {
             StandRun s{};
             std::string side;

@@ -13,6 +13,10 @@ struct StandRun {
     int side;                // -1 left of the track, +1 right
 };
 
+struct Lake {
+    double x, y, radius;  // a pond in the scenery, with a sandy shore
+};
+
 struct CourseDesc {
     int number = 0;
     int rows = 512;
@@ -26,6 +30,7 @@ struct CourseDesc {
     bool bridge = false;          // overlay 0: the bridge where the track crosses itself
     double tree_density = 0.25;
     std::vector<StandRun> stands;
+    std::vector<Lake> lakes;
 };
 
 // Throws with the file name and line on a malformed description.

@@ -180,13 +180,26 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c, CellFacts& 
             const double away = std::fmin(1.0, (f.centre_dist[i] - f.centre_w[i] - d.runoff) / 160.0);
             uint8_t t = patch < 0.25 ? tile::GRASS_DARK : patch > 0.85 ? tile::GRASS_LIGHT : tile::GRASS;
             const double trees = d.tree_density * (0.3 + away);
-            if ((r & 1) == 0 && (k & 1) == 0 && free_cell(r, k + 1) && free_cell(r + 1, k) && free_cell(r + 1, k + 1) &&
+            bool near_lake = false;
+            for (const Lake& lake : d.lakes)
+                near_lake = near_lake || std::hypot(k * 16.0 + 8 - lake.x, c.wrap_diff(r * 16.0 + 8 - lake.y)) <= lake.radius + 40;
+            if (!near_lake && (r & 1) == 0 && (k & 1) == 0 && free_cell(r, k + 1) && free_cell(r + 1, k) && free_cell(r + 1, k + 1) &&
                 h < trees * 0.35) {
                 for (int q = 0; q < 4; ++q) {
                     int rr = (r + (q >> 1)) % rows, kk = k + (q & 1);
                     b.map[f.at(rr, kk)] = uint8_t((hash01(d.seed, uint32_t(r), uint32_t(k)) < 0.93 ? tile::BIG_TREE : tile::TENT) + q);
                     used[f.at(rr, kk)] = 1;
                 }
+                continue;
+            }
+            bool shore = false, water = false;
+            for (const Lake& lake : d.lakes) {
+                const double dist = std::hypot(k * 16.0 + 8 - lake.x, c.wrap_diff(r * 16.0 + 8 - lake.y));
+                water = water || dist <= lake.radius;
+                shore = shore || dist <= lake.radius + 14;
+            }
+            if (water || shore) {
+                b.map[i] = water ? tile::WATER : tile::SAND;
                 continue;
             }
             if (h < trees) t = tile::TREE;
