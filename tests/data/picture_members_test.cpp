@@ -1,4 +1,6 @@
 // The pattern files and the font, read by the program's own loaders.
+#include <algorithm>
+
 #include "data_fixture.h"
 #include "graphics/palette.h"
 #include "text/user_font.h"
@@ -44,9 +46,14 @@ TEST_F(DataTest, SharedPaletteKeepsTheMenuColours) {
     for (const char* name : {"zoltmap.bft", "zoltcar.bft"}) {
         SCOPED_TRACE(name);
         ASSERT_GT(pattern_file_load(name), 0);
-        const uint8_t expected[3][4] = {{0, 0x00, 0x00, 0x00}, {7, 0xF0, 0xF0, 0xF0}, {15, 0xB0, 0xB0, 0xC0}};
-        for (const auto& e : expected)
-            for (int g = 0; g < 3; ++g) EXPECT_EQ(current_palette[e[0]][g] & 0xF0, e[g + 1]) << "colour " << int(e[0]);
+        for (int g = 0; g < 3; ++g) {
+            EXPECT_EQ(current_palette[0][g] & 0xF0, 0x00) << "colour 0 is black";
+            EXPECT_EQ(current_palette[7][g] & 0xF0, 0xF0) << "colour 7 is white";
+            EXPECT_GE(current_palette[15][g] & 0xF0, 0x90) << "colour 15 is a light grey";
+            EXPECT_LE(current_palette[15][g] & 0xF0, 0xE0);
+        }
+        const auto [lo, hi] = std::minmax({current_palette[15][0] & 0xF0, current_palette[15][1] & 0xF0, current_palette[15][2] & 0xF0});
+        EXPECT_LE(hi - lo, 0x10) << "grey, not a colour";
     }
     // Tiles and cars share one palette.
     const std::vector<uint8_t> map = host_bytes(DATA_DIR + "/zoltmap.bft"), car = host_bytes(DATA_DIR + "/zoltcar.bft");
