@@ -194,4 +194,14 @@ TEST_F(Program, LogosBeforeTheMenu) {
     EXPECT_EQ(r.out.find(UNKNOWN), std::string::npos);
 }
 
+TEST_F(Program, IdleMenuShowsTheAttractTitleAndComesBack) {
+    std::vector<std::pair<int, std::string>> s;
+    tap(s, 1000, "ESC");  // stops the title once let go
+    tap(s, 1100, "ESC");  // leaves the menu: the program ends
+    ScratchProgram p("attract");
+    const ProgramRun r =
+        p.run({"-l", "--max-ticks=2000", shot(700, "attract_title"), shot(1080, "main_menu_after_attract")}, keys(s));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+}
+
 }  // namespace

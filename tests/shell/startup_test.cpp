@@ -20,6 +20,8 @@
 #include "shell/logos.h"
 #include "shell_fixture.h"
 #include "text/text_layer.h"
+#include "text/user_font.h"
+#include "graphics/video.h"
 
 namespace {
 
@@ -108,6 +110,11 @@ protected:
         replay_length = 0;
         fm_joystick_on = 0;
         joy_board_port = 0;
+        font_bank = FontBank{0, 0, 0};
+        cg_save_block = 0;
+        text_saved = TextSave{0, 0, 0, 0, 0};
+        screen_save_handle = 0;
+        saved_pages = 0;
         menu_cursor = MENU_PRACTICE;
     }
 
