@@ -39,6 +39,10 @@ constexpr int LOGO_GAP_TICKS = 28;
 constexpr uint16_t TEXT_BLANK = 0x20;
 constexpr uint16_t ATTR_OPAQUE_BLACK = 0x05;
 
+// A start-up file that cannot be loaded is reported as missing, unless its
+// loader ran out of memory: then the player is told so.
+int16_t load_failure(int16_t result) { return result == ERR_NO_MEMORY ? ERR_NO_MEMORY : ERR_FILE_MISSING; }
+
 void vsync_wait_times(int n) {
     for (int i = 0; i < n; ++i) vsync_wait();
 }
@@ -76,7 +80,8 @@ void start_up(char* program) {
     joystick_detect(JOY_PROBE_FM);
     if (!cg_save()) game_exit(ERR_NO_MEMORY);
     if (!cg_load_font("wareme16.fnt")) game_exit(ERR_FILE_MISSING);
-    if (font_bank_load("wareme16.fnt") != 0) game_exit(ERR_FILE_MISSING);
+    const int16_t font = font_bank_load("wareme16.fnt");
+    if (font != 0) game_exit(load_failure(font));
     vsync_start();
     if (game_options.show_logos) {
         if (logo2p_sequence() != 0) game_exit(ERR_FILE_MISSING);
@@ -86,8 +91,10 @@ void start_up(char* program) {
     draw_page_select(0);
     page_clear();
     display_page_select(0);
-    if (pattern_file_load("zoltmap.bft") <= 0) game_exit(ERR_FILE_MISSING);
-    if (pattern_file_load("zoltcar.bft") <= 0) game_exit(ERR_FILE_MISSING);
+    for (const char* name : {"zoltmap.bft", "zoltcar.bft"}) {
+        const int16_t loaded = pattern_file_load(name);
+        if (loaded <= 0) game_exit(load_failure(loaded));
+    }
     palette_tone = 100;
     palette_apply();
     palette_apply();

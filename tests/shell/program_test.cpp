@@ -96,17 +96,21 @@ TEST_F(Program, EndsWithTheBannerTheMessageAndTheCode) {
         bool record_book;
         bool short_replay_file;
         std::string script;
+        std::string memory;
         int code;
         std::string message;
     } cases[] = {
-        {"no_book", false, false, "", 254, NOT_FOUND},
-        {"exit", true, false, keys(exit_menu), 0, ""},
-        {"short_replay", true, true, keys(short_replay), 256 - 30, UNKNOWN},
+        {"no_book", false, false, "", "512", 254, NOT_FOUND},
+        {"exit", true, false, keys(exit_menu), "512", 0, ""},
+        {"short_replay", true, true, keys(short_replay), "512", 256 - 30, UNKNOWN},
+        // Too little memory for the pattern files, then for the replay buffer.
+        {"low_memory", true, false, "", "96", 256 - 8, NO_MEMORY},
+        {"low_memory_replay", true, false, "", "160", 256 - 8, NO_MEMORY},
     };
     for (const auto& c : cases) {
         ScratchProgram p(c.name, c.record_book);
         if (c.short_replay_file) std::ofstream(p.dir() / "zoltvtr.000") << "ZOLTRAX";
-        const ProgramRun r = p.run({"-l", "--max-ticks=2000"}, c.script);
+        const ProgramRun r = p.run({"-l", "--max-ticks=2000", "--memory=" + c.memory}, c.script);
         EXPECT_EQ(r.exit_code, c.code) << c.name << ": " << r.err;
         const size_t banner = r.out.find("ZOLTRAX version");
         ASSERT_NE(banner, std::string::npos) << c.name << ": " << r.out;
