@@ -71,13 +71,14 @@ void polygon_ring_draw(const LogoShape* shapes, int k) {
     for (int j = 0; j < LOGO_SHAPES; ++j) {
         const int a = ((256 * j) / 12 - 2 * k) & 0xFF;
         const int px = cx + ((sine(a) * radius) >> 8);
-        const int py = cy + ((sine(a + 64) * radius) >> 8) + shift;
+        // A display of half the lines squeezes the ring vertically.
+        const int py = cy + ((sine(a + 64) * radius) >> (8 + shift));
         const int n = shapes[j].vertex_count;
         Point points[6];
         for (int i = 0; i < n; ++i) {
             const int b = (POLY_VERTEX_ANGLES[n - 3][i] + spin) & 0xFF;
             points[i].x = int16_t(px + int8_t((POLYGON_RADIUS * sine(b + 64)) >> 8));
-            points[i].y = int16_t(py + int8_t((POLYGON_RADIUS * sine(b)) >> 8) + shift);
+            points[i].y = int16_t(py + int8_t((POLYGON_RADIUS * sine(b)) >> (8 + shift)));
         }
         charger_set_colour(CHARGER_RMW, shapes[j].colour);
         if (n == 3)
