@@ -192,14 +192,19 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c, CellFacts& 
                 }
                 continue;
             }
-            bool shore = false, water = false;
+            // Ponds: water in the middle, a pebble shore whose outer edge
+            // follows the corners of the cells.
+            bool water = false;
+            unsigned shore = 0;
             for (const Lake& lake : d.lakes) {
-                const double dist = std::hypot(k * 16.0 + 8 - lake.x, c.wrap_diff(r * 16.0 + 8 - lake.y));
-                water = water || dist <= lake.radius;
-                shore = shore || dist <= lake.radius + 14;
+                water = water || std::hypot(k * 16.0 + 8 - lake.x, c.wrap_diff(r * 16.0 + 8 - lake.y)) <= lake.radius;
+                for (unsigned q = 0; q < 4; ++q) {
+                    const double cx = k * 16.0 + ((q == 1 || q == 2) ? 16 : 0), cy = r * 16.0 + (q >= 2 ? 16 : 0);
+                    if (std::hypot(cx - lake.x, c.wrap_diff(cy - lake.y)) <= lake.radius + 18) shore |= 1u << q;
+                }
             }
             if (water || shore) {
-                b.map[i] = water ? tile::WATER : tile::SAND;
+                b.map[i] = water ? tile::WATER : shore == 15 ? tile::GRAVEL : tile::gravel_edge(shore);
                 continue;
             }
             if (h < trees) t = tile::TREE;
