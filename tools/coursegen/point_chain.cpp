@@ -83,10 +83,19 @@ void choose_track_points(const CourseDesc& d, const Centreline& c, CourseBuild& 
         size_t a = pts[worst], e = worst + 1 < pts.size() ? pts[worst + 1] : start + m;
         pts.insert(pts.begin() + long(worst) + 1, (a + e) / 2);
     }
+    // A car is 32 pixels wide: legs that wander further than three quarters
+    // of the half-width from the centreline put the pilot on the grass.
+    double worst = 0;
+    for (size_t i = 0; i < pts.size(); ++i) worst = std::fmax(worst, leg_deviation(c, pts[i], i + 1 < pts.size() ? pts[i + 1] : start + m));
+    if (worst > 0.75)
+        throw std::runtime_error("course " + std::to_string(d.number) + ": " + std::to_string(want) +
+                                 " track points cannot follow the road; smooth its bends");
     for (size_t k : pts) {
         const Sample& sm = s[k % m];
+        if (sm.x < 104 || sm.x > 544)
+            throw std::runtime_error("course " + std::to_string(d.number) + ": the centreline leaves x 104..544");
         b.track_x.push_back(int(std::lround(sm.x)));
         b.track_y.push_back(int(std::lround(c.wrap(sm.y))) % int(c.map_height()));
     }
-    std::fprintf(stderr, "course %d: %zu track points, legs within %.0f%% of the half-width\n", d.number, pts.size(), hi * 100);
+    std::fprintf(stderr, "course %d: %zu track points, legs within %.0f%% of the half-width\n", d.number, pts.size(), worst * 100);
 }
