@@ -38,6 +38,7 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     std::vector<std::string> live;
     fs::path recorded_dir;
     test_support::ScratchProgram p("replay");
+    test_support::ScratchProgram other("replay_other_course");
     {
         RaceMachine m("replay_source");
         ASSERT_TRUE(m.start_up(3));
@@ -48,6 +49,7 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
         ASSERT_TRUE(fs::exists(m.dir() / "zoltvtr.000"));
         fs::copy_file(m.dir() / "zoltvtr.000", p.dir() / "zoltvtr.000", fs::copy_options::overwrite_existing);
         fs::copy_file(m.dir() / "zolt.dat", p.dir() / "zolt.dat", fs::copy_options::overwrite_existing);
+        fs::copy_file(m.dir() / "zoltvtr.000", other.dir() / "zoltvtr.001", fs::copy_options::overwrite_existing);
     }
     ASSERT_GT(live.size(), 1000u);
 
@@ -82,6 +84,23 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     const std::vector<std::string> replayed = frames_without_ticks(trace);
     ASSERT_EQ(replayed.size(), live.size());
     for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(replayed[i], live[i]) << "frame " << i;
+
+    // The same file under course 1's name: its header names course 0, so
+    // the load refuses it and the view point list comes back, no race.
+    keys.clear();
+    tap(10, "DOWN");
+    tap(22, "Z");
+    tap(50, "Z");   // course 1, the only one with a replay file
+    tap(80, "Z");
+    tap(120, "ESC");
+    tap(150, "ESC");
+    tap(180, "DOWN");
+    tap(192, "DOWN");
+    tap(210, "Z");
+    const test_support::ProgramRun refused = other.run({"-l", "--max-ticks=1000", "--trace=trace.txt", shot(110, "view_select_after_refused_replay")}, keys);
+    EXPECT_EQ(refused.exit_code, 0) << refused.err;
+    for (const std::string& line : read_lines(other.dir() / "trace.txt")) EXPECT_NE(line.rfind("race ", 0), 0u) << line;
+    EXPECT_EQ(refused.out.find("原因不明"), std::string::npos);
 }
 
 }  // namespace
