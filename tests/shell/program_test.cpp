@@ -97,20 +97,25 @@ TEST_F(Program, EndsWithTheBannerTheMessageAndTheCode) {
         bool short_replay_file;
         std::string script;
         std::string memory;
+        std::vector<std::string> extra;
         int code;
         std::string message;
     } cases[] = {
-        {"no_book", false, false, "", "512", 254, NOT_FOUND},
-        {"exit", true, false, keys(exit_menu), "512", 0, ""},
-        {"short_replay", true, true, keys(short_replay), "512", 256 - 30, UNKNOWN},
+        {"no_book", false, false, "", "512", {}, 254, NOT_FOUND},
+        {"exit", true, false, keys(exit_menu), "512", {}, 0, ""},
+        // Without opponents the view list offers the player and the control line.
+        {"short_replay", true, true, keys(short_replay), "512", {"-c0", shot(80, "view_select_no_opponents")},
+         256 - 30, UNKNOWN},
         // Too little memory for the pattern files, then for the replay buffer.
-        {"low_memory", true, false, "", "96", 256 - 8, NO_MEMORY},
-        {"low_memory_replay", true, false, "", "160", 256 - 8, NO_MEMORY},
+        {"low_memory", true, false, "", "96", {}, 256 - 8, NO_MEMORY},
+        {"low_memory_replay", true, false, "", "160", {}, 256 - 8, NO_MEMORY},
     };
     for (const auto& c : cases) {
         ScratchProgram p(c.name, c.record_book);
         if (c.short_replay_file) std::ofstream(p.dir() / "zoltvtr.000") << "ZOLTRAX";
-        const ProgramRun r = p.run({"-l", "--max-ticks=2000", "--memory=" + c.memory}, c.script);
+        std::vector<std::string> args = {"-l", "--max-ticks=2000", "--memory=" + c.memory};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ProgramRun r = p.run(args, c.script);
         EXPECT_EQ(r.exit_code, c.code) << c.name << ": " << r.err;
         const size_t banner = r.out.find("ZOLTRAX version");
         ASSERT_NE(banner, std::string::npos) << c.name << ": " << r.out;
