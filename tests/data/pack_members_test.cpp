@@ -32,7 +32,7 @@ uint64_t pack_start(const std::vector<uint8_t>& program) {
 }  // namespace
 
 TEST_F(DataTest, PackHoldsTheSeventeenMembersInOrder) {
-    const std::vector<uint8_t> program = host_bytes(PROGRAM);
+    const std::vector<uint8_t> program = read_host(PROGRAM);
     uint64_t at = pack_start(program);
     ASSERT_GT(at, 0u);
     for (const Expected& e : MEMBERS) {
@@ -54,7 +54,7 @@ TEST_F(DataTest, RedirectionServesTheBuiltMemberFiles) {
         SCOPED_TRACE(e.name);
         const std::vector<uint8_t> served = dos_bytes(e.name);
         EXPECT_EQ(served.size(), e.size);
-        EXPECT_TRUE(served == host_bytes(DATA_DIR + "/" + e.name));
+        EXPECT_TRUE(served == read_host(DATA_DIR + "/" + e.name));
     }
 }
 
@@ -70,6 +70,6 @@ TEST_F(DataTest, GeneratorsGiveTheSameBytesAgain) {
         std::string(ZOLTRAX_BOOKGEN) + " " + out + "/zolt.dat " + src + "/book.txt " + out,
     };
     for (const std::string& c : commands) ASSERT_EQ(std::system(c.c_str()), 0) << c;
-    for (const Expected& e : MEMBERS) EXPECT_TRUE(host_bytes(out + "/" + e.name) == host_bytes(DATA_DIR + "/" + e.name)) << e.name;
-    EXPECT_TRUE(host_bytes(out + "/zolt.dat") == host_bytes(DATA_DIR + "/zolt.dat"));
+    for (const Expected& e : MEMBERS) EXPECT_TRUE(read_host(out + "/" + e.name) == read_host(DATA_DIR + "/" + e.name)) << e.name;
+    EXPECT_TRUE(read_host(out + "/zolt.dat") == read_host(DATA_DIR + "/zolt.dat"));
 }

@@ -56,7 +56,7 @@ TEST_F(DataTest, SharedPaletteKeepsTheMenuColours) {
         EXPECT_LE(hi - lo, 0x10) << "grey, not a colour";
     }
     // Tiles and cars share one palette.
-    const std::vector<uint8_t> map = host_bytes(DATA_DIR + "/zoltmap.bft"), car = host_bytes(DATA_DIR + "/zoltcar.bft");
+    const std::vector<uint8_t> map = read_host(DATA_DIR + "/zoltmap.bft"), car = read_host(DATA_DIR + "/zoltcar.bft");
     EXPECT_TRUE(std::equal(map.begin() + 32, map.begin() + 80, car.begin() + 32));
 }
 

@@ -2,7 +2,7 @@
 #include "data_fixture.h"
 
 TEST_F(DataTest, FreshRecordBookLoadsWithEmptyRecords) {
-    ASSERT_EQ(host_bytes(DATA_DIR + "/zolt.dat").size(), 21696u);
+    ASSERT_EQ(read_host(DATA_DIR + "/zolt.dat").size(), 21696u);
     ASSERT_EQ(record_book_load((DATA_DIR + "/zolt.dat").c_str()), 0);
     EXPECT_EQ(course_definitions_valid, 0xFFFF);
     for (int k = 0; k < COURSE_COUNT; ++k) {
