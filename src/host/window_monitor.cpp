@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "host/compose.h"
@@ -108,11 +109,19 @@ public:
     }
 
     void retrace_start(pc98::Machine& machine, uint64_t tick) override {
-        // A key let go in the same frame it went down is held until now, so
-        // that a quick tap is seen by the program at least for one frame.
-        for (uint8_t code : deferred_releases_) machine.keyboard().set_key(code, false);
-        deferred_releases_.clear();
-        pressed_this_frame_.clear();
+        // A key let go within a frame of going down stays down until the
+        // second retrace after its press, so the program runs a whole frame
+        // with it held: quick taps are never lost.
+        ++retraces_;
+        for (size_t i = 0; i < deferred_releases_.size();) {
+            const uint8_t code = deferred_releases_[i];
+            if (retraces_ - pressed_at_[code] >= 2) {
+                machine.keyboard().set_key(code, false);
+                deferred_releases_.erase(deferred_releases_.begin() + long(i));
+            } else {
+                ++i;
+            }
+        }
         pump_events(machine);
         harness_.on_retrace(machine, tick);
         compose_screen(machine, frame_.data());
@@ -188,17 +197,23 @@ private:
         }
         const uint8_t code = key_map_[sc];
         if (code == kNoKey) return;
-        const bool tapped =
-            std::find(pressed_this_frame_.begin(), pressed_this_frame_.end(), code) != pressed_this_frame_.end();
-        if (!down && tapped) {
+        if (!down) return release(machine, code);
+        if (k.repeat) return;
+        press(machine, code, key_codes::dos_char(code, k.keysym.mod & KMOD_SHIFT));
+    }
+
+    void press(pc98::Machine& machine, uint8_t code, std::optional<uint8_t> dos_char) {
+        auto deferred = std::find(deferred_releases_.begin(), deferred_releases_.end(), code);
+        if (deferred != deferred_releases_.end()) deferred_releases_.erase(deferred);
+        machine.keyboard().set_key(code, true);
+        pressed_at_[code] = retraces_;
+        if (dos_char) machine.keyboard().push_char(*dos_char);
+    }
+
+    void release(pc98::Machine& machine, uint8_t code) {
+        if (retraces_ - pressed_at_[code] >= 2) return machine.keyboard().set_key(code, false);
+        if (std::find(deferred_releases_.begin(), deferred_releases_.end(), code) == deferred_releases_.end())
             deferred_releases_.push_back(code);
-            return;
-        }
-        machine.keyboard().set_key(code, down);
-        if (down) {
-            pressed_this_frame_.push_back(code);
-            if (auto c = key_codes::dos_char(code, k.keysym.mod & KMOD_SHIFT)) machine.keyboard().push_char(*c);
-        }
     }
 
     void open_pad(int device_index) {
@@ -247,10 +262,17 @@ private:
         set_stick(machine, int(slot), lines);
         const bool start = button(SDL_CONTROLLER_BUTTON_START), back = button(SDL_CONTROLLER_BUTTON_BACK);
         if (start != pad.start) {
-            machine.keyboard().set_key(key_codes::ESC, start);
-            if (start) machine.keyboard().push_char(0x1B);
+            if (start)
+                press(machine, key_codes::ESC, 0x1B);
+            else
+                release(machine, key_codes::ESC);
         }
-        if (back != pad.back) machine.keyboard().set_key(key_codes::Q, back);
+        if (back != pad.back) {
+            if (back)
+                press(machine, key_codes::Q, 'q');
+            else
+                release(machine, key_codes::Q);
+        }
         pad.start = start;
         pad.back = back;
     }
@@ -292,7 +314,8 @@ private:
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> shown_;
     std::array<Pad, 2> pads_{};
-    std::vector<uint8_t> pressed_this_frame_;
+    uint64_t retraces_ = 0;
+    std::array<uint64_t, 256> pressed_at_{};
     std::vector<uint8_t> deferred_releases_;
     bool dirty_ = true;
 };

@@ -51,7 +51,10 @@ xdotool key F12
 for _ in $(seq 30); do [ -s zoltrax-0001.png ] && break; sleep 0.1; done
 [ -s zoltrax-0001.png ] || { echo "F12 wrote no screenshot"; cat err1.txt; exit 1; }
 head -c 8 zoltrax-0001.png | od -An -c | grep -q 'P   N   G' || { echo "the screenshot is no PNG"; exit 1; }
-xdotool key Escape
+# Held for a fifth of a second, as a finger would.
+xdotool keydown Escape
+sleep 0.2
+xdotool keyup Escape
 rc=0
 wait_exit "$pid" 10 || rc=$?
 [ "$rc" -eq 0 ] || { echo "ESC in the menu ended with $rc"; cat err1.txt; exit 1; }
