@@ -123,7 +123,7 @@ protected:
     bool buffered = true;
 };
 
-TEST_F(StartUp, ExitPutsTheMachineBackAsItWasFound) {
+TEST_F(StartUp, SetsUpTheMachineAndExitPutsItBack) {
     const struct {
         std::vector<std::string> args;
         bool record_book;
@@ -141,8 +141,15 @@ TEST_F(StartUp, ExitPutsTheMachineBackAsItWasFound) {
         // ESC in the main menu.
         Script(host, uint64_t(c.esc_tick)).tap({KEY_ESC});
         int patterns = -1;
+        MachineState in_menu;
+        uint16_t menu_buffer = 0;
+        bool menu_heap_used = false;
         host.watch = [&](uint64_t tick) {
-            if (tick == uint64_t(c.esc_tick)) patterns = pattern_count;
+            if (tick != uint64_t(c.esc_tick)) return;
+            patterns = pattern_count;
+            in_menu = MachineState::take(pc98::Machine::current());
+            menu_buffer = file_buffer_size;
+            menu_heap_used = heap_lowest != heap_top;
         };
         std::string printed;
         MachineState before, after;
@@ -155,6 +162,23 @@ TEST_F(StartUp, ExitPutsTheMachineBackAsItWasFound) {
                 EXPECT_EQ(patterns, patterns_in_menu);
             }
             patterns_in_menu = patterns;
+            // Up and running: retrace interrupt, CRT BIOS hook, pack
+            // redirection and Ctrl-C handler in place, IRQ2 open, the game's
+            // BIOS bit set, file access buffered from the heap, text rows 0
+            // and 24 opaque black.
+            for (int n : {0x0A, 0x18, 0x21, 0x23})
+                EXPECT_FALSE(in_menu.vectors[size_t(n)].seg == before.vectors[size_t(n)].seg &&
+                             in_menu.vectors[size_t(n)].off == before.vectors[size_t(n)].off)
+                    << "vector " << n;
+            EXPECT_EQ(in_menu.irq_mask & 0x04, 0);
+            EXPECT_EQ(before.irq_mask & 0x04, 0x04);
+            EXPECT_EQ(in_menu.bios_flags, before.bios_flags | 0x20);
+            EXPECT_EQ(menu_buffer, 1024);
+            EXPECT_TRUE(menu_heap_used);
+            for (int column = 0; column < 80; ++column) {
+                EXPECT_EQ(in_menu.text_attrs[size_t(column * 2)], 0x05) << column;
+                EXPECT_EQ(in_menu.text_attrs[size_t((24 * 80 + column) * 2)], 0x05) << column;
+            }
         }
         for (int n = 0; n < 256; ++n) {
             if (n == 0x23) continue;  // Ctrl-C stays ignored; DOS restores it when the process ends
