@@ -11,7 +11,6 @@ struct Gate {
 };
 
 struct CourseBuild {
-    int rows = 0;
     std::vector<uint8_t> map;       // rows x 40 tile bytes
     std::vector<uint8_t> overlay;   // 48 x 40 overlay codes, or empty
     int overlay_first_row = 0;
@@ -23,18 +22,9 @@ struct CourseBuild {
 
 constexpr int OVERLAY_ROWS = 48;
 
-// Per-cell facts of the base map that the overlays and the points use.
-struct CellFacts {
-    int rows = 0;
-    std::vector<double> centre_dist, centre_w;  // distance to the centreline and half-width there
-    std::vector<uint8_t> inside;                 // road or run-off (inside the walls)
-    std::vector<uint8_t> road;                   // all four corners on the road
-    size_t at(int row, int col) const { return size_t(row * 40 + col); }
-};
-
-CourseBuild build_base_map(const CourseDesc& d, const Centreline& c, CellFacts& facts);
+CourseBuild build_base_map(const CourseDesc& d, const Centreline& c);
 void build_shadow_overlay(const CourseDesc& d, const Centreline& c, CourseBuild& b);
-void build_bridge_overlay(const CourseDesc& d, const Centreline& c, const CellFacts& facts, CourseBuild& b);
+void build_bridge_overlay(const Centreline& c, CourseBuild& b);
 // The position file's points: on the centreline, the first one ahead of the
 // control line, placed so that the straight legs between them stay on the road.
 void choose_track_points(const CourseDesc& d, const Centreline& c, CourseBuild& b);

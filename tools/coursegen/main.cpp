@@ -22,10 +22,9 @@ std::string num3(int n) {
 void build_one(const std::string& path, const std::string& dir) {
     const CourseDesc d = read_course_desc(path);
     const Centreline line(d.points, d.rows * 16.0);
-    CellFacts facts;
-    CourseBuild b = build_base_map(d, line, facts);
+    CourseBuild b = build_base_map(d, line);
     if (d.shadow) build_shadow_overlay(d, line, b);
-    if (d.bridge) build_bridge_overlay(d, line, facts, b);
+    if (d.bridge) build_bridge_overlay(line, b);
     choose_track_points(d, line, b);
 
     const std::string n = num3(d.number);

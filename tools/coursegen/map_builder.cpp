@@ -17,6 +17,14 @@ struct Corner {
     size_t sample;
 };
 
+// Per cell: distance to the centreline and the half-width there, and
+// whether it lies inside the walls (road or run-off).
+struct CellFacts {
+    std::vector<double> centre_dist, centre_w;
+    std::vector<uint8_t> inside;
+    size_t at(int row, int col) const { return size_t(row * 40 + col); }
+};
+
 // The side of the centreline the point lies on: > 0 left of the direction of travel.
 double side_of(const Centreline& c, const Sample& s, double x, double y) {
     double dx = x - s.x, dy = c.wrap_diff(y - s.y);
@@ -25,16 +33,14 @@ double side_of(const Centreline& c, const Sample& s, double x, double y) {
 
 }  // namespace
 
-CourseBuild build_base_map(const CourseDesc& d, const Centreline& c, CellFacts& f) {
+CourseBuild build_base_map(const CourseDesc& d, const Centreline& c) {
     CourseBuild b;
+    CellFacts f;
     const int rows = d.rows;
-    b.rows = rows;
     b.map.assign(size_t(rows * 40), tile::GRASS);
-    f.rows = rows;
     f.centre_dist.assign(size_t(rows * 40), 1e9);
     f.centre_w.assign(size_t(rows * 40), 0);
     f.inside.assign(size_t(rows * 40), 0);
-    f.road.assign(size_t(rows * 40), 0);
     const auto& s = c.samples();
 
     // Corner states: road, and gravel on the outside of tight bends.
@@ -65,7 +71,6 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c, CellFacts& 
                 f.centre_w[i] = s[n.index].w;
             }
             unsigned m = corner_mask(road_corner, r, k);
-            f.road[i] = m == 15;
             f.inside[i] = m != 0 || f.centre_dist[i] <= f.centre_w[i] + d.runoff;
         }
 

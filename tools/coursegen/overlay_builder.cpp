@@ -28,7 +28,7 @@ void build_shadow_overlay(const CourseDesc& d, const Centreline& c, CourseBuild&
         }
 }
 
-void build_bridge_overlay(const CourseDesc&, const Centreline& c, const CellFacts&, CourseBuild& b) {
+void build_bridge_overlay(const Centreline& c, CourseBuild& b) {
     const auto& s = c.samples();
     const size_t m = s.size();
     // The crossing: two stretches far apart along the loop that meet.
