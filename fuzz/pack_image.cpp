@@ -16,14 +16,16 @@
 
 namespace {
 
+// Images of odd length are read as MS-DOS programs (their pack behind the
+// MZ image), the others as packs of their own or ELF programs.
 struct Setup {
     pc98::Machine machine;
-    std::string path = "/tmp/zoltrax_fuzz_image_" + std::to_string(getpid()) + ".pak";
+    std::string pack_path = "/tmp/zoltrax_fuzz_image_" + std::to_string(getpid()) + ".pak";
+    std::string exe_path = "/tmp/zoltrax_fuzz_image_" + std::to_string(getpid()) + ".EXE";
     uint16_t scratch = 0;
     Setup() {
         mem_heap_from_dos();
         scratch = mem_alloc(0x8000);
-        pack_install(path.c_str());
     }
 };
 
@@ -66,7 +68,10 @@ void exercise(Setup& s, const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup s;
-    FILE* f = std::fopen(s.path.c_str(), "wb");
+    // Installed once; a second install only replaces the path.
+    const std::string& path = size % 2 ? s.exe_path : s.pack_path;
+    pack_install(path.c_str());
+    FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
