@@ -168,7 +168,6 @@ int main(int argc, char** argv) {
         const PatternSheet tiles = read_bfnt(dir + "/zoltmap.bft");
         sheet(tiles, 16, 2, out + "/tiles.png", 0, false);
         sheet(read_bfnt(dir + "/zoltcar.bft"), 16, 2, out + "/cars.png", tiles.rgb[2], true);
-        sheet(read_bfnt(dir + "/logo2p.bft"), 10, 1, out + "/logo2p_tiles.png", 0xFFFFFF, true);
         {
             const PatternSheet logo = read_bfnt(dir + "/logo2p.bft");
             Image img(320, 160, logo.rgb[7]);
