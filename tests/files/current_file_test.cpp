@@ -78,6 +78,24 @@ TEST_F(CurrentFileTest, AFullBufferWaitsForTheNextWriteOrTheClose) {
     EXPECT_EQ(read_host("out.bin"), bytes);
 }
 
+TEST_F(CurrentFileTest, FailedWritesAreReportedAlsoWhenOnlyTheCloseWrites) {
+    const auto bytes = counting_bytes(2000);
+    for (const uint16_t buffer : {uint16_t(1024), uint16_t(0)}) {
+        file_buffer_size = buffer;
+        // A handle that DOS does not know: every write is refused.
+        ASSERT_EQ(file_create("out.bin"), 1);
+        sys_close(file_handle);
+        EXPECT_EQ(file_write(2000, bytes.data()), 0) << buffer;
+        file_close();
+        ASSERT_EQ(file_create("out.bin"), 1);
+        sys_close(file_handle);
+        // Buffered, the bytes are taken and wait for the close; unbuffered, the write fails at once.
+        EXPECT_EQ(file_write(10, bytes.data()) != 0, buffer != 0) << buffer;
+        EXPECT_EQ(file_close(), 0) << buffer << ": the bytes never reached the disk";
+        EXPECT_EQ(file_handle, -1);
+    }
+}
+
 TEST_F(CurrentFileTest, LargeWritesFromConventionalMemoryArriveWhole) {
     const auto bytes = counting_bytes(5000);
     const uint16_t seg = mem_alloc(5000);
