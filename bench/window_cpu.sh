@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU use of the window while the screen stands still: the game sits in the
-# record list (a still screen) under Xvfb for 10 seconds, measured by
-# /usr/bin/time. Usage: bench/window_cpu.sh build/zoltrax
+# record list (a still screen) under Xvfb; the whole 10-second run (start-up
+# and animated menu included) measured by /usr/bin/time, and the still
+# screen alone from the process's CPU time. Usage: bench/window_cpu.sh build/zoltrax
 set -euo pipefail
 program=$(realpath "$1")
 work=$(mktemp -d)
@@ -19,8 +20,16 @@ run_pid=$!
 sleep 1.5
 win=$(xdotool search --name '^ZOLTRAX$' | head -1)
 xdotool windowfocus --sync "$win"
-# Down to RECORD and into the record list, which then stands still.
-xdotool key Down; sleep 0.3; xdotool key Down; sleep 0.3; xdotool key z
+# Down to RECORD (REPLAY is skipped without replays) and into the record
+# list, which then stands still. Keys are held as a finger would.
+tap() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; sleep 0.3; }
+tap Down
+tap z
+# The still screen alone: the process's own CPU time over 5 seconds.
+pid=$(pgrep -n -f '^./zoltrax -l')
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+before=$(ticks); sleep 5; after=$(ticks)
+awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "still screen alone: %.1f %% of one core over 5 s\n", 100 * t / hz / 5 }'
 wait "$run_pid" || true
-read -r user sys real < time.txt
+read -r user sys real < <(tail -1 time.txt)
 awk -v u="$user" -v s="$sys" -v r="$real" 'BEGIN { printf "window, still screen: user %ss sys %ss over %ss = %.1f %% of one core\n", u, s, r, 100 * (u + s) / r }'
