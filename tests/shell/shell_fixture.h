@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graphics/video.h"
+#include "host/harness.h"
 #include "graphics/vsync.h"
 #include "input/input.h"
 #include "machine/character_generator.h"
@@ -37,6 +38,7 @@ constexpr uint8_t KEY_Z = 0x29;  // accelerate
 constexpr uint8_t KEY_X = 0x2A;  // brake
 constexpr uint8_t KEY_UP = 0x3A;
 constexpr uint8_t KEY_DOWN = 0x3D;
+constexpr uint8_t KEY_A = 0x1D;  // read by no screen
 
 // Keys held from a tick on, until the next event; also calls `watch` at
 // every retrace so a test can follow a global while a screen runs.
@@ -45,16 +47,27 @@ public:
     std::vector<std::pair<uint64_t, std::vector<uint8_t>>> events;
     std::function<void(uint64_t)> watch;
 
+    // Keys that go down are also typed into the DOS keyboard buffer, as the
+    // program's own key script does.
+    bool type_keys = false;
+
     void retrace_start(pc98::Machine& machine, uint64_t tick) override {
-        machine.keyboard().release_all();
-        const std::vector<uint8_t>* keys = nullptr;
+        static const std::vector<uint8_t> none;
+        const std::vector<uint8_t>* keys = &none;
         for (const auto& e : events)
             if (e.first <= tick) keys = &e.second;
-        if (keys)
+        if (type_keys) {
+            Harness::hold_keys(machine, held_, *keys);
+        } else {
+            machine.keyboard().release_all();
             for (uint8_t k : *keys) machine.keyboard().set_key(k, true);
+        }
         if (watch) watch(tick);
     }
     void wait_until(pc98::Machine&, std::chrono::steady_clock::time_point) override {}
+
+private:
+    std::vector<uint8_t> held_;
 };
 
 // Builds a script of taps: each key (or chord) held for `hold` ticks, then

@@ -205,4 +205,27 @@ TEST_F(StartUp, SetsUpTheMachineAndExitPutsItBack) {
     }
 }
 
+TEST_F(StartUp, KeysTypedInAModeDoNotReachTheMenu) {
+    test_support::ScratchProgram p("typed_keys");
+    host.type_keys = true;
+    Script s(host, 10);
+    // RECORD: keys typed in the record list, then ESC back to the menu.
+    s.tap({KEY_DOWN}).tap({KEY_Z}).tap({KEY_A}).tap({KEY_A}).tap({KEY_ESC});
+    const uint64_t back = s.end() + 10;
+    s.tap({}, 20, 0).tap({KEY_ESC});
+    bool typed_in_list = false;
+    bool typed_in_menu = true;
+    host.watch = [&](uint64_t tick) {
+        if (tick == back - 16) typed_in_list = pc98::Machine::current().keyboard().has_char();
+        if (tick == back) typed_in_menu = pc98::Machine::current().keyboard().has_char();
+    };
+    std::string printed;
+    MachineState before, after;
+    EXPECT_EQ(run(p, {"-l"}, printed, before, after), 0);
+    host.watch = nullptr;
+    host.type_keys = false;
+    EXPECT_TRUE(typed_in_list);
+    EXPECT_FALSE(typed_in_menu);
+}
+
 }  // namespace
