@@ -27,6 +27,10 @@ struct Setup {
         mem_heap_from_dos();
         scratch = mem_alloc(0x8000);
     }
+    ~Setup() {
+        std::remove(pack_path.c_str());
+        std::remove(exe_path.c_str());
+    }
 };
 
 Regs call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t ds = 0) {

@@ -24,6 +24,7 @@ struct Setup {
         mem_heap_from_dos();
         out = mem_alloc(0xFFF0);
     }
+    ~Setup() { std::remove(path.c_str()); }
 };
 
 // Reads the rest of the member in pieces of `piece`, checking the position
