@@ -49,6 +49,8 @@ extern PackState pack_state;
 
 // Hooks INT 21h (first call only) and sets pack_path. A path longer than
 // 127 characters is not kept: every member open then goes to the file system.
+// Each hooking takes one of the machine's code slots for the handler, so a
+// program installs once and only replaces the path afterwards.
 void pack_install(const char* path);
 // Unhooks INT 21h and closes an open member.
 void pack_remove();

@@ -39,7 +39,8 @@ int32_t sys_write(int16_t handle, FarPtr src, uint16_t count);
 int32_t sys_write(int16_t handle, const void* src, uint16_t count);
 int64_t sys_seek(int16_t handle, int32_t offset, uint8_t method);
 int16_t sys_close(int16_t handle);
-// Delete (41h) and rename (56h): 0, or minus the DOS error code.
+// Delete (41h) and rename (56h): 0, or minus the DOS error code. The new
+// name of a rename passes through a work area of the heap (-8 without one).
 int16_t sys_delete(const char* path);
 int16_t sys_rename(const char* from, const char* to);
 
