@@ -8,6 +8,7 @@
 #include "records/record_book.h"
 #include "shell/game_options.h"
 #include "shell/labels.h"
+#include "shell/menu_screen.h"
 #include "shell/pacer.h"
 #include "text/str_format.h"
 #include "text/text_layer.h"
@@ -19,12 +20,9 @@ uint16_t page_scroll = 0;
 
 namespace {
 
-constexpr uint8_t WHITE = 7;
-constexpr uint8_t GREY = 15;
-constexpr uint8_t BLACK = 0;
-constexpr uint16_t ATTR_WHITE = 0xE1;
-constexpr uint16_t ATTR_OPAQUE_BLACK = 0x05;
-constexpr int OWNERSHIP_ROW = 22;
+constexpr uint8_t WHITE = COLOUR_WHITE;
+constexpr uint8_t GREY = COLOUR_GREY;
+constexpr uint8_t BLACK = COLOUR_BLACK;
 constexpr uint16_t EMPTY_SLOT = 0xFFFF;
 constexpr int RANK_ROWS = 17;
 constexpr int GOAL_ROW = 16;
@@ -189,9 +187,7 @@ void page_template_fill(int16_t course) {
 }
 
 int16_t record_list_select() {
-    page_clear();
-    text_fill(0, 1, 79, 23, 0x20, ATTR_WHITE);
-    ownership_lines(OWNERSHIP_ROW);
+    menu_screen_open();
     label_centred(16, "RECORD LIST", WHITE);
     gtext_put_user(0, 56, 16, "ROUND", WHITE);
     gtext_put_user(104, 56, 16, "GRANDPRIX", WHITE);
@@ -221,13 +217,13 @@ int16_t record_list_select() {
 
 void record_list_show(int16_t course) {
     page_clear();
-    text_fill(0, 1, 79, 23, 0x20, ATTR_WHITE);
+    text_fill(0, 1, 79, 23, TEXT_BLANK, ATTR_WHITE);
     ownership_lines_text(OWNERSHIP_ROW);
     char title[40];
     str_format(title, "ROUND %02u RECORD LIST", {uint16_t(course + 1)});
     text_centred(1, title, ATTR_WHITE);
-    text_fill(0, 2, 79, 2, 0x20, ATTR_OPAQUE_BLACK);
-    text_fill(0, 21, 79, 21, 0x20, ATTR_OPAQUE_BLACK);
+    text_fill(0, 2, 79, 2, TEXT_BLANK, ATTR_OPAQUE_BLACK);
+    text_fill(0, 21, 79, 21, TEXT_BLANK, ATTR_OPAQUE_BLACK);
     page_template_fill(course);
 
     graphics_display_off();

@@ -6,6 +6,7 @@
 #include "input/input.h"
 #include "records/record_book.h"
 #include "shell/main_menu.h"
+#include "shell/menu_screen.h"
 #include "shell/pacer.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
@@ -15,8 +16,6 @@ uint16_t attract_course = 0;
 
 namespace {
 
-constexpr uint16_t ATTR_WHITE = 0xE1;
-constexpr uint16_t ATTR_OPAQUE_BLACK = 0x05;
 constexpr int GLYPH_TOP_ROW = 5;
 constexpr int16_t VIEW_BELOW_LINE = 100;
 
@@ -30,7 +29,7 @@ int16_t attract_title() {
     const int16_t loaded = load_course_map(course);
     if (loaded != 0) return loaded;
 
-    text_fill(0, 1, 79, 23, 0x20, ATTR_OPAQUE_BLACK);
+    text_fill(0, 1, 79, 23, TEXT_BLANK, ATTR_OPAQUE_BLACK);
     const int16_t centre = int16_t(course_table[course].line_y + VIEW_BELOW_LINE);
     draw_screen(course, centre);
     display_start_line(uint16_t(((centre - 200) % 400 + 400) % 400));
@@ -47,9 +46,9 @@ int16_t attract_title() {
             int esc = 0;
             for (int pass = 0; pass < 2; ++pass) {
                 if (pass == 0) esc |= input_poll();
-                text_scroll_left(0x20, ATTR_OPAQUE_BLACK);
+                text_scroll_left(TEXT_BLANK, ATTR_OPAQUE_BLACK);
                 for (int r = 0; r < 16; ++r)
-                    if (glyph.row[r][c >> 3] & byte_mask) text_putc(79, GLYPH_TOP_ROW + r, 0x20, ATTR_WHITE);
+                    if (glyph.row[r][c >> 3] & byte_mask) text_putc(79, GLYPH_TOP_ROW + r, TEXT_BLANK, ATTR_WHITE);
                 pace_frame_quiet(1);
                 if (pass == 0) esc |= input_add_keys();
             }
@@ -65,7 +64,7 @@ int16_t attract_title() {
     release_overlay_maps(course);
     page_clear();
     display_start_line(0);
-    text_fill(0, 1, 79, 23, 0x20, ATTR_WHITE);
+    text_fill(0, 1, 79, 23, TEXT_BLANK, ATTR_WHITE);
     attract_course = uint16_t((attract_course + 1) % 16);
     return 0;
 }

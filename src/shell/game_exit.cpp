@@ -13,10 +13,6 @@
 
 namespace {
 
-// BIOS work byte whose bit 5 tells resident programs that the game runs.
-constexpr uint16_t BIOS_GAME_FLAGS = 0x0500;
-constexpr uint8_t GAME_RUNNING_BIT = 0x20;
-
 void console_write(const char* text) {
     for (const char* p = text; *p; ++p) {
         Regs r;

@@ -21,6 +21,7 @@
 #include "shell/game_options.h"
 #include "shell/logos.h"
 #include "shell/main_menu.h"
+#include "shell/menu_screen.h"
 #include "shell/select.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
@@ -29,15 +30,11 @@ GameOptions game_options;
 
 namespace {
 
-constexpr uint16_t BIOS_GAME_FLAGS = 0x0500;
-constexpr uint8_t GAME_RUNNING_BIT = 0x20;
 constexpr uint16_t FILE_BUFFER_BYTES = 1024;
 // CRT mode word for text_set_mode: mask D1h, value 90h.
 constexpr uint16_t START_CRT_MODE = 0xD190;
 constexpr int EXTENSION_SETTLE_TICKS = 114;
 constexpr int LOGO_GAP_TICKS = 28;
-constexpr uint16_t TEXT_BLANK = 0x20;
-constexpr uint16_t ATTR_OPAQUE_BLACK = 0x05;
 
 // A start-up file that cannot be loaded is reported as missing, unless its
 // loader ran out of memory: then the player is told so.

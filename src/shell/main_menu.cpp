@@ -7,6 +7,7 @@
 #include "shell/game_exit.h"
 #include "shell/game_options.h"
 #include "shell/labels.h"
+#include "shell/menu_screen.h"
 #include "shell/pacer.h"
 #include "text/text_layer.h"
 
@@ -29,20 +30,9 @@ constexpr int MENU_ITEMS = 5;
 constexpr int MENU_FIRST_Y = 184;
 constexpr int MENU_STEP_Y = 32;
 constexpr uint16_t ATTRACT_IDLE_TICKS = 570;
-constexpr int16_t COLOUR_WHITE = 7;
-constexpr int16_t COLOUR_GREY = 15;
-constexpr int16_t COLOUR_HIGHLIGHT = -7;
-constexpr uint16_t ATTR_WHITE = 0xE1;
-constexpr int OWNERSHIP_ROW = 22;
 constexpr int CAR_PATTERN_BASE = 256;
 
 const char* const MENU_TEXT[MENU_ITEMS] = {"CHAMPIONSHIP", "PRACTICE", "REPLAY", "RECORD", "EXIT"};
-
-void menu_screen_open() {
-    page_clear();
-    text_fill(0, 1, 79, 23, 0x20, ATTR_WHITE);
-    ownership_lines(OWNERSHIP_ROW);
-}
 
 }  // namespace
 

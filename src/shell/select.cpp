@@ -7,6 +7,7 @@
 #include "records/replay.h"
 #include "shell/game_options.h"
 #include "shell/labels.h"
+#include "shell/menu_screen.h"
 #include "shell/pacer.h"
 #include "text/text_layer.h"
 
@@ -15,18 +16,11 @@ uint16_t view_cursor = 0;
 
 namespace {
 
-constexpr int16_t COLOUR_WHITE = 7;
-constexpr int16_t COLOUR_GREY = 15;
-constexpr int16_t COLOUR_HIGHLIGHT = -7;
-constexpr uint16_t ATTR_WHITE = 0xE1;
-constexpr int OWNERSHIP_ROW = 22;
 constexpr int VIEW_CODES = 9;
 constexpr int VIEW_FIX = 8;
 
 void list_screen_open(const char* title) {
-    page_clear();
-    text_fill(0, 1, 79, 23, 0x20, ATTR_WHITE);
-    ownership_lines(OWNERSHIP_ROW);
+    menu_screen_open();
     label_centred(16, title, COLOUR_WHITE);
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+
+// Colours (palette numbers) and text attributes the menu screens share:
+// labels in white, what cannot be chosen in grey, the cursor as dark text
+// on a white bar; the text layer white over the graphics, or opaque black.
+constexpr int16_t COLOUR_BLACK = 0;
+constexpr int16_t COLOUR_WHITE = 7;
+constexpr int16_t COLOUR_GREY = 15;
+constexpr int16_t COLOUR_HIGHLIGHT = -7;
+constexpr uint16_t ATTR_WHITE = 0xE1;
+constexpr uint16_t ATTR_OPAQUE_BLACK = 0x05;
+constexpr uint16_t TEXT_BLANK = 0x20;
+constexpr int16_t OWNERSHIP_ROW = 22;
+
+// A fresh menu screen: the draw page cleared, text rows 1-23 blank in white,
+// the ownership lines at the bottom.
+void menu_screen_open();
