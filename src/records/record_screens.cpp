@@ -26,6 +26,7 @@ constexpr uint8_t BLACK = COLOUR_BLACK;
 constexpr uint16_t EMPTY_SLOT = 0xFFFF;
 constexpr int RANK_ROWS = 17;
 constexpr int GOAL_ROW = 16;
+constexpr int LIST_BAR_LAST_COLUMN = 76;
 
 const char* const PAGE_TEXT[PAGE_LINES] = {
     "RECORD TIME",
@@ -207,7 +208,9 @@ int16_t record_list_select() {
         for (int i = 0; i < 16; ++i) {
             if (!(i == cursor || i == last || last < 0)) continue;
             charger_set_colour(CHARGER_RMW, i == cursor ? WHITE : BLACK);
-            column_box_fill(3, 80 + 16 * i, 74, 95 + 16 * i);
+            // Byte columns 3 to 76: the bar reaches under the rank's second
+            // digit (dots 600-615), which is drawn dark on the cursor row.
+            column_box_fill(3, 80 + 16 * i, LIST_BAR_LAST_COLUMN, 95 + 16 * i);
             charger_off();
             list_row_draw(i, i == cursor);
         }

@@ -206,6 +206,16 @@ TEST_F(RecordScreens, ListRowsGreyWhatThePlayerDoesNotHold) {
         {15, 584, HIGHLIGHTED, "cursor row"},
     };
     for (const auto& c : cells) EXPECT_EQ(label_at_x(c.x, 80 + 16 * c.course), c.want) << c.what;
+
+    // On the cursor row the bar lies under both digits of the rank.
+    Script(host, now()).tap({KEY_UP}).tap({KEY_Z});
+    EXPECT_EQ(record_list_select(), 14);
+    course_table[14].best_rank = 3;
+    Script(host, now()).tap({KEY_DOWN}).tap({KEY_UP}).tap({KEY_Z});
+    EXPECT_EQ(record_list_select(), 14);
+    EXPECT_EQ(label_at_x(584, 80 + 16 * 14), HIGHLIGHTED);
+    EXPECT_EQ(label_at_x(600, 80 + 16 * 14), HIGHLIGHTED);
+    EXPECT_EQ(label_at_x(600, 80 + 16 * 6), GREY_LABEL);
 }
 
 }  // namespace

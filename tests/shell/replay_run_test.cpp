@@ -39,6 +39,7 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     fs::path recorded_dir;
     test_support::ScratchProgram p("replay");
     test_support::ScratchProgram other("replay_other_course");
+    test_support::ScratchProgram records("records_after_race");
     {
         RaceMachine m("replay_source");
         ASSERT_TRUE(m.start_up(3));
@@ -50,6 +51,7 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
         fs::copy_file(m.dir() / "zoltvtr.000", p.dir() / "zoltvtr.000", fs::copy_options::overwrite_existing);
         fs::copy_file(m.dir() / "zolt.dat", p.dir() / "zolt.dat", fs::copy_options::overwrite_existing);
         fs::copy_file(m.dir() / "zoltvtr.000", other.dir() / "zoltvtr.001", fs::copy_options::overwrite_existing);
+        fs::copy_file(m.dir() / "zolt.dat", records.dir() / "zolt.dat", fs::copy_options::overwrite_existing);
     }
     ASSERT_GT(live.size(), 1000u);
 
@@ -101,6 +103,20 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     EXPECT_EQ(refused.exit_code, 0) << refused.err;
     for (const std::string& line : read_lines(other.dir() / "trace.txt")) EXPECT_NE(line.rfind("race ", 0), 0u) << line;
     EXPECT_EQ(refused.out.find("原因不明"), std::string::npos);
+
+    // The record screens with the race's records in the book.
+    keys.clear();
+    tap(10, "DOWN");
+    tap(22, "Z");
+    tap(50, "Z");
+    tap(90, "ESC");
+    tap(110, "ESC");
+    tap(130, "DOWN");
+    tap(150, "Z");
+    const test_support::ProgramRun shown =
+        records.run({"-l", "--max-ticks=1000", shot(40, "record_list_after_race"), shot(80, "record_page_after_race")},
+                    keys);
+    EXPECT_EQ(shown.exit_code, 0) << shown.err;
 }
 
 }  // namespace
