@@ -142,17 +142,29 @@ TEST_F(Program, PracticeRaceOnEveryCourseUntilThePauseAndQuit) {
         for (int i = 0; i < k; ++i) tap(s, 30 + 12 * i, "DOWN");
         const int b = 40 + 12 * k;
         tap(s, b, "Z");
-        s.push_back({b + 910, "Z"});    // accelerate from the go light on
-        tap(s, b + 1160, "ESC");        // pause
-        tap(s, b + 1210, "Q");          // quit: back to the course list
-        tap(s, b + 1460, "ESC");        // to the main menu
-        tap(s, b + 1490, "UP");         // EXIT
-        tap(s, b + 1520, "Z");
         ScratchProgram p(tag);
-        std::vector<std::string> args = {"-l", "--max-ticks=3000", "--trace=trace.txt",
-                                         shot(b + 120, "round_banner_" + tag), shot(b + 460, "grid_list_" + tag),
-                                         shot(b + 860, "start_lights_" + tag), shot(b + 1110, "race_" + tag),
-                                         shot(b + 1190, "pause_" + tag)};
+
+        // A first run up to the go light finds the race's first frame and the
+        // first frame the race clock counts.
+        const ProgramRun probe = p.run({"-l", "--max-ticks=" + std::to_string(b + 2000), "--trace=trace.txt"}, keys(s));
+        const Trace start = read_trace(p.dir() / "trace.txt");
+        ASSERT_FALSE(start.frames.empty()) << tag << ": " << probe.err;
+        int go = -1;
+        for (const TraceFrame& f : start.frames)
+            if (f.clock > 0 && go < 0) go = f.tick;
+        ASSERT_GT(go, 0) << tag;
+        const int first_frame = start.frames.front().tick;
+
+        s.push_back({go, "Z"});    // accelerate from the go light on
+        tap(s, go + 250, "ESC");   // pause
+        tap(s, go + 300, "Q");     // quit: back to the course list
+        tap(s, go + 550, "ESC");   // to the main menu
+        tap(s, go + 580, "UP");    // EXIT
+        tap(s, go + 610, "Z");
+        std::vector<std::string> args = {"-l", "--max-ticks=" + std::to_string(go + 1000), "--trace=trace.txt",
+                                         shot(b + 120, "round_banner_" + tag), shot(first_frame - 40, "grid_list_" + tag),
+                                         shot(go - 50, "start_lights_" + tag), shot(go + 200, "race_" + tag),
+                                         shot(go + 280, "pause_" + tag)};
         if (k == 0) {
             args.push_back(shot(5, "main_menu"));
             args.push_back(shot(25, "course_select"));
@@ -164,10 +176,10 @@ TEST_F(Program, PracticeRaceOnEveryCourseUntilThePauseAndQuit) {
         ASSERT_GT(t.frames.size(), 100u) << tag;
         const TraceFrame& first = t.frames.front();
         const TraceFrame& last = t.frames.back();
-        EXPECT_GT(last.clock, 100) << tag << ": the race clock ran";
+        EXPECT_GT(last.clock, 200) << tag << ": the race clock ran";
         EXPECT_NE(last.car0_y, first.car0_y) << tag << ": the player's car moved";
         // No frame after the pause began; Q ended the race normally.
-        EXPECT_LE(last.tick, b + 1164) << tag;
+        EXPECT_LE(last.tick, go + 254) << tag;
         EXPECT_EQ(t.end, "end result=0") << tag;
         EXPECT_FALSE(fs::exists(p.dir() / ("zoltvtr." + std::string(course < 10 ? "00" : "0") + std::to_string(course))))
             << tag << ": a quit race leaves no replay";
