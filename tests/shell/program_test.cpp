@@ -186,6 +186,32 @@ TEST_F(Program, PracticeRaceOnEveryCourseUntilThePauseAndQuit) {
     }
 }
 
+TEST_F(Program, SwappedButtonsChangeOnlyTheMenus) {
+    // The same race keys (accelerate, then brake) with and without -r; the
+    // menus are confirmed with whichever button confirms.
+    std::string traces[2];
+    for (int swapped = 0; swapped < 2; ++swapped) {
+        const std::string confirm = swapped ? "X" : "Z";
+        std::vector<std::pair<int, std::string>> s;
+        tap(s, 10, confirm);
+        tap(s, 40, confirm);
+        s.push_back({60, "Z"});
+        s.push_back({1400, "X"});
+        s.push_back({1450, ""});
+        ScratchProgram p(swapped ? "swapped" : "unswapped");
+        std::vector<std::string> args = {"-l", "--max-ticks=1600", "--trace=trace.txt"};
+        if (swapped) args.push_back("-r");
+        const ProgramRun r = p.run(args, keys(s));
+        EXPECT_EQ(r.exit_code, 3) << r.err;  // still racing at the tick limit
+        traces[swapped] = test_support::read_file(p.dir() / "trace.txt");
+        const Trace t = read_trace(p.dir() / "trace.txt");
+        ASSERT_GT(t.frames.size(), 100u);
+        EXPECT_GT(t.frames.back().clock, 200);
+        EXPECT_NE(t.frames.back().car0_y, t.frames.front().car0_y);
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
 TEST_F(Program, RecordListAndScrollingPage) {
     std::vector<std::pair<int, std::string>> s;
     tap(s, 10, "DOWN");  // RECORD (no replays)
