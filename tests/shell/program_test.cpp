@@ -212,6 +212,24 @@ TEST_F(Program, SwappedButtonsChangeOnlyTheMenus) {
     EXPECT_EQ(traces[0], traces[1]);
 }
 
+TEST_F(Program, OpponentOptionReachesTheRace) {
+    const struct {
+        const char* option;
+        int opponents;
+    } cases[] = {{"-c0", 0}, {"-c2", 2}, {"-c7", 3}, {"-C1", 3}, {"/c1", 1}};
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, std::string>> s;
+        tap(s, 10, "Z");
+        tap(s, 40, "Z");
+        ScratchProgram p("opponents");
+        const ProgramRun r = p.run({"-l", c.option, "--max-ticks=900", "--trace=trace.txt"}, keys(s));
+        EXPECT_EQ(r.exit_code, 3) << c.option << ": " << r.err;
+        EXPECT_EQ(read_trace(p.dir() / "trace.txt").header,
+                  "race course=0 opponents=" + std::to_string(c.opponents) + " live=1 view=0")
+            << c.option;
+    }
+}
+
 TEST_F(Program, RecordListAndScrollingPage) {
     std::vector<std::pair<int, std::string>> s;
     tap(s, 10, "DOWN");  // RECORD (no replays)
