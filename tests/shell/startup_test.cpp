@@ -34,7 +34,7 @@ struct MachineState {
     std::array<pc98::FarPtr, 256> vectors;
     uint8_t irq_mask;
     uint8_t bios_flags;
-    std::vector<uint8_t> text_codes, text_attrs, user_glyphs;
+    std::vector<uint8_t> text_codes, text_attrs, user_glyphs, graphics;
 
     static MachineState take(pc98::Machine& m) {
         MachineState s;
@@ -50,6 +50,8 @@ struct MachineState {
                 const uint8_t* g = m.cg().user_glyph(row, column);
                 s.user_glyphs.insert(s.user_glyphs.end(), g, g + pc98::CharacterGenerator::kGlyphBytes);
             }
+        for (int page = 0; page < 2; ++page)
+            for (int k = 0; k < 4; ++k) s.graphics.insert(s.graphics.end(), m.vram().plane(page, k), m.vram().plane(page, k) + 32000);
         return s;
     }
 };
@@ -64,9 +66,10 @@ protected:
     // Runs game_main in a machine whose screen and user characters hold
     // something of their own; gives the exit code and what was printed.
     uint8_t run(const test_support::ScratchProgram& p, std::vector<std::string> args, std::string& printed,
-                MachineState& before, MachineState& after) {
+                MachineState& before, MachineState& after, uint32_t ems_kb = 0) {
         pc98::MachineConfig config;
         config.program_path = p.program().string();
+        config.ems_kb = ems_kb;
         pc98::Machine machine(config);
         machine.set_host(&host);
         machine.dos().set_console_sink([&](std::string_view s) { printed += s; });
@@ -76,6 +79,9 @@ protected:
         }
         for (int column = 0; column < 128; ++column) machine.cg().user_glyph(0x76, column)[3] = uint8_t(column);
         machine.memory().write8(0, 0x0500, 0x41);
+        for (int page = 0; page < 2; ++page)
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < 32000; ++i) machine.vram().plane(page, k)[i] = uint8_t(i * (k + 1) + page);
         before = MachineState::take(machine);
         fresh_process();
 
@@ -128,12 +134,14 @@ TEST_F(StartUp, SetsUpTheMachineAndExitPutsItBack) {
         std::vector<std::string> args;
         bool record_book;
         int esc_tick;
+        uint32_t ems_kb;
         uint8_t code;
         const char* message;
     } cases[] = {
-        {{"-l"}, true, 40, 0, ""},  // EXIT from the main menu
-        {{}, true, 400, 0, ""},     // the same after the logos
-        {{"-l"}, false, 40, 254, "必要なファイルが見つかりません.\r\n\r\n"},  // the record book is missing
+        {{"-l"}, true, 40, 0, 0, ""},     // EXIT from the main menu
+        {{}, true, 400, 0, 0, ""},        // the same after the logos
+        {{"-l"}, true, 40, 512, 0, ""},   // screens saved in expanded memory
+        {{"-l"}, false, 40, 0, 254, "必要なファイルが見つかりません.\r\n\r\n"},  // the record book is missing
     };
     int patterns_in_menu = -1;
     for (const auto& c : cases) {
@@ -153,7 +161,11 @@ TEST_F(StartUp, SetsUpTheMachineAndExitPutsItBack) {
         };
         std::string printed;
         MachineState before, after;
-        EXPECT_EQ(run(p, c.args, printed, before, after), c.code);
+        EXPECT_EQ(run(p, c.args, printed, before, after, c.ems_kb), c.code);
+        // With expanded memory both graphics pages come back as they were.
+        if (c.ems_kb) {
+            EXPECT_TRUE(after.graphics == before.graphics);
+        }
         host.watch = nullptr;
         // The logos give their patterns back: the game's are numbered from 0 either way.
         if (c.code == 0) {
