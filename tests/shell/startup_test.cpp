@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,24 @@ TEST_F(StartUp, KeysTypedInAModeDoNotReachTheMenu) {
     host.type_keys = false;
     EXPECT_TRUE(typed_in_list);
     EXPECT_FALSE(typed_in_menu);
+}
+
+TEST_F(StartUp, ReplayFileGoneBeforeTheLoadEndsWithFileMissing) {
+    test_support::ScratchProgram p("replay_gone");
+    const fs::path replay = p.dir() / "zoltvtr.000";
+    std::ofstream(replay) << "ZOLTRAX";
+    Script s(host, 10);
+    s.tap({KEY_DOWN}).tap({KEY_Z}).tap({}, 20, 0).tap({KEY_Z});  // REPLAY, course 0
+    const uint64_t view_select = s.end();                       // the file goes here
+    s.tap({}, 10, 0).tap({KEY_Z});                              // follow the player
+    host.watch = [&](uint64_t tick) {
+        if (tick == view_select) fs::remove(replay);
+    };
+    std::string printed;
+    MachineState before, after;
+    EXPECT_EQ(run(p, {"-l"}, printed, before, after), 254);
+    host.watch = nullptr;
+    EXPECT_NE(printed.find("必要なファイルが見つかりません."), std::string::npos) << printed;
 }
 
 }  // namespace
