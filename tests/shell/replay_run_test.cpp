@@ -58,7 +58,7 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     // REPLAY (a replay file now exists), course 0, follow car 0; once the
     // replay is over, back out to the menu and EXIT.
     const int race_start = 80;
-    const int after = race_start + 900 + 2 * int(live.size()) + 400;
+    const int after = race_start + 2000 + 2 * int(live.size());
     std::string keys;
     auto tap = [&](int tick, const char* key) {
         keys += std::to_string(tick) + " " + key + "\n" + std::to_string(tick + 6) + "\n";
