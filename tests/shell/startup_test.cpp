@@ -9,20 +9,19 @@
 
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
-#include "graphics/patterns.h"
-#include "records/replay.h"
 #include "files/memory_blocks.h"
+#include "graphics/patterns.h"
+#include "graphics/video.h"
 #include "machine/bus.h"
 #include "machine/dos.h"
 #include "machine/interrupt_controller.h"
 #include "program_runner.h"
+#include "records/replay.h"
 #include "shell/game_exit.h"
 #include "shell/game_main.h"
-#include "shell/logos.h"
 #include "shell_fixture.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
-#include "graphics/video.h"
 
 namespace {
 
