@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -326,6 +327,15 @@ std::unique_ptr<pc98::MachineHost> make_window_monitor(pc98::Machine&, Harness& 
                                                        std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display available (") + SDL_GetError() + "); use --headless to run without a window";
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; only a
+    // user who names one in SDL_VIDEODRIVER gets it.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && driver == asked)) {
+        error = "no display available (set DISPLAY or WAYLAND_DISPLAY); use --headless to run without a window";
+        SDL_Quit();
         return nullptr;
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine

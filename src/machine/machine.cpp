@@ -29,10 +29,11 @@ constexpr uint16_t kProgramCodeSegment = 0xF800;
 // F800:0000-7FFF: offsets above would wrap past the first megabyte.
 constexpr uint32_t kProgramCodeEnd = 0x8000;
 
-// Machines alive, in order of construction; the last one is current.
+// Machines alive, in order of construction; the last one is current. Never
+// destroyed, so a machine held in a static can still leave it at exit.
 std::vector<Machine*>& live_machines() {
-    static std::vector<Machine*> live;
-    return live;
+    static auto* live = new std::vector<Machine*>;
+    return *live;
 }
 }  // namespace
 

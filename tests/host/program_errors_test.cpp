@@ -1,0 +1,60 @@
+// The program's own answers to bad host input: a clear message and an exit
+// code, never a crash.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "program_runner.h"
+
+namespace {
+
+using test_support::ScratchProgram;
+
+struct Outcome {
+    int code;
+    std::string err;
+};
+
+Outcome run_raw(const ScratchProgram& p, const std::string& words, const std::string& environment = "") {
+    const std::string command = "cd '" + p.dir().string() + "' && " + environment + " ./zoltrax " + words +
+                                " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test_support::read_file(p.dir() / "err.txt")};
+}
+
+TEST(ProgramErrors, BadHostInputIsRefusedWithAMessage) {
+    if (!std::filesystem::exists(test_support::built_program())) GTEST_SKIP() << "the program is not built";
+    ScratchProgram p("host_errors");
+    std::ofstream(p.dir() / "bad_keys.txt") << "0\n10 Z\n12 WARP\n";
+    const struct {
+        const char* words;
+        const char* environment;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"--warp-speed", "", 2, "unknown option '--warp-speed'"},
+        {"--headless --keys=bad_keys.txt -l", "", 2, "bad_keys.txt:3: unknown key 'WARP'"},
+        {"--headless --shot=5:/nonexistent-folder/a.png", "", 2, "cannot write /nonexistent-folder/a.png"},
+        {"-l", "env -u DISPLAY -u WAYLAND_DISPLAY", 1, "--headless"},
+        {"--headless --max-ticks=3 -l", "", 3, "tick limit reached"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run_raw(p, c.words, c.environment);
+        EXPECT_EQ(o.code, c.code) << c.words << ": " << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << c.words << ": " << o.err;
+    }
+}
+
+TEST(ProgramErrors, HelpAndVersion) {
+    if (!std::filesystem::exists(test_support::built_program())) GTEST_SKIP() << "the program is not built";
+    ScratchProgram p("host_help");
+    const std::string command = "cd '" + p.dir().string() + "' && ./zoltrax --help > help.txt && ./zoltrax --version > version.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string help = test_support::read_file(p.dir() / "help.txt");
+    for (const char* option : {"--headless", "--keys=FILE", "--max-ticks=N", "--shot=TICK:FILE", "--trace=FILE",
+                               "--memory=KB", "--ems=KB", "--joystick=", "--scale=N", "--fullscreen", "--aspect=4:3"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_EQ(test_support::read_file(p.dir() / "version.txt").rfind("ZOLTRAX ", 0), 0u);
+}
+
+}  // namespace
