@@ -65,7 +65,14 @@ protected:
                                          VARIANTS[v].inverted));
         install(packer::build_pack(members, PACK_DEFAULT_KEY));
     }
-    static std::string name(size_t v, size_t c) { return "m" + std::to_string(v) + "_" + std::to_string(c) + ".bin"; }
+    static std::string name(size_t v, size_t c) {
+        std::string n = "m";
+        n += std::to_string(v);
+        n += '_';
+        n += std::to_string(c);
+        n += ".bin";
+        return n;
+    }
 };
 
 TEST_F(RoundTripTest, PiecesOfAnySizeGiveTheSameBytesWithExactPositions) {

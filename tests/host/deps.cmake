@@ -7,7 +7,7 @@ target_compile_options(x11_close_window PRIVATE -Wno-conversion)
 add_test(NAME host_window_under_xvfb
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_test.sh
           ${CMAKE_BINARY_DIR}/zoltrax ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_close_window>)
-set_tests_properties(host_window_under_xvfb PROPERTIES TIMEOUT 120)
+set_tests_properties(host_window_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 if(TARGET zoltrax)
   add_dependencies(test_host zoltrax)
 endif()

@@ -19,18 +19,21 @@ cp "$book" "$work/zolt.dat"
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
 cd "$work"
 
-find_window() {
+find_window() {  # pid, its error file
     local win
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         win=$(xdotool search --name '^ZOLTRAX$' 2>/dev/null | head -1 || true)
         [ -n "$win" ] && { echo "$win"; return 0; }
+        kill -0 "$1" 2>/dev/null || break
         sleep 0.1
     done
-    echo "the window did not open" >&2
+    echo "the window did not open; the program said:" >&2
+    cat "$2" >&2
     return 1
 }
 
@@ -44,7 +47,7 @@ wait_exit() {  # pid, seconds
 # 1. Keys and the screenshot.
 ./zoltrax -l >out1.txt 2>err1.txt &
 pid=$!
-win=$(find_window)
+win=$(find_window "$pid" err1.txt)
 xdotool windowfocus --sync "$win"
 sleep 1.5  # the main menu
 xdotool key F12
@@ -63,7 +66,7 @@ grep -q ZOLTRAX out1.txt || { echo "no banner after ESC"; exit 1; }
 # 2. Closing the window switches the machine off.
 ./zoltrax -l >out2.txt 2>err2.txt &
 pid=$!
-win=$(find_window)
+win=$(find_window "$pid" err2.txt)
 sleep 1
 "$close_window" "$win"
 rc=0
