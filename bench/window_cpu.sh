@@ -3,17 +3,16 @@
 # record list (a still screen) under Xvfb; the whole 10-second run (start-up
 # and animated menu included) measured by /usr/bin/time, and the still
 # screen alone from the process's CPU time. Usage: bench/window_cpu.sh build/zoltrax
+# (on a virtual X server of its own unless DISPLAY is set).
 set -euo pipefail
 program=$(realpath "$1")
+if [ -z "${DISPLAY:-}" ]; then
+    exec bash "$(dirname "$0")/../tests/host/under_xvfb.sh" bash "$0" "$@"
+fi
 work=$(mktemp -d)
-trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/zoltrax"
 cp "$(dirname "$program")/zolt.dat" "$work/"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$work/display")"
 cd "$work"
 /usr/bin/time -f "%U %S %e" -o time.txt timeout -s INT 10 ./zoltrax -l >/dev/null 2>&1 &
 run_pid=$!

@@ -5,9 +5,19 @@ add_executable(x11_close_window ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/x11_close
 target_link_libraries(x11_close_window PRIVATE X11::X11)
 target_compile_options(x11_close_window PRIVATE -Wno-conversion)
 add_test(NAME host_window_under_xvfb
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_test.sh
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_test.sh
           ${CMAKE_BINARY_DIR}/zoltrax ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_close_window>)
 set_tests_properties(host_window_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 if(TARGET zoltrax)
   add_dependencies(test_host zoltrax)
+endif()
+
+# A virtual game controller on the window's joystick lines, under Xvfb.
+if(ZOLTRAX_WINDOW)
+  add_executable(window_pad_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_pad_check.cpp
+                                  ${CMAKE_SOURCE_DIR}/src/host/window_monitor.cpp)
+  target_link_libraries(window_pad_check PRIVATE zoltrax_host PkgConfig::SDL2)
+  add_test(NAME host_window_pad_under_xvfb
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_pad_check>)
+  set_tests_properties(host_window_pad_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE)
 endif()

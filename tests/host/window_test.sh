@@ -1,27 +1,17 @@
 #!/usr/bin/env bash
 # The window under a virtual X server: it opens, a key sent with xdotool
 # reaches the game (ESC in the main menu ends it with 0), F12 writes a
-# screenshot, and closing the window ends the process with 0.
+# screenshot, and closing the window ends the process with 0. Run it on the
+# display of tests/host/under_xvfb.sh.
 set -euo pipefail
 program=$(realpath "$1")
 book=$(realpath "$2")
 close_window=$(realpath "$3")
+
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/zoltrax"
 cp "$book" "$work/zolt.dat"
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
 cd "$work"
 
 find_window() {  # pid, its error file
