@@ -13,6 +13,7 @@
 #include "files/memory_blocks.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
+#include "pack_writer.h"
 
 namespace {
 
@@ -31,31 +32,12 @@ std::vector<uint8_t> map_like() {
     return v;
 }
 
-// The same coding the pack builder writes.
-std::vector<uint8_t> rle(const std::vector<uint8_t>& in) {
-    std::vector<uint8_t> out;
-    int last = -1;
-    for (size_t i = 0; i < in.size();) {
-        const uint8_t b = in[i++];
-        out.push_back(b);
-        if (b != last) {
-            last = b;
-            continue;
-        }
-        size_t more = 0;
-        while (more < 255 && i + more < in.size() && in[i + more] == b) ++more;
-        out.push_back(uint8_t(more));
-        i += more;
-    }
-    return out;
-}
-
 }  // namespace
 
 static void BM_PackMemberRleRead50K(benchmark::State& state) {
     const std::string path = "/tmp/zoltrax_bench_" + std::to_string(getpid()) + ".pak";
     const auto data = map_like();
-    const auto coded = rle(data);
+    const auto coded = packer::rle_encode(data);
     PackEntryHeader h{};
     h.method = PACK_RLE;
     h.method_check = uint8_t(~PACK_RLE);
