@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct FontSpec {
+struct FontLayout {
     uint8_t colour_format = 0;
     uint16_t width = 16;
     uint16_t height = 16;
@@ -20,7 +20,7 @@ inline uint8_t font_byte(unsigned c, unsigned i, uint8_t seed) { return uint8_t(
 
 // Header, `ext_size` bytes of extension, then (last - first + 1) glyphs of
 // ((width + 7) / 8) * height bytes, minus `cut` bytes at the end.
-inline std::vector<uint8_t> make_font(const FontSpec& s, uint8_t seed = 0, size_t cut = 0) {
+inline std::vector<uint8_t> make_font(const FontLayout& s, uint8_t seed = 0, size_t cut = 0) {
     std::vector<uint8_t> f(32, 0);
     const char magic[5] = {'B', 'F', 'N', 'T', s.good_magic ? '\x1A' : '\x1B'};
     for (int i = 0; i < 5; ++i) f[size_t(i)] = uint8_t(magic[i]);

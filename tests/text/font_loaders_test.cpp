@@ -58,7 +58,7 @@ protected:
 TEST_F(FontLoading, CgLoadAcceptsOnlyTheFullSixteenDotFont) {
     const struct {
         const char* what;
-        FontSpec spec;
+        FontLayout layout;
         size_t cut;
         int result;
     } cases[] = {
@@ -77,7 +77,7 @@ TEST_F(FontLoading, CgLoadAcceptsOnlyTheFullSixteenDotFont) {
     };
     for (const auto& c : cases) {
         fill_user_glyphs(0xA5);
-        write_file(path, make_font(c.spec, 9, c.cut));
+        write_file(path, make_font(c.layout, 9, c.cut));
         const uint16_t bottom = heap_bottom;
         EXPECT_EQ(cg_load_font(path.c_str()), c.result) << c.what;
         EXPECT_EQ(heap_bottom, bottom) << c.what << ": work area not given back";
@@ -93,7 +93,7 @@ TEST_F(FontLoading, CgLoadAcceptsOnlyTheFullSixteenDotFont) {
 TEST_F(FontLoading, BankLoadRefusesWhatItCannotHold) {
     const struct {
         const char* what;
-        FontSpec spec;
+        FontLayout layout;
         size_t cut;
         int16_t result;
     } cases[] = {
@@ -109,7 +109,7 @@ TEST_F(FontLoading, BankLoadRefusesWhatItCannotHold) {
     };
     for (const auto& c : cases) {
         font_bank = {};
-        write_file(path, make_font(c.spec, 0, c.cut));
+        write_file(path, make_font(c.layout, 0, c.cut));
         EXPECT_EQ(font_bank_load(path.c_str()), c.result) << c.what;
     }
     EXPECT_EQ(font_bank_load(missing.c_str()), ERR_FILE_MISSING);

@@ -15,12 +15,12 @@ bool parse_member_arg(const std::string& arg, MemberArg& out, std::string& error
     }
     out = MemberArg{};
     out.path = arg.substr(colon + 1);
-    const std::string spec = arg.substr(0, colon);
+    const std::string method_and_flags = arg.substr(0, colon);
     size_t at = 0;
     bool first = true;
-    while (at <= spec.size()) {
-        const size_t comma = spec.find(',', at);
-        const std::string word = spec.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    while (at <= method_and_flags.size()) {
+        const size_t comma = method_and_flags.find(',', at);
+        const std::string word = method_and_flags.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         if (first) {
             if (word == "stored")
                 out.method = METHOD_STORED;
