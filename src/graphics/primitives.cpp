@@ -24,19 +24,17 @@ bool clip_columns(int x1, int x2, int& xa, int& xb) {
     return true;
 }
 
-// An edge from column x0 to column x1 over dy lines: the whole step rounded
-// towards minus infinity and the remainder as a 16-bit fraction.
+}  // namespace
+
+// An edge from column x0 to column x1 over dy lines, as one 16.16 signed
+// division rounded towards zero: for a negative slope the whole step comes
+// out rounded towards minus infinity and the fraction step is 65536 minus
+// the scaled remainder.
 void edge_setup(EdgeStepper& e, int x0, int x1, int dy) {
     if (dy < 1) dy = 1;
-    const int32_t diff = x1 - x0;
-    int32_t whole = diff / dy;
-    int32_t rem = diff % dy;
-    if (rem < 0) {
-        whole -= 1;
-        rem += dy;
-    }
-    e.whole_step = int16_t(whole);
-    e.fraction_step = uint16_t((uint32_t(rem) << 16) / uint32_t(dy));
+    const int32_t step = int32_t((int64_t(x1 - x0) * 65536) / dy);
+    e.whole_step = int16_t(step >> 16);
+    e.fraction_step = uint16_t(step & 0xFFFF);
     e.x = int16_t(x0);
     e.fraction = 0x8000;
 }
@@ -46,6 +44,8 @@ void edge_step(EdgeStepper& e) {
     e.fraction = uint16_t(sum);
     e.x = int16_t(e.x + e.whole_step + int(sum >> 16));
 }
+
+namespace {
 
 // Lines y0..y1 between the two edges, stepping B then A after each line.
 void fill_lines(SpanWriter& out, int y0, int y1) {

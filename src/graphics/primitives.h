@@ -18,6 +18,10 @@ struct EdgeStepper {
     uint16_t fraction;
     int16_t whole_step;
 };
+// Sets up the stepper for an edge from column x0 to x1 over dy lines (0
+// taken as 1); edge_step moves it down one line.
+void edge_setup(EdgeStepper& e, int x0, int x1, int dy);
+void edge_step(EdgeStepper& e);
 
 void hline_draw(int x1, int x2, int y);
 void box_fill(int x1, int y1, int x2, int y2);

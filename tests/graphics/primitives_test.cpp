@@ -161,3 +161,29 @@ TEST_F(PrimitivesTest, TriangleWithAMiddleVertexFollowsBothLowerEdges) {
         for (int x = lo; x <= hi; ++x) ASSERT_TRUE(got[y * 640 + x]) << x << "," << y;
     }
 }
+
+// The edge stepper is one 16.16 signed division rounded towards zero, with
+// a half-pixel start, so an edge and its mirror image step alike.
+TEST(EdgeStepper, MirroredEdgesStepAlike) {
+    const struct {
+        int x0, x1, dy;
+        std::vector<int> xs;  // x after each step
+    } cases[] = {
+        {10, 9, 6, {10, 10, 10, 9, 9, 9}},  // 9.5 on line 3 stays at 10 ...
+        {10, 11, 6, {10, 10, 10, 11, 11, 11}},  // ... as 10.5 stays at 10
+        {0, -6, 6, {-1, -2, -3, -4, -5, -6}},
+        {5, 5, 0, {5, 5}},                   // no height: taken as one line
+        {0, -7, 2, {-3, -7}},                // -3.5 rounds up to -3
+        {100, 40, 3, {80, 60, 40}},
+    };
+    for (const auto& c : cases) {
+        EdgeStepper e;
+        edge_setup(e, c.x0, c.x1, c.dy);
+        std::vector<int> xs;
+        for (size_t i = 0; i < c.xs.size(); ++i) {
+            edge_step(e);
+            xs.push_back(e.x);
+        }
+        EXPECT_EQ(xs, c.xs) << c.x0 << " -> " << c.x1 << " over " << c.dy;
+    }
+}
