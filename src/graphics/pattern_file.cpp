@@ -5,6 +5,7 @@
 #include "files/result_codes.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"
+#include "text/user_font.h"
 
 namespace {
 PatternFileHeader pattern_header;
@@ -46,10 +47,7 @@ void convert_group(const uint8_t* src, uint8_t out[4]) {
 
 int16_t load_open(int16_t handle) {
     std::memset(&pattern_header, 0, sizeof pattern_header);
-    const int32_t got = sys_read(handle, &pattern_header, HEADER_BYTES);
-    if (got < 0) return int16_t(got);
-    if (got != HEADER_BYTES || std::memcmp(pattern_header.magic, BFNT_MAGIC, sizeof BFNT_MAGIC) != 0)
-        return ERR_BAD_FORMAT;
+    if (const int16_t read = bfnt_header_read(uint16_t(handle), &pattern_header); read != 0) return read;
     const PatternFileHeader& h = pattern_header;
     if ((h.colour_format & BFNT_FORMAT_MASK) != BFNT_FORMAT_4BIT) return ERR_BAD_FORMAT;
     // Shapes the bank cannot hold: a block of five planes must fit one

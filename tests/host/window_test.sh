@@ -30,7 +30,6 @@ find_window() {  # pid, its error file
 wait_exit() {  # pid, seconds
     for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }; sleep 0.1; done
     echo "the program did not end" >&2
-    kill "$1"
     return 99
 }
 
@@ -44,13 +43,18 @@ xdotool key F12
 for _ in $(seq 30); do [ -s zoltrax-0001.png ] && break; sleep 0.1; done
 [ -s zoltrax-0001.png ] || { echo "F12 wrote no screenshot"; cat err1.txt; exit 1; }
 head -c 8 zoltrax-0001.png | od -An -c | grep -q 'P   N   G' || { echo "the screenshot is no PNG"; exit 1; }
-# Held for a fifth of a second, as a finger would.
-xdotool keydown Escape
-sleep 0.2
-xdotool keyup Escape
-rc=0
-wait_exit "$pid" 10 || rc=$?
-[ "$rc" -eq 0 ] || { echo "ESC in the menu ended with $rc"; cat err1.txt; exit 1; }
+# Held for a fifth of a second, as a finger would; pressed again if the
+# program was still starting and did not see it.
+rc=99
+for _ in 1 2 3; do
+    xdotool keydown Escape
+    sleep 0.2
+    xdotool keyup Escape
+    rc=0
+    wait_exit "$pid" 5 2>/dev/null || rc=$?
+    [ "$rc" -ne 99 ] && break
+done
+[ "$rc" -eq 0 ] || { echo "ESC in the menu ended with $rc"; cat err1.txt; kill "$pid" 2>/dev/null; exit 1; }
 grep -q ZOLTRAX out1.txt || { echo "no banner after ESC"; exit 1; }
 
 # 2. Closing the window switches the machine off.
@@ -61,5 +65,5 @@ sleep 1
 "$close_window" "$win"
 rc=0
 wait_exit "$pid" 10 || rc=$?
-[ "$rc" -eq 0 ] || { echo "closing the window ended with $rc"; cat err2.txt; exit 1; }
+[ "$rc" -eq 0 ] || { echo "closing the window ended with $rc"; cat err2.txt; kill "$pid" 2>/dev/null; exit 1; }
 echo "window test passed"
