@@ -10,7 +10,6 @@
 namespace {
 PatternFileHeader pattern_header;
 
-constexpr uint16_t HEADER_BYTES = sizeof(PatternFileHeader);
 constexpr uint16_t PALETTE_BYTES = 48;
 
 // The transparent colour from the extension records in `ext` (ext_size
