@@ -4,24 +4,6 @@
 
 namespace packer {
 
-namespace {
-
-void put16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
-    out[at] = uint8_t(v);
-    out[at + 1] = uint8_t(v >> 8);
-}
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    put16(out, at, uint16_t(v));
-    put16(out, at + 2, uint16_t(v >> 16));
-}
-uint64_t get(const std::vector<uint8_t>& b, size_t at, int bytes) {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + size_t(i)];
-    return v;
-}
-
-}  // namespace
-
 std::vector<uint8_t> rle_encode(const std::vector<uint8_t>& in) {
     std::vector<uint8_t> out;
     out.reserve(in.size());
@@ -67,18 +49,20 @@ std::vector<uint8_t> member_bytes(const Member& m, uint8_t key) {
     if (data.size() > 0xFFFFFFFFu || m.data.size() > 0xFFFFFFFFu)
         throw std::invalid_argument("member '" + m.name + "' is too large for a pack");
 
-    std::vector<uint8_t> out(HEADER_SIZE, 0);
-    out[0] = m.method;
-    out[1] = uint8_t(~m.method);
-    out[2] = uint8_t((m.scrambled ? FLAG_SCRAMBLED : 0) | (m.inverted ? FLAG_NAME_INVERTED : 0));
+    PackEntryHeader h{};
+    h.method = m.method;
+    h.method_check = uint8_t(~m.method);
+    h.flags = uint8_t((m.scrambled ? FLAG_SCRAMBLED : 0) | (m.inverted ? FLAG_NAME_INVERTED : 0));
     for (size_t i = 0; i < m.name.size(); ++i) {
         const uint8_t c = uint8_t(m.name[i]);
-        out[3 + i] = m.inverted ? uint8_t(~c) : c;
+        h.name[i] = m.inverted ? uint8_t(~c) : c;
     }
-    put32(out, 16, uint32_t(data.size()));
-    put32(out, 20, uint32_t(m.data.size()));
-    put16(out, 24, m.dos_time);
-    put16(out, 26, m.dos_date);
+    h.packed_size = uint32_t(data.size());
+    h.size = uint32_t(m.data.size());
+    h.time = m.dos_time;
+    h.date = m.dos_date;
+    std::vector<uint8_t> out(HEADER_SIZE, 0);
+    pack_header_encode(h, out.data());
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
@@ -93,24 +77,11 @@ std::vector<uint8_t> build_pack(const std::vector<Member>& members, uint8_t key)
 }
 
 std::optional<uint64_t> elf_image_end(const std::vector<uint8_t>& f) {
-    if (f.size() < 52 || f[0] != 0x7F || f[1] != 'E' || f[2] != 'L' || f[3] != 'F' || f[5] != 1) return std::nullopt;
-    const bool is64 = f[4] == 2;
-    if (!is64 && f[4] != 1) return std::nullopt;
-    if (is64 && f.size() < 64) return std::nullopt;
-    const uint64_t phoff = is64 ? get(f, 32, 8) : get(f, 28, 4);
-    const uint64_t shoff = is64 ? get(f, 40, 8) : get(f, 32, 4);
-    const size_t base = is64 ? 54 : 42;
-    const uint64_t phentsize = get(f, base, 2), phnum = get(f, base + 2, 2);
-    const uint64_t shentsize = get(f, base + 4, 2), shnum = get(f, base + 6, 2);
-    uint64_t end = shoff == 0 ? 0 : shoff + shentsize * shnum;
-    for (uint64_t i = 0; i < phnum; ++i) {
-        const uint64_t e = phoff + i * phentsize;
-        if (e + (is64 ? 40 : 20) > f.size()) return std::nullopt;
-        const uint64_t offset = is64 ? get(f, size_t(e) + 8, 8) : get(f, size_t(e) + 4, 4);
-        const uint64_t filesz = is64 ? get(f, size_t(e) + 32, 8) : get(f, size_t(e) + 16, 4);
-        if (offset + filesz > end) end = offset + filesz;
-    }
-    return end;
+    ElfLayout layout{};
+    if (f.size() > 0xFFFFFFFFu || !elf_layout(f.data(), uint32_t(f.size()), layout)) return std::nullopt;
+    const uint64_t table_bytes = uint64_t(layout.ph_count) * layout.ph_entry_size;
+    if (layout.ph_offset > f.size() || table_bytes > f.size() - layout.ph_offset) return std::nullopt;
+    return elf_segments_end(layout, f.data() + layout.ph_offset, uint32_t(table_bytes));
 }
 
 void dos_time_date(std::time_t t, uint16_t& dos_time, uint16_t& dos_date) {

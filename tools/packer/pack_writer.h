@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "files/data_pack.h"
+
 namespace packer {
 
-constexpr uint8_t METHOD_STORED = 0;
-constexpr uint8_t METHOD_RLE = 1;
-constexpr uint8_t FLAG_SCRAMBLED = 0x01;
-constexpr uint8_t FLAG_NAME_INVERTED = 0x02;
-constexpr uint8_t DEFAULT_KEY = 0xA5;  // the program's descrambler key
-constexpr size_t HEADER_SIZE = 32;
-constexpr size_t MAX_NAME = 12;
+// The reader's own format constants.
+constexpr uint8_t METHOD_STORED = PACK_STORED;
+constexpr uint8_t METHOD_RLE = PACK_RLE;
+constexpr uint8_t FLAG_SCRAMBLED = PACK_SCRAMBLED;
+constexpr uint8_t FLAG_NAME_INVERTED = PACK_NAME_INVERTED;
+constexpr uint8_t DEFAULT_KEY = PACK_DEFAULT_KEY;  // the program's descrambler key
+constexpr size_t HEADER_SIZE = PACK_HEADER_SIZE;
+constexpr size_t MAX_NAME = PACK_NAME_SIZE - 1;
 
 struct Member {
     std::string name;  // 8.3 file name, at most 12 bytes
@@ -40,9 +43,9 @@ std::string name_problem(const Member& m);
 std::vector<uint8_t> member_bytes(const Member& m, uint8_t key);
 std::vector<uint8_t> build_pack(const std::vector<Member>& members, uint8_t key);
 
-// End of an ELF file's image: the end of its section header table, or of
-// its last segment if that is later. Empty when the bytes are no
-// little-endian ELF file.
+// End of an ELF file's image by the reader's own rule: the end of its
+// section header table, or of its last segment if that is later. Empty when
+// the bytes are no little-endian ELF file or its program headers are cut off.
 std::optional<uint64_t> elf_image_end(const std::vector<uint8_t>& file);
 
 // A host time as DOS time and date (UTC; clamped to 1980-2107).
