@@ -94,33 +94,41 @@ void draw_screen(int16_t course, int16_t y) {
     }
 }
 
-void restore_cells(int16_t /*course*/, int16_t wraps, int16_t x, int16_t y) {
+namespace {
+
+// The nine cells around a car: for each of the three rows (skipped when
+// `row_wanted` says so, given the row's offset dy) and each column on the
+// page, calls cell(column, ring row).
+template <class RowWanted, class Cell>
+void for_cells_around(int16_t wraps, int16_t x, int16_t y, RowWanted row_wanted, Cell cell) {
     const int32_t centre = absolute_y(wraps, y);
     for (int16_t dy = -TILE_SIZE; dy <= TILE_SIZE; dy = int16_t(dy + TILE_SIZE)) {
+        if (!row_wanted(dy)) continue;
         const int16_t ring_row = int16_t(screen_line(centre + dy) / TILE_SIZE);
-        const int16_t line = int16_t(ring_row * TILE_SIZE);
         for (int16_t dx = -TILE_SIZE; dx <= TILE_SIZE; dx = int16_t(dx + TILE_SIZE)) {
             const int16_t px = int16_t(x + dx);
             if (px < 0 || px > 639) continue;
-            const int16_t column = int16_t(px / TILE_SIZE);
-            draw_cell(column, line, screen_base_tiles[ring_row][column], screen_overlay_codes[ring_row][column]);
+            cell(int16_t(px / TILE_SIZE), ring_row);
         }
     }
 }
 
+}  // namespace
+
+void restore_cells(int16_t /*course*/, int16_t wraps, int16_t x, int16_t y) {
+    for_cells_around(wraps, x, y, [](int16_t) { return true; }, [](int16_t column, int16_t ring_row) {
+        draw_cell(column, int16_t(ring_row * TILE_SIZE), screen_base_tiles[ring_row][column],
+                  screen_overlay_codes[ring_row][column]);
+    });
+}
+
 void redraw_overlay_cells(int16_t course, int16_t wraps, int16_t x, int16_t y) {
-    const int32_t centre = absolute_y(wraps, y);
-    for (int16_t dy = -TILE_SIZE; dy <= TILE_SIZE; dy = int16_t(dy + TILE_SIZE)) {
-        if (find_overlay(course, int16_t(wrap_y(int32_t(y) + dy) / TILE_SIZE)) < 0) continue;
-        const int16_t ring_row = int16_t(screen_line(centre + dy) / TILE_SIZE);
-        const int16_t line = int16_t(ring_row * TILE_SIZE);
-        for (int16_t dx = -TILE_SIZE; dx <= TILE_SIZE; dx = int16_t(dx + TILE_SIZE)) {
-            const int16_t px = int16_t(x + dx);
-            if (px < 0 || px > 639) continue;
-            const int16_t column = int16_t(px / TILE_SIZE);
-            draw_overlay(column, line, screen_overlay_codes[ring_row][column]);
-        }
-    }
+    for_cells_around(
+        wraps, x, y,
+        [course, y](int16_t dy) { return find_overlay(course, int16_t(wrap_y(int32_t(y) + dy) / TILE_SIZE)) >= 0; },
+        [](int16_t column, int16_t ring_row) {
+            draw_overlay(column, int16_t(ring_row * TILE_SIZE), screen_overlay_codes[ring_row][column]);
+        });
 }
 
 int16_t relative_wraps(int16_t y, int16_t view_wraps, int16_t view_y) {
