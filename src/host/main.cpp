@@ -11,8 +11,8 @@
 #include "host/headless_monitor.h"
 #include "host/host_options.h"
 #include "host/host_stop.h"
+#include "host/trace_file.h"
 #include "host/version.h"
-#include "machine/debug_port.h"
 #include "machine/machine.h"
 #include "shell/game_main.h"
 #if ZOLTRAX_WINDOW
@@ -32,13 +32,6 @@ std::string own_path(const char* argv0) {
     std::free(real);
     return path;
 }
-
-struct TraceFile {
-    std::FILE* file = nullptr;
-    ~TraceFile() {
-        if (file) std::fclose(file);
-    }
-};
 
 }  // namespace
 
@@ -72,17 +65,9 @@ int main(int argc, char* argv[]) {
         pc98::Machine machine(config);
 
         TraceFile trace;
-        if (!o.trace_path.empty()) {
-            trace.file = std::fopen(o.trace_path.c_str(), "w");
-            if (!trace.file) {
-                std::perror(("zoltrax: --trace: cannot write " + o.trace_path).c_str());
-                return 2;
-            }
-            machine.debug_port().set_sink([f = trace.file](std::string_view text) {
-                std::fwrite(text.data(), 1, text.size(), f);
-                std::fputc('\n', f);
-                std::fflush(f);
-            });
+        if (!o.trace_path.empty() && !trace.attach(machine, o.trace_path)) {
+            std::perror(("zoltrax: --trace: cannot write " + o.trace_path).c_str());
+            return 2;
         }
 
         std::unique_ptr<pc98::MachineHost> monitor;
