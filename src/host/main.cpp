@@ -11,6 +11,7 @@
 #include "host/headless_monitor.h"
 #include "host/host_options.h"
 #include "host/host_stop.h"
+#include "host/program_place.h"
 #include "host/trace_file.h"
 #include "host/version.h"
 #include "machine/machine.h"
@@ -44,8 +45,11 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const HostOptions& o = line.host;
+    const std::string image = own_path(argv[0]);
     if (o.help) {
+        const ProgramPlace place = find_program_place(image, data_home_from_environment(), false);
         std::fputs(host_options_help("zoltrax").c_str(), stdout);
+        std::printf("\nRecord book and replays: %s\n", place.records_dir.c_str());
         return 0;
     }
     if (o.version) {
@@ -58,7 +62,11 @@ int main(int argc, char* argv[]) {
     config.ems_kb = o.ems_kb;
     config.joystick = o.joystick;
     config.real_time = !o.headless;
-    config.program_path = own_path(argv[0]);
+    const ProgramPlace place = find_program_place(image, data_home_from_environment(), true);
+    if (!place.warning.empty())
+        std::fprintf(stderr, "zoltrax: %s; the records stay beside the program\n", place.warning.c_str());
+    config.program_path = place.shown_path;
+    if (place.shown_path != image) config.program_image = image;
 
     try {
         Harness harness(o);

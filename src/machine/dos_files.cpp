@@ -86,6 +86,8 @@ std::string Dos::host_path(const std::string& dos_path) const {
         if (c == '\\') p[i] = '/';
     }
     if (p.empty()) return p;
+    const MachineConfig& config = machine_.config();
+    if (!config.program_image.empty() && p == config.program_path) return config.program_image;
     std::error_code ec;
     if (fs::exists(fs::path(p), ec)) return p;
     // Not there as written: match each missing component against its

@@ -44,6 +44,10 @@ struct MachineConfig {
     uint16_t joystick_board_base = 0xE3E0;  // used when joystick == Board
     bool real_time = false;       // true: 56.42 Hz wall clock; false: virtual time
     std::string program_path;     // full host path placed in the environment block
+    // The host file that DOS opens for program_path when the program is shown
+    // living somewhere other than where its file lies (an installed game
+    // keeping its records in the user's data directory). Empty: the same file.
+    std::string program_image;
 };
 
 // The monitor side of the machine, called from idle().

@@ -63,8 +63,17 @@ protected:
         return (uint32_t(r.dx) << 16) | r.ax;
     }
 
+    // The program is shown living in a folder that does not exist; its file
+    // is "program.img" in the test's directory.
+    static pc98::MachineConfig shown_elsewhere() {
+        pc98::MachineConfig c;
+        c.program_path = "/nowhere/games/zoltrax";
+        c.program_image = "program.img";
+        return c;
+    }
+
     fs::path old_cwd_, dir_;
-    pc98::Machine m;
+    pc98::Machine m{shown_elsewhere()};
 };
 
 TEST_F(DosFiles, CreateWriteReopenReadAndSeek) {
@@ -206,6 +215,14 @@ TEST_F(DosFiles, NamesResolveWithDrivesBackslashesAndAnyCase) {
     EXPECT_EQ(read(open("ZOLT.DAT"), 10), "book");
     EXPECT_EQ(read(open("A:DATA\\ZoltMap.000"), 10), "map");
     EXPECT_EQ(read(open((dir_ / "zolt.dat").string()), 10), "book");
+}
+
+TEST_F(DosFiles, TheProgramsShownPathOpensItsImage) {
+    spit("program.img", "image");
+    EXPECT_EQ(read(open("/nowhere/games/zoltrax"), 10), "image");
+    EXPECT_EQ(read(open("A:\\nowhere\\games\\zoltrax"), 10), "image");
+    // Only the program itself is mapped: its neighbours are looked for where shown.
+    EXPECT_TRUE(open_name(m, "/nowhere/games/zolt.dat", 0x3D00).carry);
 }
 
 TEST_F(DosFiles, DeleteAndRenameIntoPlace) {
