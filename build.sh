@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config clang libclang-rt-14-dev libsdl2-dev libpng-dev unifont
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libx11-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libx11-dev
+          desktop-file-utils cppcheck)
 
 install_missing() {
     local missing=() p

@@ -8,7 +8,11 @@
 #include <cstring>
 #include <vector>
 
-bool write_png(const std::string& path, const uint32_t* pixels, int width, int height, std::string& error) {
+namespace {
+
+// `alpha`: the top byte of each pixel goes out as a fourth channel.
+bool write_png_pixels(const std::string& path, const uint32_t* pixels, int width, int height, bool alpha,
+                      std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = "cannot write " + path + ": " + std::strerror(errno);
@@ -22,7 +26,8 @@ bool write_png(const std::string& path, const uint32_t* pixels, int width, int h
         error = "cannot write " + path + ": out of memory";
         return false;
     }
-    std::vector<png_byte> row(size_t(width) * 3);
+    const size_t channels = alpha ? 4 : 3;
+    std::vector<png_byte> row(size_t(width) * channels);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
@@ -30,15 +35,17 @@ bool write_png(const std::string& path, const uint32_t* pixels, int width, int h
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         const uint32_t* src = pixels + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
-            row[size_t(x) * 3 + 0] = png_byte(src[x] >> 16);
-            row[size_t(x) * 3 + 1] = png_byte(src[x] >> 8);
-            row[size_t(x) * 3 + 2] = png_byte(src[x]);
+            png_byte* out = &row[size_t(x) * channels];
+            out[0] = png_byte(src[x] >> 16);
+            out[1] = png_byte(src[x] >> 8);
+            out[2] = png_byte(src[x]);
+            if (alpha) out[3] = png_byte(src[x] >> 24);
         }
         png_write_row(png, row.data());
     }
@@ -50,4 +57,14 @@ bool write_png(const std::string& path, const uint32_t* pixels, int width, int h
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const uint32_t* pixels, int width, int height, std::string& error) {
+    return write_png_pixels(path, pixels, width, height, false, error);
+}
+
+bool write_png_rgba(const std::string& path, const uint32_t* pixels, int width, int height, std::string& error) {
+    return write_png_pixels(path, pixels, width, height, true, error);
 }

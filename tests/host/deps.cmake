@@ -21,3 +21,10 @@ if(ZOLTRAX_WINDOW)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_pad_check>)
   set_tests_properties(host_window_pad_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE)
 endif()
+
+# The installed program: files in place, records in the user's data folder.
+add_test(NAME host_install COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/install_test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(host_install PROPERTIES TIMEOUT 120)
+if(TARGET zoltrax_icons)
+  add_dependencies(test_host zoltrax_icons)
+endif()

@@ -26,6 +26,7 @@ public:
 
     void set(int x, int y, const Colour& c, double alpha = 1.0f);
     Colour at(int x, int y) const { return px_[size_t(y * w_ + x)]; }
+    double coverage(int x, int y) const { return alpha_[size_t(y * w_ + x)]; }
     void fill(const Colour& c);
     void rect(double x0, double y0, double x1, double y1, const Colour& c);
     void disc(double cx, double cy, double r, const Colour& c);
