@@ -2,6 +2,7 @@
 # Sets up a Debian 12 machine, builds ZOLTRAX, and plays or tests it.
 #   ./build.sh play [options]   build and start the game in a window
 #   ./build.sh test             build and run the whole test suite
+#   ./build.sh install [PREFIX] build and install (default prefix ~/.local)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,6 +24,7 @@ install_missing() {
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
+FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 
 build() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -41,6 +43,22 @@ layer_check() {
     fi
 }
 
+# The whole suite again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (any report fails the test that made it).
+sanitized_suite() {
+    cmake -S . -B build-sanitize -DZOLTRAX_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
+    cmake --build build-sanitize -j"$(jobs)"
+    (cd build-sanitize && ctest --output-on-failure -j"$(jobs)" --timeout 900)
+}
+
+# cppcheck over every source folder, with the project file kept in the
+# repository; any finding fails.
+static_analysis() {
+    cppcheck --project=zoltrax.cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ \
+        --inline-suppr --quiet --error-exitcode=1 -j"$(jobs)"
+}
+
 # The fuzz targets, built with clang and AddressSanitizer, each run briefly.
 fuzz_smoke() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZOLTRAX_FUZZ=ON -DZOLTRAX_WINDOW=OFF \
@@ -55,9 +73,9 @@ fuzz_smoke() {
         local corpus="build-fuzz/corpus/${t#fuzz_}"
         mkdir -p "$corpus"
         [ -d "fuzz/corpus/${t#fuzz_}" ] && cp -n fuzz/corpus/"${t#fuzz_}"/* "$corpus"/ 2>/dev/null || true
-        echo "fuzzing $t for 20 s"
-        "build-fuzz/fuzz/$t" -max_total_time=20 -print_final_stats=0 "$corpus" >"build-fuzz/$t.log" 2>&1 ||
+        "build-fuzz/fuzz/$t" -max_total_time=$FUZZ_SECONDS -print_final_stats=1 "$corpus" >"build-fuzz/$t.log" 2>&1 ||
             { tail -50 "build-fuzz/$t.log"; echo "$t failed"; return 1; }
+        echo "$t: $(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/$t.log") runs in $FUZZ_SECONDS s, clean"
     done
 }
 
@@ -71,13 +89,22 @@ play)
 test)
     install_missing
     layer_check
+    static_analysis
     build
     (cd build && ctest --output-on-failure -j"$(jobs)" --timeout 600)
+    sanitized_suite
     fuzz_smoke
     echo "all tests passed"
     ;;
+install)
+    prefix=${2:-$HOME/.local}
+    install_missing
+    build
+    cmake --install build --prefix "$prefix"
+    echo "installed in $prefix: run $prefix/bin/zoltrax"
+    ;;
 *)
-    echo "usage: $0 play [options] | test" >&2
+    echo "usage: $0 play [options] | test | install [PREFIX]" >&2
     exit 2
     ;;
 esac

@@ -83,6 +83,7 @@ PackMember* find_member(BufferedFile* f, const char* name, const char* path, uin
         stored_name(h, member_name);
         if (pack_name_equal(member_name, name)) {
             if (h.method != PACK_STORED && h.method != PACK_RLE) return nullptr;
+            // cppcheck-suppress legacyUninitvar ; placement new in the record block, not a read
             auto* m = new (far_ram(record, 0)) PackMember{};
             m->source = f;
             m->read_source = (h.flags & PACK_SCRAMBLED) ? read_descrambled : read_stored;

@@ -207,7 +207,8 @@ void convex_polygon_fill(const Point* p, int n) {
         line_draw(p[n - 1].x, p[n - 1].y, p[0].x, p[0].y);
         return;
     }
-    int ymin = p[0].y, ymax = p[0].y;
+    int ymin = p[0].y;
+    int ymax = ymin;
     for (int i = 1; i < n; ++i) {
         ymin = std::min(ymin, int(p[i].y));
         ymax = std::max(ymax, int(p[i].y));

@@ -122,10 +122,10 @@ void compose_text(const pc98::Machine& m, uint32_t* out) {
     const uint8_t line_bit = m.mode_flip_flops().simple_graphics() ? 0 : 0x80;
 
     std::array<CellView, kColumns * kRows> cells;
-    for (int i = 0; i < kColumns * kRows; ++i) {
+    for (size_t i = 0; i < cells.size(); ++i) {
         const uint16_t code = uint16_t(codes[i * 2] | (codes[i * 2 + 1] << 8));
         const uint8_t a = attrs[i * 2];
-        CellView& c = cells[size_t(i)];
+        CellView& c = cells[i];
         c.hidden = !(a & kAttrShown) || ((a & kAttrBlink) && blink_dark);
         c.rows = c.hidden ? kBlankRows : cg.cell_rows(code);
         c.colour = digital_rgb(uint8_t(a >> 5));

@@ -30,7 +30,7 @@ inline void reset_files_layer() {
 
 class FilesTest : public ::testing::Test {
 protected:
-    explicit FilesTest(pc98::MachineConfig config = {}) : machine_(config) {
+    explicit FilesTest(const pc98::MachineConfig& config = {}) : machine_(config) {
         reset_files_layer();
         dir_ = std::filesystem::temp_directory_path() /
                ("zoltrax_files_" + std::to_string(::getpid()) + "_" +

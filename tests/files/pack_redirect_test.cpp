@@ -11,7 +11,7 @@ namespace {
 using packer::METHOD_RLE;
 using packer::METHOD_STORED;
 
-const std::vector<uint8_t> MAP = [] {
+const std::vector<uint8_t> MAP = []() {
     std::vector<uint8_t> v(3000, 0x11);
     for (size_t i = 0; i < v.size(); i += 37) v[i] = uint8_t(i);
     return v;
@@ -201,6 +201,9 @@ protected:
         }));
         install(packer::build_pack({member("zoltpos.000", METHOD_STORED, POS)}, PACK_DEFAULT_KEY));
     }
+    // The pack's removal still calls DOS through the recording handler, so it
+    // must happen while `seen` lives.
+    ~PassOnTest() override { pack_remove(); }
     std::vector<Regs> seen;
 };
 

@@ -57,8 +57,7 @@ std::vector<uint8_t> bfnt(const BfntLayout& s) {
 
 class PatternTest : public GraphicsTest {
 protected:
-    PatternTest() {
-        dir_ = std::filesystem::temp_directory_path() / ("zoltrax_gfx_" + std::to_string(getpid()));
+    PatternTest() : dir_(std::filesystem::temp_directory_path() / ("zoltrax_gfx_" + std::to_string(getpid()))) {
         std::filesystem::create_directories(dir_);
     }
     ~PatternTest() override { std::filesystem::remove_all(dir_); }

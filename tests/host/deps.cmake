@@ -7,7 +7,11 @@ target_compile_options(x11_close_window PRIVATE -Wno-conversion)
 add_test(NAME host_window_under_xvfb
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_test.sh
           ${CMAKE_BINARY_DIR}/zoltrax ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_close_window>)
-set_tests_properties(host_window_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# Under the sanitizers, the window's system libraries (D-Bus, the X client
+# libraries SDL opens and closes) keep blocks to the end: leak checking is
+# left to the headless tests, which run all of the program's own code.
+set(window_test_env ASAN_OPTIONS=detect_leaks=0)
+set_tests_properties(host_window_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 if(TARGET zoltrax)
   add_dependencies(test_host zoltrax)
 endif()
@@ -19,7 +23,7 @@ if(ZOLTRAX_WINDOW)
   target_link_libraries(window_pad_check PRIVATE zoltrax_host PkgConfig::SDL2)
   add_test(NAME host_window_pad_under_xvfb
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_pad_check>)
-  set_tests_properties(host_window_pad_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE)
+  set_tests_properties(host_window_pad_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 endif()
 
 # The installed program: files in place, records in the user's data folder.

@@ -4,7 +4,7 @@
 
 namespace {
 
-CommandLine parse(std::vector<std::string> words) { return parse_command_line(words); }
+CommandLine parse(const std::vector<std::string>& words) { return parse_command_line(words); }
 
 TEST(HostOptions, HostWordsAreTakenOutAndGameWordsKeptInOrder) {
     const CommandLine line = parse({"-c2", "--headless", "/l", "--keys=run.txt", "-d", "--max-ticks=900",

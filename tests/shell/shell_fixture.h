@@ -107,8 +107,7 @@ inline std::ostream& operator<<(std::ostream& os, const LabelColours& c) {
 
 class ShellScreen : public ::testing::Test {
 protected:
-    ShellScreen() : dir_(make_dir()), machine(config(dir_)) {
-        old_cwd_ = fs::current_path();
+    ShellScreen() : dir_(make_dir()), old_cwd_(fs::current_path()), machine(config(dir_)) {
         fs::current_path(dir_);
         machine.set_host(&host);
         for (int row = 0x76; row <= 0x77; ++row)

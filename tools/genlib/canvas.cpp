@@ -42,7 +42,8 @@ void Canvas::disc(double cx, double cy, double r, const Colour& c) {
 
 void Canvas::polygon(const std::vector<Point2>& pts, const Colour& c) {
     if (pts.size() < 3) return;
-    double ymin = pts[0].y, ymax = pts[0].y;
+    double ymin = pts[0].y;
+    double ymax = ymin;
     for (const Point2& p : pts) ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
     std::vector<double> xs;
     for (int y = std::max(0, int(ymin)); y < h_ && y <= int(ymax) + 1; ++y) {
