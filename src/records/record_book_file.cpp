@@ -30,6 +30,14 @@ bool course_definition_ok(const CourseRecord& c) {
     return true;
 }
 
+// The screens show the texts as C strings: one that fills its field with no
+// NUL would run on into the next fields, and past the table for the last
+// record. Its last byte becomes the terminator.
+template <size_t N>
+void terminate_text(char (&text)[N]) {
+    if (std::memchr(text, 0, N) == nullptr) text[N - 1] = 0;
+}
+
 // The name the new book is written under before it replaces the old one:
 // the same path with the extension "$$$".
 bool replacement_name(char* out, const char* path) {
@@ -60,10 +68,18 @@ int16_t record_book_load(const char* path) {
     }
     file_close();
     course_definitions_valid = 0;
+    for (CarRecord& car : car_table) {
+        terminate_text(car.car_name);
+        terminate_text(car.car_team);
+    }
     for (int16_t k = 0; k < COURSE_COUNT; ++k) {
+        CourseRecord& c = course_table[k];
+        terminate_text(c.course_name);
+        terminate_text(c.course_info);
+        terminate_text(c.course_title);
         // The saved overlay addresses belong to an earlier run.
-        for (OverlayRecord& ov : course_table[k].overlays) ov.overlay_data = FarAddress{0, 0};
-        if (course_definition_ok(course_table[k])) {
+        for (OverlayRecord& ov : c.overlays) ov.overlay_data = FarAddress{0, 0};
+        if (course_definition_ok(c)) {
             course_definitions_valid = uint16_t(course_definitions_valid | (1u << k));
         }
     }

@@ -136,6 +136,39 @@ TEST_F(RecordBook, LoadLengths) {
     EXPECT_EQ(read_file("zolt.dat").size(), 21696u);
 }
 
+// Texts are read as C strings: one filling its whole field is cut by its
+// last byte, so that no reader runs on past the field (or the table).
+TEST_F(RecordBook, TextsFillingTheirFieldsAreTerminated) {
+    define_courses();
+    ASSERT_EQ(record_book_save("zolt.dat"), 0);
+    std::vector<uint8_t> f = read_file("zolt.dat");
+    const size_t last_course = 15 * 1234, last_car = 19744 + 7 * 244;
+    const struct {
+        size_t offset, size;
+    } fields[] = {
+        {last_course + 0, 16}, {last_course + 16, 64}, {last_course + 80, 32},
+        {last_car + 0, 32}, {last_car + 32, 32},
+    };
+    for (const auto& field : fields) std::memset(&f[field.offset], 'A', field.size);
+    // A name with its NUL keeps the bytes after it.
+    std::memcpy(&f[3 * 1234], "SHORT\0XYZ", 9);
+    write_file("zolt.dat", f);
+    ASSERT_EQ(record_book_load("zolt.dat"), 0);
+    EXPECT_EQ(std::string(course_table[15].course_name), std::string(15, 'A'));
+    EXPECT_EQ(std::string(course_table[15].course_info), std::string(63, 'A'));
+    EXPECT_EQ(std::string(course_table[15].course_title), std::string(31, 'A'));
+    EXPECT_EQ(std::string(car_table[7].car_name), std::string(31, 'A'));
+    EXPECT_EQ(std::string(car_table[7].car_team), std::string(31, 'A'));
+    EXPECT_EQ(std::memcmp(course_table[3].course_name, "SHORT\0XYZ", 9), 0);
+    EXPECT_EQ(car_table[7].unused[0], 0);
+    // Saved and loaded again, the tables stay as they are.
+    ASSERT_EQ(record_book_save("zolt.dat"), 0);
+    const std::vector<uint8_t> once = read_file("zolt.dat");
+    ASSERT_EQ(record_book_load("zolt.dat"), 0);
+    ASSERT_EQ(record_book_save("zolt.dat"), 0);
+    EXPECT_EQ(read_file("zolt.dat"), once);
+}
+
 TEST_F(RecordBook, BufferedSaveMatchesUnbuffered) {
     define_courses();
     course_table[15].best_ranking[16][7] = 0x1357;

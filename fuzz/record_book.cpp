@@ -1,0 +1,160 @@
+// record_book_load over arbitrary file contents: the result codes, then for a
+// loaded book everything that later reads it (texts as C strings, times,
+// the record page, the course definitions the race relies on, the map mask)
+// and a save followed by a load giving the same tables.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "course/course_map.h"
+#include "files/buffered_file.h"
+#include "files/result_codes.h"
+#include "machine/machine.h"
+#include "records/record_book.h"
+#include "records/record_screens.h"
+#include "scratch_dir.h"
+
+namespace {
+
+struct Tables {
+    CourseRecord courses[COURSE_COUNT];
+    CarRecord cars[CAR_COUNT];
+};
+static_assert(sizeof(Tables) == RECORD_BOOK_BYTES);
+
+template <size_t N>
+void terminated_copy(char (&text)[N]) {
+    if (std::memchr(text, 0, N) == nullptr) text[N - 1] = 0;
+}
+
+// The file's first 21696 bytes as the tables must hold them: the overlay
+// addresses cleared and a text that fills its field cut by its last byte.
+void expect_tables_from(const uint8_t* data) {
+    static Tables want;
+    std::memcpy(&want, data, sizeof want);
+    for (CourseRecord& c : want.courses) {
+        for (OverlayRecord& o : c.overlays) o.overlay_data = FarAddress{0, 0};
+        terminated_copy(c.course_name);
+        terminated_copy(c.course_info);
+        terminated_copy(c.course_title);
+    }
+    for (CarRecord& car : want.cars) {
+        terminated_copy(car.car_name);
+        terminated_copy(car.car_team);
+    }
+    if (std::memcmp(want.courses, course_table, sizeof course_table) != 0 ||
+        std::memcmp(want.cars, car_table, sizeof car_table) != 0)
+        __builtin_trap();
+}
+
+void setup() {
+    static std::unique_ptr<pc98::Machine> machine;
+    if (machine) return;
+    fuzz_scratch_dir();
+    machine = std::make_unique<pc98::Machine>();
+    fuzz_fresh_heap();
+    // Every course has a map file here, so the mask is the definitions' own.
+    char name[] = "zoltmap.000";
+    for (int k = 0; k < COURSE_COUNT; ++k) {
+        std::snprintf(name + 8, 4, "%03d", k);
+        const uint8_t row[40] = {};
+        fuzz_write_file(name, row, sizeof row);
+    }
+}
+
+template <size_t N>
+void expect_terminated(const char (&text)[N]) {
+    if (std::memchr(text, 0, N) == nullptr) __builtin_trap();
+}
+
+void expect_time_text(uint16_t t) {
+    const char* s = format_time(t);
+    if (std::strlen(s) != 8 || s[2] != '\'' || s[5] != '"') __builtin_trap();
+    for (int i : {0, 1, 3, 4, 6, 7}) {
+        const bool digit = s[i] >= '0' && s[i] <= '9';
+        if (t == NO_TIME ? s[i] != '?' : !digit) __builtin_trap();
+    }
+}
+
+template <size_t N>
+void expect_times(const uint16_t (&times)[N]) {
+    for (uint16_t t : times) expect_time_text(t);
+}
+
+// What the race needs of a course definition to stay inside its tables.
+bool definition_sound(const CourseRecord& c) {
+    for (int k = 0; k < CAR_COUNT; ++k) {
+        const int16_t s = c.start_slot[k];
+        if (s > CAR_COUNT || (k <= 3 && s < 1)) return false;
+    }
+    if (c.race_laps < 1 || c.race_laps > LAPS_MAX) return false;
+    if (c.overlay_count > OVERLAYS_MAX) return false;
+    for (int i = 0; i < c.overlay_count; ++i) {
+        const OverlayRecord& o = c.overlays[i];
+        if (o.gate_count > GATES_MAX) return false;
+        if (o.first_row < 0 || o.first_row > o.last_row || o.last_row >= MAP_MAX_ROWS) return false;
+    }
+    return true;
+}
+
+void check_loaded_book() {
+    uint16_t sound = 0;
+    for (int k = 0; k < COURSE_COUNT; ++k) {
+        const CourseRecord& c = course_table[k];
+        expect_terminated(c.course_name);
+        expect_terminated(c.course_info);
+        expect_terminated(c.course_title);
+        for (const OverlayRecord& o : c.overlays)
+            if (o.overlay_data.off != 0 || o.overlay_data.seg != 0) __builtin_trap();
+        expect_time_text(c.record_lap);
+        expect_times(c.record_by_lap);
+        expect_time_text(c.best_lap);
+        expect_times(c.best_by_lap);
+        expect_time_text(c.record_total);
+        expect_times(c.record_splits);
+        expect_time_text(c.best_total);
+        expect_times(c.best_splits);
+        if (definition_sound(c)) sound = uint16_t(sound | (1u << k));
+        page_template_fill(int16_t(k));
+        for (const auto& line : PAGE_TEMPLATE)
+            if (line[PAGE_COLUMNS] != 0) __builtin_trap();
+    }
+    if (course_definitions_valid != sound) __builtin_trap();
+    for (const CarRecord& car : car_table) {
+        expect_terminated(car.car_name);
+        expect_terminated(car.car_team);
+        expect_times(car.lap_clock);
+    }
+    if (course_maps_present() != course_definitions_valid) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const InScratchDir in_scratch;
+    setup();
+    std::remove("zolt.$$$");
+    fuzz_write_file("zolt.dat", data, size);
+
+    const int16_t r = record_book_load("zolt.dat");
+    if (file_handle != -1) __builtin_trap();
+    if (r != (size >= RECORD_BOOK_BYTES ? 0 : ERR_READ_SHORT)) __builtin_trap();
+    if (r != 0) return 0;
+    expect_tables_from(data);
+    check_loaded_book();
+
+    static Tables before;
+    std::memcpy(before.courses, course_table, sizeof course_table);
+    std::memcpy(before.cars, car_table, sizeof car_table);
+    const uint16_t valid = course_definitions_valid;
+    if (record_book_save("zolt.dat") != 0) __builtin_trap();
+    std::memset(course_table, 0x5A, sizeof course_table);
+    std::memset(car_table, 0xA5, sizeof car_table);
+    if (record_book_load("zolt.dat") != 0) __builtin_trap();
+    if (std::memcmp(before.courses, course_table, sizeof course_table) != 0 ||
+        std::memcmp(before.cars, car_table, sizeof car_table) != 0 || course_definitions_valid != valid)
+        __builtin_trap();
+    return 0;
+}
