@@ -91,7 +91,7 @@ std::string host_options_help(const std::string& program) {
            "  --keys=FILE         input script: lines 'TICK KEY...' (keys held from TICK on)\n"
            "  --max-ticks=N       stop at retrace tick N (exit code 3)\n"
            "  --shot=TICK:FILE    save the screen of retrace tick TICK as PNG (repeatable)\n"
-           "  --trace=FILE        write the race trace to FILE\n"
+           "  --trace=FILE        write the race trace to FILE: one line per frame, with a checksum of the drawn page\n"
            "  --memory=KB         free conventional memory (default 512)\n"
            "  --ems=KB            expanded memory (default 0: no EMS manager)\n"
            "  --joystick=fm|board|none   joystick hardware (default fm)\n"

@@ -1,16 +1,41 @@
 #include "host/trace_file.h"
 
+#include <zlib.h>
+
 #include "machine/debug_port.h"
 
 TraceFile::~TraceFile() {
+    if (machine_) machine_->debug_port().set_sink(nullptr);
     if (file_) std::fclose(file_);
+}
+
+uint32_t TraceFile::draw_page_crc(const pc98::GraphicsVram& vram) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (int p = 0; p < pc98::GraphicsVram::kPlanes; ++p)
+        crc = crc32(crc, vram.plane(vram.draw_page(), p), pc98::GraphicsVram::kPlaneBytes);
+    return uint32_t(crc);
+}
+
+// The race writes its frame line as the last step of the frame, after the
+// cars are drawn and before the next frame flips the pages, so the draw page
+// at that moment holds the frame the line describes.
+std::string TraceFile::file_line(std::string_view line, const pc98::GraphicsVram& vram) {
+    std::string out(line);
+    if (line.rfind("frame ", 0) == 0) {
+        char field[16];
+        std::snprintf(field, sizeof field, " page=%08X", unsigned(draw_page_crc(vram)));
+        out += field;
+    }
+    return out;
 }
 
 bool TraceFile::attach(pc98::Machine& machine, const std::string& path) {
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) return false;
-    machine.debug_port().set_sink([f = file_](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), f);
+    machine_ = &machine;
+    machine.debug_port().set_sink([f = file_, &machine](std::string_view text) {
+        const std::string line = file_line(text, machine.vram());
+        std::fwrite(line.data(), 1, line.size(), f);
         std::fputc('\n', f);
         std::fflush(f);
     });

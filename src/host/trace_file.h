@@ -1,8 +1,13 @@
 #pragma once
 // The --trace file: every line the program writes to the debug port, flushed
 // at once so that a reader following the file sees each frame as it ends.
+// Each frame line gets a checksum of the graphics page just drawn, so that
+// a change in what the race draws shows in the trace as well as a change in
+// how the cars move.
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "machine/machine.h"
 
@@ -11,12 +16,22 @@ public:
     TraceFile() = default;
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
+    // Detaches from the debug port and closes the file.
     ~TraceFile();
 
-    // Opens `path` for writing and attaches it to the machine's debug port.
-    // False (and nothing attached) when the file cannot be written.
+    // Opens `path` for writing and attaches it to the machine's debug port,
+    // which must outlive this object. False (and nothing attached) when the
+    // file cannot be written.
     bool attach(pc98::Machine& machine, const std::string& path);
+
+    // CRC-32 of the four planes of the draw page (port A6h), plane 0 first.
+    static uint32_t draw_page_crc(const pc98::GraphicsVram& vram);
+
+    // `line` as the file holds it, without its line feed: a frame line gets
+    // " page=XXXXXXXX", the draw page's checksum in eight upper-case hex digits.
+    static std::string file_line(std::string_view line, const pc98::GraphicsVram& vram);
 
 private:
     std::FILE* file_ = nullptr;
+    pc98::Machine* machine_ = nullptr;
 };

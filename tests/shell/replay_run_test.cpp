@@ -14,12 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Frame lines without their tick (start-up timing) and without the page
+// checksum the program's trace file adds, which the in-process race lacks.
 std::vector<std::string> frames_without_ticks(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
     for (const std::string& line : lines) {
         if (line.rfind("frame ", 0) != 0) continue;
         const size_t at = line.find(" tick=");
-        out.push_back(line.substr(0, at) + line.substr(line.find(' ', at + 1)));
+        std::string frame = line.substr(0, at) + line.substr(line.find(' ', at + 1));
+        frame = frame.substr(0, frame.find(" page="));
+        out.push_back(frame);
     }
     return out;
 }
