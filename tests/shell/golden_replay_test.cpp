@@ -29,7 +29,8 @@ struct GoldenRace {
     int pause_ticks;
 };
 
-// Every opponent count from 0 to 3; two of the races pause on the way.
+// Every opponent count from 0 to 3; two of the races pause on the way. A new
+// course gets a row here and its files from a run with ZOLTRAX_GOLDEN_WRITE=1.
 constexpr GoldenRace GOLDEN_RACES[] = {
     {0, 3, 0, 0}, {1, 0, 400, 120}, {3, 1, 0, 0}, {5, 2, 900, 30}, {14, 3, 0, 0},
 };
@@ -237,6 +238,6 @@ std::string course_name(const ::testing::TestParamInfo<GoldenRace>& info) {
     return "Course" + std::to_string(info.param.course);
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltCourses, GoldenReplay, ::testing::ValuesIn(GOLDEN_RACES), course_name);
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenReplay, ::testing::ValuesIn(GOLDEN_RACES), course_name);
 
 }  // namespace
