@@ -9,6 +9,7 @@
 // trace into the source tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,11 @@ struct GoldenRace {
 constexpr GoldenRace GOLDEN_RACES[] = {
     {0, 3, 0, 0}, {1, 0, 400, 120}, {3, 1, 0, 0}, {5, 2, 900, 30}, {14, 3, 0, 0},
 };
+
+void PrintTo(const GoldenRace& g, std::ostream* out) {
+    *out << "course " << g.course << ", " << g.opponents << " opponents";
+    if (g.pause_frame > 0) *out << ", pause at frame " << g.pause_frame;
+}
 
 std::string three_digits(int16_t course) {
     const std::string digits = std::to_string(course);
@@ -184,6 +190,14 @@ protected:
             m.host.keys = std::ref(player);
             ASSERT_EQ(run_race(g.course, g.opponents, 1, 0), 0);
             live = m.frames_without_ticks();
+            if (g.pause_frame > 0) {
+                // The pause shows as one gap in the retrace ticks of the frames.
+                const std::vector<int64_t> ticks = m.frame_ticks();
+                ASSERT_GT(ticks.size(), g.pause_frame + 1);
+                int64_t longest = 0;
+                for (size_t f = 1; f < ticks.size(); ++f) longest = std::max(longest, ticks[f] - ticks[f - 1]);
+                ASSERT_GT(longest, g.pause_ticks) << "the race did not pause";
+            }
             ASSERT_TRUE(fs::exists(m.dir() / replay_name(g.course)));
             fs::copy_file(m.dir() / replay_name(g.course), replay, fs::copy_options::overwrite_existing);
         }
@@ -229,7 +243,9 @@ TEST_P(GoldenReplay, ProgramPlaysTheStoredRaceFrameForFrame) {
     const Playback b = play_back(g, replay, frame_count(expected));
     EXPECT_EQ(b.run.exit_code, 0) << b.run.err;
     const std::string difference = first_difference(g.course, expected, b.race);
-    EXPECT_TRUE(difference.empty()) << difference;
+    EXPECT_TRUE(difference.empty()) << difference
+                                    << "\n(a change meant to alter the race: record the goldens anew with "
+                                       "ZOLTRAX_GOLDEN_WRITE=1 and look at the difference)";
     ASSERT_FALSE(b.race.empty()) << "course " << g.course << ": the playback wrote no race";
     EXPECT_EQ(b.race.back(), "end result=0") << "course " << g.course;
 }
