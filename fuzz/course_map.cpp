@@ -33,7 +33,6 @@ constexpr size_t HEAD_BYTES = 48;
 void setup() {
     static std::unique_ptr<pc98::Machine> machine;
     if (machine) return;
-    fuzz_scratch_dir();
     machine = std::make_unique<pc98::Machine>();
 }
 

@@ -52,7 +52,6 @@ void expect_tables_from(const uint8_t* data) {
 void setup() {
     static std::unique_ptr<pc98::Machine> machine;
     if (machine) return;
-    fuzz_scratch_dir();
     machine = std::make_unique<pc98::Machine>();
     fuzz_fresh_heap();
     // Every course has a map file here, so the mask is the definitions' own.
