@@ -127,7 +127,8 @@ extern CarRecord car_table[CAR_COUNT];
 // buffer that the next call overwrites. A path that does not fit gives a
 // name that cannot be opened.
 const char* beside_program(const char* name);
-// 0, ERR_FILE_MISSING or ERR_READ_SHORT. A course whose definition would
+// 0, ERR_FILE_MISSING or ERR_READ_SHORT. A text that fills its field with
+// no NUL has its last byte made the NUL. A course whose definition would
 // lead outside the tables (start slot, laps, overlay or gate counts, overlay
 // rows) loads without its map: course_maps_present leaves it out.
 int16_t record_book_load(const char* path);
