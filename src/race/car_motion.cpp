@@ -174,6 +174,16 @@ void pass_gates(int16_t course, CarRecord& car, int16_t c, int16_t p)
 
 int32_t mul32(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
 
+// A move that ends within the probe radius of a wall cell's centre touches
+// it, whatever the segment test says: that test truncates the foot of its
+// perpendicular and can miss a centre just beyond the end. A car let stop
+// there, inside the wall cell, would touch it with every later move,
+// forwards or rebounding, and stay in the wall for the rest of the race.
+bool ends_near(int16_t x, int16_t y, int16_t cx, int16_t cy)
+{
+    return mul32(cx - x, cx - x) + mul32(cy - y, cy - y) <= mul32(PROBE_RADIUS, PROBE_RADIUS);
+}
+
 }  // namespace
 
 void init_car(int16_t k, int16_t course)
@@ -300,8 +310,10 @@ int16_t probe_walls(int16_t course, int16_t k, int16_t c)
     int16_t result = 0;
     for (const Probe& pr : probes) {
         const int16_t t = int16_t(cell_code(course, int16_t(x0 + pr.dx), int16_t(y0 + pr.dy), pr.level) >> 6);
-        if (t != 0 && t > result &&
-            segment_near_point(x0, y0, x1, y1, int16_t(cx + pr.dx), int16_t(cy + pr.dy), PROBE_RADIUS))
+        if (t == 0 || t <= result)
+            continue;
+        const int16_t px = int16_t(cx + pr.dx), py = int16_t(cy + pr.dy);
+        if (segment_near_point(x0, y0, x1, y1, px, py, PROBE_RADIUS) || (t == CLASS_WALL && ends_near(x1, y1, px, py)))
             result = t;
     }
     return result;

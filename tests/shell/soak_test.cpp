@@ -4,12 +4,14 @@
 // of any length, now and then a quit from the pause, and between the races
 // replays of finished courses from random view points. After every race the
 // game's heap, its pattern bank, the record book on disk and the course's
-// replay file must be as they were or as the race left them.
+// replay file must be as they were or as the race left them, and a replay
+// watched to its end must be its race again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -22,17 +24,29 @@
 
 #include "course/course_map.h"
 #include "course/course_view.h"
+#include "race/car_motion.h"
 #include "race/race_machine.h"
+#include "shell/pacer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t SOAK_SEED = 0x5EED2026;
+constexpr uint32_t SOAK_SEED = 0x5EED2026;      // ZOLTRAX_SOAK_SEED=<number> soaks with another
 constexpr int16_t OPPONENTS_MAX = 3;
 constexpr uint32_t LIVE_FRAME_LIMIT = 12000;   // a disturbed pilot finishes far sooner
 constexpr uint32_t REPLAY_OVERRUN = 300;       // frames a replay may run past its recording
 constexpr uint64_t STALL_TICKS = 4000;         // retraces without a new race frame
+constexpr uint32_t STUCK_FRAMES = 150;         // frames car 0 may stay near one place
+constexpr int32_t STUCK_RADIUS = 48;           // pixels it must get away from it
+constexpr int RECOVERY_TICKS = 64;             // a steering key held, with throttle now and then
+constexpr int GIVE_UP_RECOVERIES = 6;          // tries in one place before the player quits
+
+uint32_t soak_seed()
+{
+    const char* given = std::getenv("ZOLTRAX_SOAK_SEED");
+    return given != nullptr && *given != 0 ? uint32_t(std::strtoul(given, nullptr, 0)) : SOAK_SEED;
+}
 
 // Draws from the seed the same way on every standard library: only the
 // engine's own output is specified, not the distributions.
@@ -143,8 +157,12 @@ std::vector<uint8_t> file_bytes(const fs::path& path)
 // Keys for one race, by retrace: at given frames a run of key phases (a
 // pause, a quit), at others a burst of keys held in place of the pilot's,
 // before the first frame a tap that may cut the banner short, and the
-// pilot's keys otherwise. A race that reaches its frame limit or stops
-// making frames is quit from the pause, over and over until it ends.
+// pilot's keys otherwise. The pilot aims at its next track point: put off
+// its line it can keep driving into a wall between, so a car 0 that stays
+// in one place while the clock runs gets throttle and a steering key held
+// for a while, one way and then the other; after a few tries in one place
+// the player gives up and quits. A race that reaches its frame limit or
+// stops making frames is quit from the pause, over and over until it ends.
 class SoakPlayer {
 public:
     bool pilot = true;
@@ -159,6 +177,9 @@ public:
     }
 
     bool quit_pressed() const { return quit_pressed_; }
+    int recoveries() const { return recoveries_; }
+    bool gave_up() const { return gave_up_tick_ != 0; }
+    const std::string& held_in_wall() const { return held_in_wall_; }
     const std::string& forced() const { return forced_; }
 
     std::vector<uint8_t> operator()(uint64_t tick)
@@ -172,15 +193,20 @@ public:
         if (race_frame != last_frame_) {
             last_frame_ = race_frame;
             change_tick_ = tick;
+            if (pilot)
+                watch_for_standstill(tick);
         }
         if (forced_.empty() && (race_frame >= frame_limit || tick - change_tick_ > STALL_TICKS)) {
-            forced_ = race_frame >= frame_limit ? "frame limit " + std::to_string(frame_limit) + " reached"
-                                                : "no frame for " + std::to_string(STALL_TICKS) + " retraces at frame " +
-                                                      std::to_string(race_frame);
+            forced_ = race_frame >= frame_limit
+                          ? "frame limit " + std::to_string(frame_limit) + " reached"
+                          : "no frame for " + std::to_string(STALL_TICKS) + " retraces at frame " +
+                                std::to_string(race_frame);
             forced_tick_ = tick;
         }
         if (!forced_.empty())
             return note(phase_keys(quit_phases(), (tick - forced_tick_) % 8));
+        if (gave_up_tick_ != 0 && tick >= gave_up_tick_)
+            return note(phase_keys(quit_phases(), (tick - gave_up_tick_) % 8));
 
         if (next_event_ < events_.size() && race_frame >= events_[next_event_].frame) {
             if (!event_active_) {
@@ -202,6 +228,19 @@ public:
                 return bursts_[next_burst_].keys;
             ++next_burst_;
             burst_active_ = false;
+        }
+        if (recovery_active_) {
+            if (tick - recovery_start_ < uint64_t(RECOVERY_TICKS)) {
+                // Throttle in a rhythm of three frames: a car that bounces off
+                // a wall on every other frame would else take its throttle
+                // frames, and so its steering, always on the same page. A
+                // frame sees the keys held before it and during it.
+                const uint8_t steer = recoveries_ % 2 ? race_keys::LEFT : race_keys::RIGHT;
+                if (race_frame % 3 == 2)
+                    return {race_keys::Z, steer};
+                return {steer};
+            }
+            recovery_active_ = false;
         }
         if (race_frame == 0) {
             const uint64_t into = tick - first_tick_;
@@ -239,6 +278,47 @@ private:
         }
         return {};
     }
+    // Where car 0 stands inside a wall cell within the probe radius of its
+    // centre: every move from there touches that cell, and no keys get it out.
+    static std::string wall_holding(const CarRecord& car, int16_t page)
+    {
+        const int16_t x = car.x[page], y = car.y[page];
+        const int32_t dx = x - ((x & ~15) + 8), dy = y - ((y & ~15) + 8);
+        const bool wall = (cell_code(race_course, x, y, car.level[page]) >> 6) == CLASS_WALL;
+        if (!wall || dx * dx + dy * dy > PROBE_RADIUS * PROBE_RADIUS)
+            return "";
+        return "car 0 held in the wall cell at " + std::to_string(x) + "," + std::to_string(y) + " frame " +
+               std::to_string(race_frame);
+    }
+    void watch_for_standstill(uint64_t tick)
+    {
+        const CarRecord& car = car_table[0];
+        const int16_t page = int16_t(race_state.page);
+        const int32_t x = car.x[page];
+        const int32_t y = int32_t(car.wraps[page]) * int32_t(map_height()) + car.y[page];
+        const int32_t moved = std::abs(x - anchor_x_) + std::abs(y - anchor_y_);
+        // Before the go light and in the penalty stop for a flying start,
+        // served once past the line, the car is meant to stand.
+        const bool held = race_clock == 0 || (car.flying_start && car.lap > 1);
+        if (held || moved > STUCK_RADIUS) {
+            anchor_x_ = x;
+            anchor_y_ = y;
+            anchor_frame_ = race_frame;
+            tries_here_ = 0;
+        } else if (race_frame - anchor_frame_ > STUCK_FRAMES && !recovery_active_) {
+            if (++tries_here_ > GIVE_UP_RECOVERIES) {
+                if (gave_up_tick_ == 0) {
+                    gave_up_tick_ = tick;
+                    held_in_wall_ = wall_holding(car, page);
+                }
+                return;
+            }
+            recovery_active_ = true;
+            recovery_start_ = tick;
+            ++recoveries_;
+            anchor_frame_ = race_frame;
+        }
+    }
     std::vector<uint8_t> note(std::vector<uint8_t> keys)
     {
         for (uint8_t k : keys)
@@ -250,10 +330,15 @@ private:
     std::vector<Event> events_;
     std::vector<Burst> bursts_;
     size_t next_event_ = 0, next_burst_ = 0;
-    bool event_active_ = false, burst_active_ = false, seen_ = false, quit_pressed_ = false;
+    bool event_active_ = false, burst_active_ = false, seen_ = false, quit_pressed_ = false, recovery_active_ = false;
+    int32_t anchor_x_ = 0, anchor_y_ = 0;
+    uint32_t anchor_frame_ = 0;
+    uint64_t recovery_start_ = 0;
+    int recoveries_ = 0, tries_here_ = 0;
+    uint64_t gave_up_tick_ = 0;
     uint64_t event_start_ = 0, burst_start_ = 0, first_tick_ = 0, change_tick_ = 0, forced_tick_ = 0;
     uint32_t last_frame_ = 0;
-    std::string forced_;
+    std::string forced_, held_in_wall_;
 };
 
 // Keys a player might mash instead of driving for a few retraces.
@@ -286,8 +371,29 @@ void plan_pauses_and_quit(SoakPlayer& player, SoakRandom& rnd, uint32_t frames, 
     }
 }
 
+// What a finished race left: its length and the clock at the end of every
+// lap of the race, car by car. Laps after a car's own finish are left out:
+// a finished car races on until it is off the screen, so how many more it
+// drives depends on the view.
+struct RaceOutcome {
+    int16_t opponents = 0;
+    uint32_t last_frame = 0;
+    std::vector<uint16_t> lap_clocks;
+
+    static RaceOutcome now(int16_t course, int16_t opponents)
+    {
+        RaceOutcome o;
+        o.opponents = opponents;
+        o.last_frame = race_frame;
+        const uint16_t laps = course_table[course].race_laps;
+        for (int16_t k = 0; k <= opponents; ++k)
+            o.lap_clocks.insert(o.lap_clocks.end(), car_table[k].lap_clock, car_table[k].lap_clock + laps + 1);
+        return o;
+    }
+};
+
 struct SoakTotals {
-    int finished = 0, quit = 0, replays = 0, replays_finished = 0;
+    int finished = 0, quit = 0, gave_up = 0, replays = 0, replays_finished = 0, recoveries = 0;
 };
 
 class RaceSoak : public ::testing::Test {
@@ -331,20 +437,21 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
                 races.push_back({c, n});
     ASSERT_EQ(races.size(), 20u) << "present courses mask " << present;
 
-    SoakRandom rnd(SOAK_SEED);
+    const uint32_t seed = soak_seed();
+    SoakRandom rnd(seed);
     for (size_t i = races.size() - 1; i > 0; --i)
         std::swap(races[i], races[rnd.below(uint32_t(i + 1))]);
 
     const HeapFigures at_start = heap_figures();
     ASSERT_TRUE(at_start.chain_sound) << at_start.text();
-    std::map<int16_t, int16_t> finished_with;  // course -> opponents of its saved replay
+    std::map<int16_t, RaceOutcome> finished_with;  // course -> the race its saved replay holds
     SoakTotals totals;
 
     for (size_t i = 0; i < races.size(); ++i) {
         const auto [course, opponents] = races[i];
         std::ostringstream plan;
         plan << "race " << i << " course " << course << " opponents " << opponents << " seed 0x" << std::hex
-             << SOAK_SEED << std::dec << ":";
+             << seed << std::dec << ":";
 
         SoakPlayer player;
         const bool quit = rnd.one_in(4);
@@ -376,6 +483,8 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
         ASSERT_EQ(run_race(course, opponents, 1, 0), 0);
         m.host.keys = nullptr;
         EXPECT_EQ(player.forced(), "") << "the race had to be ended";
+        totals.recoveries += player.recoveries();
+        EXPECT_EQ(player.held_in_wall(), "");
 
         const bool finished = !player.quit_pressed() && car_table[0].lap > course_table[course].race_laps;
         if (finished) {
@@ -385,10 +494,11 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
             EXPECT_EQ(replay_length, recorded.size());
             EXPECT_EQ(std::memcmp(far_ram(replay_buffer, 0), recorded.data(), recorded.size()), 0)
                 << "saved replay differs from the recording";
-            finished_with[course] = opponents;
+            finished_with[course] = RaceOutcome::now(course, opponents);
         } else {
             ++totals.quit;
-            EXPECT_TRUE(quit) << "race ended without a finish or a planned quit";
+            totals.gave_up += player.gave_up();
+            EXPECT_TRUE(quit || player.gave_up()) << "race ended without a finish or a planned quit";
             EXPECT_EQ(file_bytes(replay_file), replay_before) << "a quit race changed the replay file";
         }
         check_after(before, true);
@@ -399,11 +509,13 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
         if (i + 1 < races.size() && !finished_with.empty() && rnd.one_in(2)) {
             auto pick = finished_with.begin();
             std::advance(pick, rnd.below(uint32_t(finished_with.size())));
-            const auto [rc, rn] = *pick;
+            const int16_t rc = pick->first;
+            const RaceOutcome& recorded = pick->second;
+            const int16_t rn = recorded.opponents;
             const int16_t view = int16_t(rnd.between(0, VIEW_CONTROL_LINE));
             std::ostringstream rplan;
             rplan << "replay after race " << i << " course " << rc << " opponents " << rn << " view " << view
-                  << " seed 0x" << std::hex << SOAK_SEED << std::dec << ":";
+                  << " seed 0x" << std::hex << seed << std::dec << ":";
             const HeapFigures rbefore = heap_figures();
             ASSERT_EQ(replay_load(rc), 0);
             SoakPlayer watcher;
@@ -417,8 +529,13 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
             ASSERT_EQ(run_race(rc, rn, 0, view), 0);
             m.host.keys = nullptr;
             ++totals.replays;
-            if (!watcher.quit_pressed())
+            EXPECT_EQ(watcher.forced(), "") << "the replay had to be ended";
+            if (!watcher.quit_pressed()) {
+                // Run to its end, the replay is the race again, frame for frame.
                 ++totals.replays_finished;
+                EXPECT_EQ(race_frame, recorded.last_frame) << "replay ended in another frame than its race";
+                EXPECT_EQ(RaceOutcome::now(rc, rn).lap_clocks, recorded.lap_clocks) << "replay gave other lap clocks";
+            }
             check_after(rbefore, false);
             if (::testing::Test::HasFailure())
                 return;
@@ -427,8 +544,10 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
 
     const HeapFigures at_end = heap_figures();
     EXPECT_TRUE(at_end.same_as(at_start)) << "start: " << at_start.text() << "\nend:   " << at_end.text();
-    std::printf("soak: %d finished, %d quit, %d replays (%d to the end); heap %s\n", totals.finished, totals.quit,
-                totals.replays, totals.replays_finished, at_end.text().c_str());
+    std::printf("soak: %d finished, %d quit (%d given up stuck), %d replays (%d to the end), %d tries to get car 0 "
+                "unstuck; heap %s\n",
+                totals.finished, totals.quit, totals.gave_up, totals.replays, totals.replays_finished,
+                totals.recoveries, at_end.text().c_str());
 }
 
 }  // namespace
