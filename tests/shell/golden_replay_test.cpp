@@ -215,11 +215,11 @@ protected:
         fs::copy_file(replay, golden_dir() / replay_name(g.course), fs::copy_options::overwrite_existing);
         fs::remove(replay);
         write_lines(golden_dir() / trace_name(g.course), b.race);
-        std::printf("golden: course %d, %d opponents, %zu frames: wrote %s (%ju bytes) and %s (%ju bytes)\n",
+        std::printf("golden: course %d, %d opponents, %zu frames: wrote %s (%llu bytes) and %s (%llu bytes)\n",
                     g.course, g.opponents, live.size(), (golden_dir() / replay_name(g.course)).c_str(),
-                    std::uintmax_t(fs::file_size(golden_dir() / replay_name(g.course))),
+                    static_cast<unsigned long long>(fs::file_size(golden_dir() / replay_name(g.course))),
                     (golden_dir() / trace_name(g.course)).c_str(),
-                    std::uintmax_t(fs::file_size(golden_dir() / trace_name(g.course))));
+                    static_cast<unsigned long long>(fs::file_size(golden_dir() / trace_name(g.course))));
     }
 };
 

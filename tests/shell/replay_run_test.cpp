@@ -22,7 +22,7 @@ std::vector<std::string> frames_without_ticks(const std::vector<std::string>& li
         if (line.rfind("frame ", 0) != 0) continue;
         const size_t at = line.find(" tick=");
         std::string frame = line.substr(0, at) + line.substr(line.find(' ', at + 1));
-        frame = frame.substr(0, frame.find(" page="));
+        if (const size_t page = frame.find(" page="); page != std::string::npos) frame.resize(page);
         out.push_back(frame);
     }
     return out;
