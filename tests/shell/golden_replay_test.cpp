@@ -62,13 +62,6 @@ size_t frame_count(const std::vector<std::string>& lines) {
     return n;
 }
 
-std::vector<std::string> read_lines(const fs::path& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 void write_lines(const fs::path& path, const std::vector<std::string>& lines) {
     std::ofstream out(path, std::ios::binary);
     for (const std::string& line : lines) out << line << '\n';
@@ -136,7 +129,7 @@ Playback play_back(const GoldenRace& g, const fs::path& replay, size_t frames) {
     const std::string keys = playback_keys(frames, last_tick);
     Playback b;
     b.run = p.run({"-l", "-c" + std::to_string(g.opponents), "--max-ticks=" + std::to_string(last_tick), "--trace=trace.txt"}, keys);
-    b.race = race_lines(read_lines(p.dir() / "trace.txt"));
+    b.race = race_lines(test_support::read_lines(p.dir() / "trace.txt"));
     return b;
 }
 
@@ -233,7 +226,7 @@ TEST_P(GoldenReplay, ProgramPlaysTheStoredRaceFrameForFrame) {
     ASSERT_TRUE(fs::exists(replay) && fs::exists(trace))
         << "course " << g.course << ": no golden replay in " << golden_dir()
         << " (run with ZOLTRAX_GOLDEN_WRITE=1 to record them)";
-    const std::vector<std::string> expected = read_lines(trace);
+    const std::vector<std::string> expected = test_support::read_lines(trace);
     ASSERT_GT(frame_count(expected), 500u);
     ASSERT_EQ(expected.front().rfind("race course=" + std::to_string(g.course) + " opponents=" +
                                           std::to_string(g.opponents) + " live=0 view=0", 0),

@@ -28,13 +28,6 @@ std::vector<std::string> frames_without_ticks(const std::vector<std::string>& li
     return out;
 }
 
-std::vector<std::string> read_lines(const fs::path& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     if (!RaceMachine::data_built() || !fs::exists(test_support::built_record_book()))
         GTEST_SKIP() << "the program with its pack is not built";
@@ -84,7 +77,7 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
                shot(race_start + 900 + int(live.size()), "replay_race"), shot(after - 10, "view_select_after_replay")},
               keys);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    const std::vector<std::string> trace = read_lines(p.dir() / "trace.txt");
+    const std::vector<std::string> trace = test_support::read_lines(p.dir() / "trace.txt");
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.front(), "race course=0 opponents=3 live=0 view=0");
     const std::vector<std::string> replayed = frames_without_ticks(trace);
@@ -105,7 +98,7 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     tap(210, "Z");
     const test_support::ProgramRun refused = other.run({"-l", "--max-ticks=1000", "--trace=trace.txt", shot(110, "view_select_after_refused_replay")}, keys);
     EXPECT_EQ(refused.exit_code, 0) << refused.err;
-    for (const std::string& line : read_lines(other.dir() / "trace.txt")) EXPECT_NE(line.rfind("race ", 0), 0u) << line;
+    for (const std::string& line : test_support::read_lines(other.dir() / "trace.txt")) EXPECT_NE(line.rfind("race ", 0), 0u) << line;
     EXPECT_EQ(refused.out.find("原因不明"), std::string::npos);
 
     // The record screens with the race's records in the book.
