@@ -12,6 +12,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBook = "zolt.dat";
+// The game builds the path of each of its files in a 128-byte buffer: the
+// folder, a separator, the longest name ("zoltvtr.NNN") and the NUL.
+constexpr size_t kLongestFolder = 128 - 1 - 11 - 1;
+
+// A folder whose path is too long for the game can hold no file it opens.
+std::string too_long(const std::string& folder) {
+    if (folder.size() <= kLongestFolder) return {};
+    return "the path of " + folder + " is longer than the game's file names allow (" +
+           std::to_string(kLongestFolder) + " bytes)";
+}
 
 bool writable(const fs::path& p) { return ::access(p.c_str(), W_OK) == 0; }
 
@@ -36,7 +46,7 @@ fs::path data_folder(const DataHome& env) {
 std::string make_ready(const fs::path& folder, const fs::path& pristine) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return "cannot make " + folder.string() + ": " + ec.message();
+    if (ec) return "cannot make " + folder.string() + ": " + ec.message() + "; the records stay beside the program";
     const fs::path book = folder / kBook;
     if (fs::exists(book, ec)) return {};
     const fs::path part = folder / (std::string(kBook) + ".new");
@@ -44,7 +54,8 @@ std::string make_ready(const fs::path& folder, const fs::path& pristine) {
     if (!ec) fs::rename(part, book, ec);
     if (ec) {
         fs::remove(part, ec);
-        return "cannot put a record book in " + folder.string() + ": " + ec.message();
+        return "cannot put a record book in " + folder.string() + ": " + ec.message() +
+               "; the records stay beside the program";
     }
     return {};
 }
@@ -54,8 +65,8 @@ std::string make_ready(const fs::path& folder, const fs::path& pristine) {
 DataHome data_home_from_environment() { return {std::getenv("XDG_DATA_HOME"), std::getenv("HOME")}; }
 
 ProgramPlace find_program_place(const std::string& image, const DataHome& env, bool prepare) {
-    ProgramPlace place{image, image, fs::path(image).parent_path().string(), {}};
     const fs::path own_dir = fs::path(image).parent_path();
+    ProgramPlace place{image, image, own_dir.string(), too_long(own_dir.string())};
     std::error_code ec;
     const fs::path beside = own_dir / kBook;
     if (fs::exists(beside, ec) && writable(own_dir) && writable(beside)) return place;
@@ -66,13 +77,14 @@ ProgramPlace find_program_place(const std::string& image, const DataHome& env, b
 
     const fs::path folder = data_folder(env);
     if (folder.empty()) {
-        place.warning = "no home folder for the records";
+        place.warning = "no home folder for the records; they stay beside the program";
         return place;
     }
-    if (prepare) {
-        place.warning = make_ready(folder, pristine);
-        if (!place.warning.empty()) return place;
+    if (const std::string error = prepare ? make_ready(folder, pristine) : ""; !error.empty()) {
+        place.warning = error;
+        return place;
     }
+    place.warning = too_long(folder.string());
     place.records_dir = folder.string();
     place.shown_path = (folder / fs::path(image).filename()).string();
     return place;

@@ -13,7 +13,8 @@ struct ProgramPlace {
     std::string image;        // the executable's own file
     std::string shown_path;   // the program's full path as DOS shows it
     std::string records_dir;  // where zolt.dat and the replays are kept
-    std::string warning;      // set when the data folder could not be made ready
+    std::string warning;      // set when the data folder could not be made ready,
+                              // or the records folder's path is too long for the game
 };
 
 // The environment variables that decide the data folder.

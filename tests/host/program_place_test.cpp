@@ -105,6 +105,15 @@ TEST_F(ProgramPlaceTest, NoBookAnywhereLeavesTheProgramWhereItIs) {
     EXPECT_FALSE(fs::exists(root_ / "xdg"));
 }
 
+TEST_F(ProgramPlaceTest, AFolderTooLongForTheGamesFileNamesIsSaid) {
+    const fs::path image = install("usr");
+    const std::string deep = (root_ / std::string(120, 'd')).string();
+    const ProgramPlace p = find_program_place(image.string(), {deep.c_str(), nullptr}, true);
+    EXPECT_EQ(p.records_dir, deep + "/zoltrax");
+    EXPECT_NE(p.warning.find("longer than the game's file names allow (115 bytes)"), std::string::npos);
+    EXPECT_TRUE(find_program_place(image.string(), xdg(), true).warning.empty());
+}
+
 TEST_F(ProgramPlaceTest, UnwritableFoldersAreTakenForInstalled) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
     // A read-only copy of a build folder: its own book is the pristine one.

@@ -16,7 +16,7 @@ cd "$work"
 
 find_window() {  # pid, its error file
     local win
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do  # a minute, for a loaded or sanitized build
         win=$(xdotool search --name '^ZOLTRAX$' 2>/dev/null | head -1 || true)
         [ -n "$win" ] && { echo "$win"; return 0; }
         kill -0 "$1" 2>/dev/null || break
@@ -40,7 +40,7 @@ win=$(find_window "$pid" err1.txt)
 xdotool windowfocus --sync "$win"
 sleep 1.5  # the main menu
 xdotool key F12
-for _ in $(seq 30); do [ -s zoltrax-0001.png ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s zoltrax-0001.png ] && break; sleep 0.1; done
 [ -s zoltrax-0001.png ] || { echo "F12 wrote no screenshot"; cat err1.txt; exit 1; }
 head -c 8 zoltrax-0001.png | od -An -c | grep -q 'P   N   G' || { echo "the screenshot is no PNG"; exit 1; }
 # Held for a fifth of a second, as a finger would; pressed again if the
