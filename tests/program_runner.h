@@ -80,12 +80,4 @@ private:
     fs::path dir_;
 };
 
-// The lines of a text file (a trace), without their line feeds.
-inline std::vector<std::string> read_lines(const fs::path& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 }  // namespace test_support

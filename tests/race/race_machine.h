@@ -29,6 +29,7 @@
 #include "shell/game_options.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
+#include "../trace_lines.h"
 
 namespace race_keys {
 constexpr uint8_t ESC = 0x00;
@@ -199,13 +200,9 @@ public:
     std::vector<std::string> frames_without_ticks() const
     {
         std::vector<std::string> out;
-        for (const std::string& line : trace) {
-            if (line.rfind("frame ", 0) != 0)
-                continue;
-            const size_t at = line.find(" tick=");
-            const size_t end = line.find(' ', at + 1);
-            out.push_back(line.substr(0, at) + line.substr(end));
-        }
+        for (const std::string& line : trace)
+            if (test_support::is_frame_line(line))
+                out.push_back(test_support::without_field(line, "tick"));
         return out;
     }
 

@@ -18,6 +18,7 @@
 
 #include "program_runner.h"
 #include "race/race_machine.h"
+#include "trace_lines.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ bool writing_goldens() {
     return v && std::string(v) == "1";
 }
 
-bool is_frame_line(const std::string& line) { return line.rfind("frame ", 0) == 0; }
+using test_support::is_frame_line;
+using test_support::without_field;
 
 size_t frame_count(const std::vector<std::string>& lines) {
     size_t n = 0;
@@ -75,19 +77,11 @@ std::vector<std::string> race_lines(const std::vector<std::string>& trace) {
     for (const std::string& line : trace) {
         if (line.rfind("race ", 0) == 0) in_race = true;
         if (!in_race) continue;
-        const size_t at = is_frame_line(line) ? line.find(" tick=") : std::string::npos;
-        if (at == std::string::npos) {
-            out.push_back(line);
-        } else {
-            const size_t end = line.find(' ', at + 1);
-            out.push_back(line.substr(0, at) + (end == std::string::npos ? "" : line.substr(end)));
-        }
+        out.push_back(is_frame_line(line) ? without_field(line, "tick") : line);
         if (line.rfind("end ", 0) == 0) break;
     }
     return out;
 }
-
-std::string without_page(const std::string& line) { return line.substr(0, line.find(" page=")); }
 
 // The program's keys for playing back a replay of `frames` frames: REPLAY
 // (the only replay file present, so the course list starts on its course),
@@ -200,7 +194,7 @@ protected:
         ASSERT_EQ(b.race.back(), "end result=0");
         std::vector<std::string> played;
         for (const std::string& line : b.race)
-            if (is_frame_line(line)) played.push_back(without_page(line));
+            if (is_frame_line(line)) played.push_back(without_field(line, "page"));
         ASSERT_EQ(played.size(), live.size());
         for (size_t f = 0; f < live.size(); ++f) ASSERT_EQ(played[f], live[f]) << "frame " << f;
 

@@ -9,6 +9,7 @@
 
 #include "program_runner.h"
 #include "race/race_machine.h"
+#include "trace_lines.h"
 
 namespace {
 
@@ -18,13 +19,9 @@ namespace fs = std::filesystem;
 // checksum the program's trace file adds, which the in-process race lacks.
 std::vector<std::string> frames_without_ticks(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
-    for (const std::string& line : lines) {
-        if (line.rfind("frame ", 0) != 0) continue;
-        const size_t at = line.find(" tick=");
-        std::string frame = line.substr(0, at) + line.substr(line.find(' ', at + 1));
-        if (const size_t page = frame.find(" page="); page != std::string::npos) frame.resize(page);
-        out.push_back(frame);
-    }
+    for (const std::string& line : lines)
+        if (test_support::is_frame_line(line))
+            out.push_back(test_support::without_field(test_support::without_field(line, "tick"), "page"));
     return out;
 }
 
