@@ -40,7 +40,8 @@ void BM_DosRead32K(benchmark::State& state) {
     std::ofstream(path, std::ios::binary) << std::string(32768, 'x');
     pc98::Machine m;
     const std::string name = path.string();
-    for (size_t i = 0; i <= name.size(); ++i) m.memory().write8(0x5000, uint16_t(i), i < name.size() ? uint8_t(name[i]) : 0);
+    for (size_t i = 0; i <= name.size(); ++i)
+        m.memory().write8(0x5000, uint16_t(i), i < name.size() ? uint8_t(name[i]) : 0);
     pc98::Regs open;
     open.ax = 0x3D00;
     open.ds = 0x5000;
@@ -72,8 +73,24 @@ void BM_EmsPlaneRoundTrip(benchmark::State& state) {
     alloc.bx = 2;
     m.int86(0x67, alloc);
     auto put_record = [&](uint8_t st, uint16_t ss, uint8_t dt, uint16_t ds) {
-        const uint8_t rec[18] = {0x00, 0x7D, 0, 0, st, uint8_t(st ? alloc.dx : 0), 0, 0, 0, uint8_t(ss), uint8_t(ss >> 8),
-                                 dt, uint8_t(dt ? alloc.dx : 0), 0, 0, 0, uint8_t(ds), uint8_t(ds >> 8)};
+        const uint8_t rec[18] = {0x00,
+                                 0x7D,
+                                 0,
+                                 0,
+                                 st,
+                                 uint8_t(st ? alloc.dx : 0),
+                                 0,
+                                 0,
+                                 0,
+                                 uint8_t(ss),
+                                 uint8_t(ss >> 8),
+                                 dt,
+                                 uint8_t(dt ? alloc.dx : 0),
+                                 0,
+                                 0,
+                                 0,
+                                 uint8_t(ds),
+                                 uint8_t(ds >> 8)};
         for (uint16_t i = 0; i < 18; ++i) m.memory().write8(0x5000, uint16_t((st ? 32 : 0) + i), rec[i]);
     };
     put_record(0, 0xA800, 1, 0);  // plane 0 (32000 bytes) to expanded memory

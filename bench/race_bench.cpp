@@ -10,23 +10,18 @@ namespace {
 constexpr double RETRACE_HZ = 56.42;
 
 // The first course of three laps that has a map, else the first with a map.
-int16_t three_lap_course()
-{
+int16_t three_lap_course() {
     const uint16_t present = course_maps_present();
     int16_t any = -1;
     for (int16_t c = 0; c < COURSE_COUNT; ++c) {
-        if (!(present & (1u << c)))
-            continue;
-        if (course_table[c].race_laps == 3)
-            return c;
-        if (any < 0)
-            any = c;
+        if (!(present & (1u << c))) continue;
+        if (course_table[c].race_laps == 3) return c;
+        if (any < 0) any = c;
     }
     return any;
 }
 
-void BM_WholeRace(benchmark::State& state)
-{
+void BM_WholeRace(benchmark::State& state) {
     if (!RaceMachine::data_built()) {
         state.SkipWithError("the program and its data are not built");
         return;

@@ -81,8 +81,7 @@ uint16_t block_bytes(const OverlayRecord& o) { return uint16_t((o.last_row - o.f
 // Whether a load may give `r` for this input. With `middle` paragraphs
 // unallocated between the work area and the blocks, an overlay block that
 // would not fit there may be refused for want of memory.
-bool result_allowed(int16_t r, const CourseRecord& c, bool valid, const Expected& e, int present,
-                    uint32_t middle) {
+bool result_allowed(int16_t r, const CourseRecord& c, bool valid, const Expected& e, int present, uint32_t middle) {
     if (!valid) return r == ERR_FILE_MISSING;
     const size_t rows = e.map.size() / 40 < 512 ? e.map.size() / 40 : 512;
     if (rows < 25) return r == ERR_FILE_MISSING;

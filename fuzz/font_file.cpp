@@ -1,9 +1,9 @@
 // Both font loaders over arbitrary file contents: they must refuse what is
 // not a usable one-bit font and never touch memory outside their buffers.
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "files/memory_blocks.h"
 #include "machine/machine.h"

@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t half = uint32_t(whole.size() / 2);
     if (member_skip(m, half) != half) __builtin_trap();
     const std::vector<uint8_t> rest = read_rest(m, s, 0x1000);
-    if (rest.size() != whole.size() - half || !std::equal(rest.begin(), rest.end(), whole.begin() + half)) __builtin_trap();
+    if (rest.size() != whole.size() - half || !std::equal(rest.begin(), rest.end(), whole.begin() + half))
+        __builtin_trap();
     member_close(m);
     if (heap_lowest != lowest) __builtin_trap();
     return 0;

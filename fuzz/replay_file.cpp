@@ -57,12 +57,11 @@ int16_t check_load(const uint8_t* file, size_t size) {
 
     const int16_t r = replay_load(COURSE);
     if (file_handle != -1) __builtin_trap();
-    const int16_t expected = size < REPLAY_HEADER_BYTES ? ERR_READ_SHORT
+    const int16_t expected = size < REPLAY_HEADER_BYTES    ? ERR_READ_SHORT
                              : !header_matches(file, size) ? ERR_BAD_FORMAT
                                                            : 0;
     if (r != expected) __builtin_trap();
-    if (peekw(uint16_t(guard - 1), 0) != guard_in_use || peekw(uint16_t(guard - 1), 2) != guard_next)
-        __builtin_trap();
+    if (peekw(uint16_t(guard - 1), 0) != guard_in_use || peekw(uint16_t(guard - 1), 2) != guard_next) __builtin_trap();
     for (uint16_t i = 0; i < GUARD_BYTES; ++i)
         if (peekb(guard, i) != GUARD_FILL) __builtin_trap();
     if (r != 0) return r;

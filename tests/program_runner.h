@@ -50,7 +50,8 @@ public:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::copy_file(built_program(), program(), fs::copy_options::overwrite_existing);
-        if (with_record_book) fs::copy_file(built_record_book(), dir_ / "zolt.dat", fs::copy_options::overwrite_existing);
+        if (with_record_book)
+            fs::copy_file(built_record_book(), dir_ / "zolt.dat", fs::copy_options::overwrite_existing);
     }
     ~ScratchProgram() { fs::remove_all(dir_); }
     ScratchProgram(const ScratchProgram&) = delete;

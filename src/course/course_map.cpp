@@ -23,14 +23,10 @@ void overlay_file_name(char* name, int16_t index, int16_t course) {
     str_format(name, "zoltmap%1u.%03u", {index, course});
 }
 
-uint16_t overlay_bytes(const OverlayRecord& ov) {
-    return uint16_t((ov.last_row - ov.first_row + 1) * MAP_COLUMNS);
-}
+uint16_t overlay_bytes(const OverlayRecord& ov) { return uint16_t((ov.last_row - ov.first_row + 1) * MAP_COLUMNS); }
 
 // Overlays in use; a count beyond the table is never trusted.
-int16_t overlays_used(const CourseRecord& c) {
-    return c.overlay_count > OVERLAYS_MAX ? OVERLAYS_MAX : c.overlay_count;
-}
+int16_t overlays_used(const CourseRecord& c) { return c.overlay_count > OVERLAYS_MAX ? OVERLAYS_MAX : c.overlay_count; }
 
 void release_first(CourseRecord& c, int16_t count) {
     for (int16_t i = 0; i < count; ++i) {

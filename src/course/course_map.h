@@ -4,10 +4,10 @@
 // add a second layer of tiles over a band of rows for bridges and tunnels.
 #include <cstdint>
 
-constexpr int16_t MAP_COLUMNS = 40;        // tiles per row, one screen width
-constexpr int16_t MAP_MAX_ROWS = 512;      // rows the map area holds
-constexpr int16_t MAP_MIN_ROWS = 25;       // one screen: fewer cannot be raced
-constexpr int16_t TILE_SIZE = 16;          // pixels per tile side
+constexpr int16_t MAP_COLUMNS = 40;    // tiles per row, one screen width
+constexpr int16_t MAP_MAX_ROWS = 512;  // rows the map area holds
+constexpr int16_t MAP_MIN_ROWS = 25;   // one screen: fewer cannot be raced
+constexpr int16_t TILE_SIZE = 16;      // pixels per tile side
 
 // Wall classes, bits 6..7 of a tile byte or overlay code.
 constexpr uint8_t CLASS_ROAD = 0;
@@ -15,12 +15,12 @@ constexpr uint8_t CLASS_SLOW = 1;
 constexpr uint8_t CLASS_WALL = 2;
 
 // Overlay codes with a meaning of their own.
-constexpr uint8_t OVERLAY_NONE = 0x00;     // base tile shows, road for raised cars
-constexpr uint8_t OVERLAY_SHADOW = 0x01;   // base tile shaded by a checker of colour 0
-constexpr uint8_t OVERLAY_EDGE = 0x80;     // invisible edge of a raised road
+constexpr uint8_t OVERLAY_NONE = 0x00;    // base tile shows, road for raised cars
+constexpr uint8_t OVERLAY_SHADOW = 0x01;  // base tile shaded by a checker of colour 0
+constexpr uint8_t OVERLAY_EDGE = 0x80;    // invisible edge of a raised road
 
 extern uint8_t course_map[MAP_MAX_ROWS * MAP_COLUMNS];  // rows of 40 tile bytes
-extern uint32_t map_rows;                                // rows loaded
+extern uint32_t map_rows;                               // rows loaded
 
 // The map height H = map_rows * 16 as used in all loop arithmetic.
 inline int32_t map_height() { return int32_t(map_rows) * TILE_SIZE; }

@@ -62,9 +62,7 @@ int16_t screen_line(int32_t y) {
     return int16_t(line);
 }
 
-int16_t camera_start_line(int16_t wraps, int16_t y) {
-    return screen_line(absolute_y(wraps, y) - HALF_SCREEN);
-}
+int16_t camera_start_line(int16_t wraps, int16_t y) { return screen_line(absolute_y(wraps, y) - HALF_SCREEN); }
 
 void draw_row(int16_t course, int16_t wraps, int16_t y, const uint8_t* row) {
     const int16_t ring_row = int16_t(screen_line(absolute_y(wraps, y)) / TILE_SIZE);
@@ -116,10 +114,12 @@ void for_cells_around(int16_t wraps, int16_t x, int16_t y, RowWanted row_wanted,
 }  // namespace
 
 void restore_cells(int16_t /*course*/, int16_t wraps, int16_t x, int16_t y) {
-    for_cells_around(wraps, x, y, [](int16_t) { return true; }, [](int16_t column, int16_t ring_row) {
-        draw_cell(column, int16_t(ring_row * TILE_SIZE), screen_base_tiles[ring_row][column],
-                  screen_overlay_codes[ring_row][column]);
-    });
+    for_cells_around(
+        wraps, x, y, [](int16_t) { return true; },
+        [](int16_t column, int16_t ring_row) {
+            draw_cell(column, int16_t(ring_row * TILE_SIZE), screen_base_tiles[ring_row][column],
+                      screen_overlay_codes[ring_row][column]);
+        });
 }
 
 void redraw_overlay_cells(int16_t course, int16_t wraps, int16_t x, int16_t y) {
@@ -144,8 +144,8 @@ void draw_car_sprite(int16_t k, int16_t d, int16_t wraps) {
     sprite_put_wrap(car.x[d] - SPRITE_HALF, line, car.pattern_base + car.steer / 8);
 }
 
-void erase_cars(int16_t course, int16_t opponent_count, int16_t d,
-                const int16_t view_wraps[2], const int16_t view_y[2]) {
+void erase_cars(int16_t course, int16_t opponent_count, int16_t d, const int16_t view_wraps[2],
+                const int16_t view_y[2]) {
     for (int16_t k = 0; k <= opponent_count; ++k) {
         const CarRecord& car = car_table[k];
         if (!car.drawn[d]) continue;
@@ -153,8 +153,8 @@ void erase_cars(int16_t course, int16_t opponent_count, int16_t d,
     }
 }
 
-void draw_cars(int16_t course, int16_t opponent_count, int16_t d,
-               const int16_t view_wraps[2], const int16_t view_y[2]) {
+void draw_cars(int16_t course, int16_t opponent_count, int16_t d, const int16_t view_wraps[2],
+               const int16_t view_y[2]) {
     for (int16_t k = opponent_count; k >= 0; --k) {
         CarRecord& car = car_table[k];
         car.drawn[d] = 0;

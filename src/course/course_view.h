@@ -6,7 +6,7 @@
 
 constexpr int16_t RING_ROWS = 25;
 constexpr int16_t RING_LINES = 400;
-constexpr int16_t VIEW_CONTROL_LINE = 8;   // view code of the fixed camera
+constexpr int16_t VIEW_CONTROL_LINE = 8;  // view code of the fixed camera
 
 // What each cell of the ring shows, by ring row and tile column; both pages
 // hold the same rows at the same ring rows.
@@ -41,10 +41,9 @@ void follow_camera(int16_t d);
 void scroll_rows(int16_t d);
 
 // The same with the course, the cars and the camera given.
-void erase_cars(int16_t course, int16_t opponent_count, int16_t d,
-                const int16_t view_wraps[2], const int16_t view_y[2]);
-void draw_cars(int16_t course, int16_t opponent_count, int16_t d,
-               const int16_t view_wraps[2], const int16_t view_y[2]);
+void erase_cars(int16_t course, int16_t opponent_count, int16_t d, const int16_t view_wraps[2],
+                const int16_t view_y[2]);
+void draw_cars(int16_t course, int16_t opponent_count, int16_t d, const int16_t view_wraps[2], const int16_t view_y[2]);
 // View code 8: IN_UP / IN_DOWN of input_bits move the camera of page d by 16.
 void manual_camera(int16_t d, int16_t view_wraps[2], int16_t view_y[2]);
 // View codes 0..7: the camera of page d on car `car`'s page-d position.

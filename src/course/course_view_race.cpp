@@ -5,9 +5,7 @@ void erase_cars(int16_t d) {
     erase_cars(race_course, race_opponent_count, d, race_state.view_wraps, race_state.view_y);
 }
 
-void draw_cars(int16_t d) {
-    draw_cars(race_course, race_opponent_count, d, race_state.view_wraps, race_state.view_y);
-}
+void draw_cars(int16_t d) { draw_cars(race_course, race_opponent_count, d, race_state.view_wraps, race_state.view_y); }
 
 void manual_camera(int16_t d) { manual_camera(d, race_state.view_wraps, race_state.view_y); }
 

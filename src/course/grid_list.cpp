@@ -12,7 +12,7 @@ namespace {
 constexpr uint8_t ATTR_BLANK = 0xE1;
 constexpr int16_t BOTTOM_ROW = 23;
 constexpr uint16_t TEXT_SMOOTH_SCROLL_PORT = 0x76;
-constexpr uint16_t DRIVING_BITS = 0x3F;   // arrows and both buttons
+constexpr uint16_t DRIVING_BITS = 0x3F;  // arrows and both buttons
 constexpr int16_t TRAILING_LINES = 23;
 
 uint8_t grid_attribute(int16_t k) { return k == 0 ? 0x41 : k == 1 ? 0x21 : 0x01; }

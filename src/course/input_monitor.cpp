@@ -18,8 +18,8 @@ struct MonitorCells {
 };
 
 constexpr MonitorCells MONITOR_CELLS[] = {
-    {IN_UP, 3, 2, 4, 2},    {IN_LEFT, 1, 3, 2, 3},   {IN_RIGHT, 5, 3, 6, 3},
-    {IN_DOWN, 3, 4, 4, 4},  {IN_BRAKE, 7, 3, 9, 4},  {IN_ACCEL, 10, 3, 12, 4},
+    {IN_UP, 3, 2, 4, 2},   {IN_LEFT, 1, 3, 2, 3},  {IN_RIGHT, 5, 3, 6, 3},
+    {IN_DOWN, 3, 4, 4, 4}, {IN_BRAKE, 7, 3, 9, 4}, {IN_ACCEL, 10, 3, 12, 4},
 };
 
 }  // namespace

@@ -13,7 +13,7 @@ int16_t finish_countdown_frames = 0;
 
 namespace {
 
-constexpr uint8_t ATTR_PANEL = 0xE1;     // white
+constexpr uint8_t ATTR_PANEL = 0xE1;  // white
 constexpr uint8_t ATTR_UNLIT = 0x01;
 constexpr uint8_t ATTR_RED_LIGHT = 0x41;
 constexpr uint8_t ATTR_GO_LIGHT = 0x21;
@@ -35,7 +35,7 @@ struct MessageStyle {
 };
 
 constexpr MessageStyle MESSAGE_STYLES[] = {
-    {"LAP TIME", 0xE1},      {"FASTEST LAP", 0x21}, {"BEST LAP", 0xC1},
+    {"LAP TIME", 0xE1},      {"FASTEST LAP", 0x21},  {"BEST LAP", 0xC1},
     {"COURSE RECORD", 0x41}, {"FLYING START", 0x01}, {"PENALTY STOP", 0x01},
 };
 
@@ -127,8 +127,7 @@ void start_lights_step() {
             light_state = LIGHTS_DONE;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -11,7 +11,7 @@ constexpr int16_t MSG_COURSE_RECORD = 3;
 constexpr int16_t MSG_FLYING_START = 4;
 constexpr int16_t MSG_PENALTY_STOP = 5;
 
-constexpr uint16_t MESSAGE_FRAMES = 142;   // life of a race message
+constexpr uint16_t MESSAGE_FRAMES = 142;  // life of a race message
 
 // Light states.
 constexpr uint16_t LIGHTS_DONE = 0;

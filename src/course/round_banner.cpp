@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int16_t BANNER_WAIT = 57;   // one second per picture
+constexpr int16_t BANNER_WAIT = 57;  // one second per picture
 constexpr int FADE_WAITS = 2;
 constexpr uint8_t BANNER_COLOUR = 7;
 

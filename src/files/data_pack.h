@@ -9,9 +9,9 @@
 
 struct PackMember;
 
-constexpr uint8_t PACK_STORED = 0;         // data as is
-constexpr uint8_t PACK_RLE = 1;            // run-length coded
-constexpr uint8_t PACK_SCRAMBLED = 0x01;   // flags bit 0: data scrambled
+constexpr uint8_t PACK_STORED = 0;            // data as is
+constexpr uint8_t PACK_RLE = 1;               // run-length coded
+constexpr uint8_t PACK_SCRAMBLED = 0x01;      // flags bit 0: data scrambled
 constexpr uint8_t PACK_NAME_INVERTED = 0x02;  // flags bit 1: name stored bit-inverted
 
 constexpr uint16_t PACK_HEADER_SIZE = 32;
@@ -37,13 +37,13 @@ PackEntryHeader pack_header_decode(const uint8_t bytes[32]);
 void pack_header_encode(const PackEntryHeader& header, uint8_t bytes[32]);
 
 struct PackState {
-    FarPtr previous_handler;     // INT 21h handler before pack_install; zero while not installed
-    uint8_t busy;                // non-zero while the handler is at work
-    PackMember* open_member;     // the one open member, or null
-    int16_t member_handle;       // handle the open member is known by; -1 when none
-    char pack_path[128];         // zero-terminated; empty when the path did not fit
+    FarPtr previous_handler;  // INT 21h handler before pack_install; zero while not installed
+    uint8_t busy;             // non-zero while the handler is at work
+    PackMember* open_member;  // the one open member, or null
+    int16_t member_handle;    // handle the open member is known by; -1 when none
+    char pack_path[128];      // zero-terminated; empty when the path did not fit
     uint8_t pack_key;
-    uint16_t pack_buffer_size;   // read buffer of a member's pack file
+    uint16_t pack_buffer_size;  // read buffer of a member's pack file
 };
 extern PackState pack_state;
 

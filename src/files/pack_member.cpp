@@ -133,7 +133,8 @@ uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst) {
     uint16_t stored = 0;
     while (stored < count) {
         uint16_t n = 0;
-        const uint16_t want = uint16_t(count - stored) < sizeof piece ? uint16_t(count - stored) : uint16_t(sizeof piece);
+        const uint16_t want =
+            uint16_t(count - stored) < sizeof piece ? uint16_t(count - stored) : uint16_t(sizeof piece);
         while (n < want) {
             const uint16_t c = m->read_byte(m);
             if (c == BYTE_END) break;

@@ -28,12 +28,12 @@ struct PackMember {
     ByteFunction read_byte;    // next decoded byte
     ByteFunction read_source;  // next raw data byte
     uint32_t packed_size;
-    uint32_t packed_read;      // data bytes taken so far
-    uint32_t data_offset;      // file offset of the first data byte
-    uint32_t position;         // decoded bytes delivered so far
+    uint32_t packed_read;  // data bytes taken so far
+    uint32_t data_offset;  // file offset of the first data byte
+    uint32_t position;     // decoded bytes delivered so far
     uint32_t size;
-    uint16_t run_count;        // repeats still to deliver
-    uint16_t run_byte;         // last data byte, FFFFh for none
+    uint16_t run_count;  // repeats still to deliver
+    uint16_t run_byte;   // last data byte, FFFFh for none
     uint8_t key;
 };
 

@@ -26,7 +26,9 @@ struct BusyGuard {
     BusyGuard& operator=(const BusyGuard&) = delete;
 };
 
-bool on_member(uint16_t handle) { return pack_state.open_member != nullptr && int16_t(handle) == pack_state.member_handle; }
+bool on_member(uint16_t handle) {
+    return pack_state.open_member != nullptr && int16_t(handle) == pack_state.member_handle;
+}
 
 void refuse(Regs& r) {
     r.carry = true;
@@ -41,10 +43,15 @@ void succeed(Regs& r, uint16_t ax) {
 // Device control subfunctions that take a handle.
 bool handle_ioctl(uint8_t al) {
     switch (al) {
-    case 0x00: case 0x01: case 0x02: case 0x03: case 0x06: case 0x07: case 0x0A: case 0x0C:
-        return true;
-    default:
-        return false;
+    case 0x00:
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x06:
+    case 0x07:
+    case 0x0A:
+    case 0x0C: return true;
+    default: return false;
     }
 }
 
@@ -79,12 +86,8 @@ bool redirect_seek(Regs& r) {
         member_rewind(m);
         position = member_skip(m, offset);
         break;
-    case 1:
-        position = member_skip(m, offset);
-        break;
-    default:
-        position = member_skip(m, m->size - m->position);
-        break;
+    case 1: position = member_skip(m, offset); break;
+    default: position = member_skip(m, m->size - m->position); break;
     }
     succeed(r, uint16_t(position));
     r.dx = uint16_t(position >> 16);
@@ -94,8 +97,7 @@ bool redirect_seek(Regs& r) {
 // The treatment of one call; true when answered here, false to pass it on.
 bool treat(Regs& r) {
     switch (r.ah()) {
-    case 0x3D:
-        return redirect_open(r);
+    case 0x3D: return redirect_open(r);
     case 0x3E:
         if (!on_member(r.bx)) return false;
         member_close(pack_state.open_member);
@@ -110,7 +112,10 @@ bool treat(Regs& r) {
     case 0x42:
         if (!on_member(r.bx)) return false;
         return redirect_seek(r);
-    case 0x40: case 0x45: case 0x57: case 0x5C:
+    case 0x40:
+    case 0x45:
+    case 0x57:
+    case 0x5C:
         if (!on_member(r.bx)) return false;
         refuse(r);
         return true;
@@ -122,8 +127,7 @@ bool treat(Regs& r) {
         if (!handle_ioctl(r.al()) || !on_member(r.bx)) return false;
         refuse(r);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -8,18 +8,18 @@
 // The first 32 bytes of a BFNT file, little-endian.
 #pragma pack(push, 1)
 struct PatternFileHeader {
-    uint8_t magic[5];          // "BFNT", 1Ah
-    uint8_t colour_format;     // bit 7 palette follows; bits 0..6: 3 four-bit, 0 one-bit
+    uint8_t magic[5];       // "BFNT", 1Ah
+    uint8_t colour_format;  // bit 7 palette follows; bits 0..6: 3 four-bit, 0 one-bit
     uint8_t reserved_06;
     uint8_t reserved_07;
-    uint16_t width_dots;       // multiple of 8
+    uint16_t width_dots;  // multiple of 8
     uint16_t height_dots;
     uint16_t first_code;
     uint16_t last_code;
     uint8_t name[8];
     uint8_t reserved_18[4];
-    uint16_t ext_size;          // bytes of extension records after the header
-    uint16_t first_record_size; // length of the first extension record
+    uint16_t ext_size;           // bytes of extension records after the header
+    uint16_t first_record_size;  // length of the first extension record
 };
 #pragma pack(pop)
 static_assert(sizeof(PatternFileHeader) == 32);

@@ -11,8 +11,7 @@ constexpr uint32_t PLANE_WINDOW_LINEAR[4] = {0xA8000, 0xB0000, 0xB8000, 0xE0000}
 
 class PlaneWindow {
 public:
-    explicit PlaneWindow(uint32_t base = PLANE0_LINEAR)
-        : memory_(pc98::Machine::current().memory()), base_(base) {}
+    explicit PlaneWindow(uint32_t base = PLANE0_LINEAR) : memory_(pc98::Machine::current().memory()), base_(base) {}
 
     // `offset` is taken within the 64 KB segment, as the 8086 forms addresses.
     void put(uint16_t offset, uint8_t value) { memory_.write8(base_ + offset, value); }

@@ -13,7 +13,7 @@ static_assert(sizeof(Point) == 4);
 
 // One polygon edge stepped in 16.16 fixed point, one line at a time.
 struct EdgeStepper {
-    int16_t x;               // current pixel column
+    int16_t x;  // current pixel column
     uint16_t fraction_step;
     uint16_t fraction;
     int16_t whole_step;

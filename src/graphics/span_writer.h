@@ -30,9 +30,7 @@ public:
         word(uint16_t(line + wb * 2), right);
     }
 
-    void pixel(int x, int y) {
-        window_.put(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), uint8_t(0x80u >> (x & 7)));
-    }
+    void pixel(int x, int y) { window_.put(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), uint8_t(0x80u >> (x & 7))); }
     void byte(uint16_t offset, uint8_t bits) { window_.put(offset, bits); }
 
 private:

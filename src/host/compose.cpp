@@ -68,8 +68,8 @@ void palette_lut(const pc98::AnalogPalette& pal, PairLut& pairs) {
 void compose_line(const uint8_t* const planes[4], uint32_t offset, const PairLut& pairs, uint32_t* out) {
     for (int x = 0; x < kLineBytes; ++x, out += 8) {
         const uint32_t o = (offset + uint32_t(x)) & kPlaneMask;
-        const uint64_t idx = kSpread.v[planes[0][o]] | (kSpread.v[planes[1][o]] << 1) |
-                             (kSpread.v[planes[2][o]] << 2) | (kSpread.v[planes[3][o]] << 3);
+        const uint64_t idx = kSpread.v[planes[0][o]] | (kSpread.v[planes[1][o]] << 1) | (kSpread.v[planes[2][o]] << 2) |
+                             (kSpread.v[planes[3][o]] << 3);
         for (int i = 0; i < 4; ++i) {
             const uint32_t two = uint32_t(idx >> (16 * i));
             const uint64_t px = pairs[(two & 15) | ((two >> 4) & 0xF0)];

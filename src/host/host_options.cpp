@@ -57,31 +57,59 @@ CommandLine parse_command_line(const std::vector<std::string>& words) {
             if (has_value) throw HostOptionError("--" + name + " takes no value");
         };
 
-        if (name == "headless") { no_value(); o.headless = true; }
-        else if (name == "keys") { need_value(); o.keys_path = value; }
-        else if (name == "max-ticks") { need_value(); o.max_ticks = parse_number(name, value, 0, UINT64_MAX); }
-        else if (name == "shot") { need_value(); o.shots.push_back(parse_shot(value)); }
-        else if (name == "trace") { need_value(); o.trace_path = value; }
-        else if (name == "memory") { need_value(); o.memory_kb = uint32_t(parse_number(name, value, 64, kMaxMemoryKb)); }
-        else if (name == "ems") { need_value(); o.ems_kb = uint32_t(parse_number(name, value, 0, kMaxEmsKb)); }
-        else if (name == "joystick") { need_value(); o.joystick = parse_joystick(value); }
-        else if (name == "scale") { need_value(); o.scale = int(parse_number(name, value, 1, kMaxScale)); }
-        else if (name == "fullscreen") { no_value(); o.fullscreen = true; }
-        else if (name == "aspect") {
+        if (name == "headless") {
+            no_value();
+            o.headless = true;
+        } else if (name == "keys") {
             need_value();
-            if (value == "4:3") o.aspect_4_3 = true;
-            else if (value == "16:10" || value == "square") o.aspect_4_3 = false;
-            else throw HostOptionError("--aspect: expected 4:3 or 16:10, got '" + value + "'");
-        }
-        else if (name == "help") { no_value(); o.help = true; }
-        else if (name == "version") { no_value(); o.version = true; }
-        else throw HostOptionError("unknown option '" + word + "' (see --help)");
+            o.keys_path = value;
+        } else if (name == "max-ticks") {
+            need_value();
+            o.max_ticks = parse_number(name, value, 0, UINT64_MAX);
+        } else if (name == "shot") {
+            need_value();
+            o.shots.push_back(parse_shot(value));
+        } else if (name == "trace") {
+            need_value();
+            o.trace_path = value;
+        } else if (name == "memory") {
+            need_value();
+            o.memory_kb = uint32_t(parse_number(name, value, 64, kMaxMemoryKb));
+        } else if (name == "ems") {
+            need_value();
+            o.ems_kb = uint32_t(parse_number(name, value, 0, kMaxEmsKb));
+        } else if (name == "joystick") {
+            need_value();
+            o.joystick = parse_joystick(value);
+        } else if (name == "scale") {
+            need_value();
+            o.scale = int(parse_number(name, value, 1, kMaxScale));
+        } else if (name == "fullscreen") {
+            no_value();
+            o.fullscreen = true;
+        } else if (name == "aspect") {
+            need_value();
+            if (value == "4:3")
+                o.aspect_4_3 = true;
+            else if (value == "16:10" || value == "square")
+                o.aspect_4_3 = false;
+            else
+                throw HostOptionError("--aspect: expected 4:3 or 16:10, got '" + value + "'");
+        } else if (name == "help") {
+            no_value();
+            o.help = true;
+        } else if (name == "version") {
+            no_value();
+            o.version = true;
+        } else
+            throw HostOptionError("unknown option '" + word + "' (see --help)");
     }
     return line;
 }
 
 std::string host_options_help(const std::string& program) {
-    return "Usage: " + program + " [host options] [game options]\n"
+    return "Usage: " + program +
+           " [host options] [game options]\n"
            "\n"
            "Game options: -c<digit> opponents (0-3), -l skip the logos, -d input monitor,\n"
            "              -r swap the confirm and cancel buttons.\n"

@@ -63,8 +63,7 @@ int main(int argc, char* argv[]) {
     config.joystick = o.joystick;
     config.real_time = !o.headless;
     const ProgramPlace place = find_program_place(image, data_home_from_environment(), true);
-    if (!place.warning.empty())
-        std::fprintf(stderr, "zoltrax: %s\n", place.warning.c_str());
+    if (!place.warning.empty()) std::fprintf(stderr, "zoltrax: %s\n", place.warning.c_str());
     config.program_path = place.shown_path;
     if (place.shown_path != image) config.program_image = image;
 

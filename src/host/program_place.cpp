@@ -19,8 +19,8 @@ constexpr size_t kLongestFolder = 128 - 1 - 11 - 1;
 // A folder whose path is too long for the game can hold no file it opens.
 std::string too_long(const std::string& folder) {
     if (folder.size() <= kLongestFolder) return {};
-    return "the path of " + folder + " is longer than the game's file names allow (" +
-           std::to_string(kLongestFolder) + " bytes)";
+    return "the path of " + folder + " is longer than the game's file names allow (" + std::to_string(kLongestFolder) +
+           " bytes)";
 }
 
 bool writable(const fs::path& p) { return ::access(p.c_str(), W_OK) == 0; }

@@ -97,8 +97,13 @@ constexpr int kAxisThreshold = 12000;
 class WindowMonitor : public pc98::MachineHost {
 public:
     WindowMonitor(Harness& harness, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
-        : harness_(harness), window_(window), renderer_(renderer), texture_(texture), key_map_(make_key_map()),
-          frame_(kWidth * kHeight), shown_(kWidth * kHeight, 0xFFFFFFFFu) {}
+        : harness_(harness),
+          window_(window),
+          renderer_(renderer),
+          texture_(texture),
+          key_map_(make_key_map()),
+          frame_(kWidth * kHeight),
+          shown_(kWidth * kHeight, 0xFFFFFFFFu) {}
 
     ~WindowMonitor() override {
         for (auto& pad : pads_)
@@ -280,30 +285,22 @@ private:
 
     void handle(pc98::Machine& machine, const SDL_Event& event) {
         switch (event.type) {
-        case SDL_QUIT:
-            throw HostStop{0};  // the machine is switched off
+        case SDL_QUIT: throw HostStop{0};  // the machine is switched off
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            key(machine, event.key, event.type == SDL_KEYDOWN);
-            break;
+        case SDL_KEYUP: key(machine, event.key, event.type == SDL_KEYDOWN); break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) machine.keyboard().release_all();
             dirty_ = true;
             break;
-        case SDL_CONTROLLERDEVICEADDED:
-            open_pad(event.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            close_pad(machine, event.cdevice.which);
-            break;
+        case SDL_CONTROLLERDEVICEADDED: open_pad(event.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: close_pad(machine, event.cdevice.which); break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
         case SDL_CONTROLLERAXISMOTION:
             for (size_t i = 0; i < pads_.size(); ++i)
                 if (pads_[i].controller && pads_[i].id == event.cbutton.which) update_pad(machine, i);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 

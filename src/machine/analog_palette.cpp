@@ -13,7 +13,8 @@ constexpr uint8_t kPowerOn[16][3] = {
 }  // namespace
 
 AnalogPalette::AnalogPalette(Machine& machine) {
-    for (uint16_t port : {uint16_t(0x6A), uint16_t(0xA8), uint16_t(0xAA), uint16_t(0xAC), uint16_t(0xAE)}) machine.map_port(port, this);
+    for (uint16_t port : {uint16_t(0x6A), uint16_t(0xA8), uint16_t(0xAA), uint16_t(0xAC), uint16_t(0xAE)})
+        machine.map_port(port, this);
     for (size_t i = 0; i < 16; ++i) entries_[i] = Guns{kPowerOn[i][0], kPowerOn[i][1], kPowerOn[i][2]};
     for (size_t c = 0; c < 8; ++c) digital_[c] = uint8_t(c);
 }
@@ -31,20 +32,28 @@ void AnalogPalette::out(uint16_t port, uint8_t value) {
         analog_ = flip_flops_[0];
         return;
     case 0xA8:
-        if (analog_) index_ = value & 15;
-        else write_digital(3, value);
+        if (analog_)
+            index_ = value & 15;
+        else
+            write_digital(3, value);
         return;
     case 0xAA:
-        if (analog_) entries_[index_].green = value & 15;
-        else write_digital(1, value);
+        if (analog_)
+            entries_[index_].green = value & 15;
+        else
+            write_digital(1, value);
         return;
     case 0xAC:
-        if (analog_) entries_[index_].red = value & 15;
-        else write_digital(2, value);
+        if (analog_)
+            entries_[index_].red = value & 15;
+        else
+            write_digital(2, value);
         return;
     case 0xAE:
-        if (analog_) entries_[index_].blue = value & 15;
-        else write_digital(0, value);
+        if (analog_)
+            entries_[index_].blue = value & 15;
+        else
+            write_digital(0, value);
         return;
     default: return;
     }

@@ -16,33 +16,18 @@ Bios::Bios(Machine& machine) : machine_(machine) {
 
 void Bios::crt_bios(Regs& r) {
     switch (r.ah()) {
-    case 0x0A:
-        crt_mode_ = r.al();
-        break;
-    case 0x0B:
-        r.set_al(uint8_t(crt_mode_ & ~kCrtMode30LineBit));
-        break;
-    case 0x0C:
-        text_enabled_ = true;
-        break;
-    case 0x0D:
-        text_enabled_ = false;
-        break;
+    case 0x0A: crt_mode_ = r.al(); break;
+    case 0x0B: r.set_al(uint8_t(crt_mode_ & ~kCrtMode30LineBit)); break;
+    case 0x0C: text_enabled_ = true; break;
+    case 0x0D: text_enabled_ = false; break;
     case 0x31:
         r.set_al(0x00);
         r.set_bh(0x00);
         break;
-    case 0x40:
-        machine_.gdc().set_display_enabled(true);
-        break;
-    case 0x41:
-        machine_.gdc().set_display_enabled(false);
-        break;
-    case 0x42:
-        machine_.gdc().set_display_area(r.ch());
-        break;
-    default:
-        break;
+    case 0x40: machine_.gdc().set_display_enabled(true); break;
+    case 0x41: machine_.gdc().set_display_enabled(false); break;
+    case 0x42: machine_.gdc().set_display_area(r.ch()); break;
+    default: break;
     }
 }
 

@@ -25,9 +25,9 @@ public:
     static constexpr FarPtr kCrtEntry{0xF000, 0xE000};
 
     // Work-area bytes.
-    static constexpr uint16_t kWorkFlags = 0x0500;     // bit 5: set by the program while it runs
-    static constexpr uint16_t kDisplayCaps = 0x045C;   // bit 6: display-mode query offered
-    static constexpr uint16_t kGraphicsFlags = 0x054D; // bit 2: clear on a common machine
+    static constexpr uint16_t kWorkFlags = 0x0500;      // bit 5: set by the program while it runs
+    static constexpr uint16_t kDisplayCaps = 0x045C;    // bit 6: display-mode query offered
+    static constexpr uint16_t kGraphicsFlags = 0x054D;  // bit 2: clear on a common machine
     static constexpr uint8_t kCrtMode30LineBit = 0x40;
 
     explicit Bios(Machine& machine);

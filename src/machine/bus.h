@@ -23,7 +23,9 @@ void far_fill(uint16_t seg, uint16_t off, uint8_t value, size_t n);
 void far_copy(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t src_off, size_t n);
 // Direct pointer into plain RAM (never a plane window), for blocks the
 // program owns in conventional memory such as heap blocks.
-inline uint8_t* far_ram(uint16_t seg, uint16_t off) { return pc98::Machine::current().memory().ram(pc98::linear(seg, off)); }
+inline uint8_t* far_ram(uint16_t seg, uint16_t off) {
+    return pc98::Machine::current().memory().ram(pc98::linear(seg, off));
+}
 
 inline void outportb(uint16_t port, uint8_t v) { pc98::Machine::current().out(port, v); }
 inline uint8_t inportb(uint16_t port) { return pc98::Machine::current().in(port); }

@@ -4,7 +4,7 @@
 namespace pc98 {
 
 // The character generator ROM, generated at build time from unifont.
-constexpr int kKanjiRows = 94;  // JIS rows 21h-7Eh
+constexpr int kKanjiRows = 94;     // JIS rows 21h-7Eh
 constexpr int kKanjiColumns = 94;  // JIS columns 21h-7Eh
 
 // Half-width glyphs 00h-FFh, 16 rows each, bit 7 leftmost.

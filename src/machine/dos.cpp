@@ -112,17 +112,14 @@ void Dos::int21(Regs& r) {
     Keyboard& kb = machine_.keyboard();
     r.carry = false;
     switch (r.ah()) {
-    case 0x00:
-        throw DosExit{0};
+    case 0x00: throw DosExit{0};
     case 0x01: {
         const uint8_t c = wait_key(true);
         console_out(c);
         r.set_al(c);
         break;
     }
-    case 0x02:
-        console_out(r.dl());
-        break;
+    case 0x02: console_out(r.dl()); break;
     case 0x06:
         if (r.dl() == 0xFF) {
             r.zero = !kb.has_char();
@@ -131,19 +128,13 @@ void Dos::int21(Regs& r) {
             console_out(r.dl());
         }
         break;
-    case 0x07:
-        r.set_al(wait_key(false));
-        break;
-    case 0x08:
-        r.set_al(wait_key(true));
-        break;
+    case 0x07: r.set_al(wait_key(false)); break;
+    case 0x08: r.set_al(wait_key(true)); break;
     case 0x09:
         write_dollar_string(r.ds, r.dx);
         r.set_al('$');
         break;
-    case 0x0B:
-        r.set_al(kb.has_char() ? 0xFF : 0x00);
-        break;
+    case 0x0B: r.set_al(kb.has_char() ? 0xFF : 0x00); break;
     case 0x0C: {
         kb.clear_buffer();
         const uint8_t fn = r.al();
@@ -160,9 +151,7 @@ void Dos::int21(Regs& r) {
     case 0x19:
         r.set_al(2);  // C:
         break;
-    case 0x25:
-        machine_.set_vector(r.al(), FarPtr{r.ds, r.dx});
-        break;
+    case 0x25: machine_.set_vector(r.al(), FarPtr{r.ds, r.dx}); break;
     case 0x30:
         r.ax = 0x0005;  // version 5.00
         r.bx = 0;
@@ -188,12 +177,9 @@ void Dos::int21(Regs& r) {
     case 0x49: mem_release(r); break;
     case 0x4A: mem_resize(r); break;
     case 0x31:
-    case 0x4C:
-        throw DosExit{r.al()};
+    case 0x4C: throw DosExit{r.al()};
     case 0x51:
-    case 0x62:
-        r.bx = psp_;
-        break;
+    case 0x62: r.bx = psp_; break;
     case 0x56: file_rename(r); break;
     case 0x57: file_time(r); break;
     case 0x5C: file_lock(r); break;

@@ -145,8 +145,7 @@ void Dos::escape_byte(uint8_t byte) {
         escape_ = Escape::None;
         set_cursor(uint8_t(byte - 0x20), pending_row_);
         break;
-    case Escape::None:
-        break;
+    case Escape::None: break;
     }
 }
 
@@ -203,9 +202,7 @@ void Dos::run_csi(uint8_t final_byte) {
         break;
     }
     case 'H':
-    case 'f':
-        set_cursor(arg(1, 1) - 1, arg(0, 1) - 1);
-        break;
+    case 'f': set_cursor(arg(1, 1) - 1, arg(0, 1) - 1); break;
     case 'A': set_cursor(col, row - std::max(arg(0, 1), 1)); break;
     case 'B': set_cursor(col, row + std::max(arg(0, 1), 1)); break;
     case 'C': set_cursor(col + std::max(arg(0, 1), 1), row); break;
@@ -218,19 +215,26 @@ void Dos::run_csi(uint8_t final_byte) {
     case 'm':
         if (n.empty()) n.push_back(0);
         for (int p : n) {
-            if (p <= 0) attribute_ = kNormalAttr;
-            else if (p == 1) continue;  // highlight: no such attribute on this screen
-            else if (p == 4) attribute_ |= 0x08;
-            else if (p == 5) attribute_ |= 0x02;
-            else if (p == 7) attribute_ |= 0x04;
-            else if (p == 8 || p == 16) attribute_ &= uint8_t(~0x01);
-            else if (p >= 30 && p <= 37) attribute_ = uint8_t((attribute_ & 0x1F) | colour_bits(p - 30));
-            else if (p >= 40 && p <= 47) attribute_ = uint8_t((attribute_ & 0x1F) | colour_bits(p - 40) | 0x04);
+            if (p <= 0)
+                attribute_ = kNormalAttr;
+            else if (p == 1)
+                continue;  // highlight: no such attribute on this screen
+            else if (p == 4)
+                attribute_ |= 0x08;
+            else if (p == 5)
+                attribute_ |= 0x02;
+            else if (p == 7)
+                attribute_ |= 0x04;
+            else if (p == 8 || p == 16)
+                attribute_ &= uint8_t(~0x01);
+            else if (p >= 30 && p <= 37)
+                attribute_ = uint8_t((attribute_ & 0x1F) | colour_bits(p - 30));
+            else if (p >= 40 && p <= 47)
+                attribute_ = uint8_t((attribute_ & 0x1F) | colour_bits(p - 40) | 0x04);
         }
         machine_.memory().write8(0, kAttribute, attribute_);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -316,32 +320,21 @@ void Dos::int_dc(Regs& r) {
     const int end = (bottom_row() + 1) * kColumns;
     const int here = cursor_row() * kColumns + cursor_column();
     switch (r.ah()) {
-    case 0x00:
-        console_out(r.dl());
-        break;
-    case 0x01:
-        write_dollar_string(r.ds, r.dx);
-        break;
+    case 0x00: console_out(r.dl()); break;
+    case 0x01: write_dollar_string(r.ds, r.dx); break;
     case 0x02:
         attribute_ = r.dl();
         machine_.memory().write8(0, kAttribute, attribute_);
         break;
-    case 0x03:
-        set_cursor(r.dl(), r.dh());
-        break;
-    case 0x04:
-        set_cursor(cursor_column(), cursor_row() + 1);
-        break;
-    case 0x05:
-        set_cursor(cursor_column(), cursor_row() - 1);
-        break;
+    case 0x03: set_cursor(r.dl(), r.dh()); break;
+    case 0x04: set_cursor(cursor_column(), cursor_row() + 1); break;
+    case 0x05: set_cursor(cursor_column(), cursor_row() - 1); break;
     case 0x0A:
         if (r.dl() == 0) clear_cells(here, end);
         if (r.dl() == 1) clear_cells(0, here + 1);
         if (r.dl() == 2) clear_cells(0, end);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

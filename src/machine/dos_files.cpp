@@ -129,13 +129,10 @@ uint16_t Dos::open_error(const std::string& path, int err) const {
         return (parent.empty() || fs::is_directory(parent, ec)) ? kFileNotFound : kPathNotFound;
     }
     case ENOTDIR:
-    case ENAMETOOLONG:
-        return kPathNotFound;
+    case ENAMETOOLONG: return kPathNotFound;
     case EMFILE:
-    case ENFILE:
-        return kTooManyOpenFiles;
-    default:
-        return kAccessDenied;
+    case ENFILE: return kTooManyOpenFiles;
+    default: return kAccessDenied;
     }
 }
 
@@ -213,11 +210,8 @@ void Dos::file_write(Regs& r) {
         r.ax = r.cx;
         return;
     case Device::Aux:
-    case Device::Printer:
-        r.ax = r.cx;
-        return;
-    case Device::File:
-        break;
+    case Device::Printer: r.ax = r.cx; return;
+    case Device::File: break;
     }
     if (r.cx == 0) {
         // A write of nothing sets the file's end at the position.
@@ -302,14 +296,9 @@ void Dos::file_ioctl(Regs& r) {
         r.set_al(ready ? 0xFF : 0x00);
         return;
     }
-    case 0x07:
-        r.set_al(0xFF);
-        return;
-    case 0x0A:
-        r.dx = f->device == Device::File ? 0x0000 : 0x8000;
-        return;
-    default:
-        return fail(r, kInvalidFunction);
+    case 0x07: r.set_al(0xFF); return;
+    case 0x0A: r.dx = f->device == Device::File ? 0x0000 : 0x8000; return;
+    default: return fail(r, kInvalidFunction);
     }
 }
 

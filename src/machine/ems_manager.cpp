@@ -33,20 +33,20 @@ const std::vector<uint8_t>* EmsManager::handle_memory(uint16_t handle) const {
 void EmsManager::int67(Regs& r) {
     uint8_t status = kOk;
     switch (r.ah()) {
-    case 0x40:
-        break;
-    case 0x41:
-        r.bx = kPageFrame;
-        break;
+    case 0x40: break;
+    case 0x41: r.bx = kPageFrame; break;
     case 0x42:
         r.bx = free_pages();
         r.dx = total_pages_;
         break;
     case 0x43: {
         const uint16_t pages = r.bx;
-        if (pages == 0) status = kZeroPages;
-        else if (pages > total_pages_) status = kTooManyPages;
-        else if (pages > free_pages()) status = kNotEnoughPages;
+        if (pages == 0)
+            status = kZeroPages;
+        else if (pages > total_pages_)
+            status = kTooManyPages;
+        else if (pages > free_pages())
+            status = kNotEnoughPages;
         else {
             uint16_t h = 1;  // handle 0 belongs to the system
             while (h <= kMaxHandles && handles_.count(h)) ++h;
@@ -65,24 +65,23 @@ void EmsManager::int67(Regs& r) {
     case 0x46:
         r.set_al(0x40);  // version 4.0
         break;
-    case 0x4B:
-        r.bx = uint16_t(handles_.size());
-        break;
+    case 0x4B: r.bx = uint16_t(handles_.size()); break;
     case 0x4C: {
         auto it = handles_.find(r.dx);
-        if (it == handles_.end()) status = kInvalidHandle;
-        else r.bx = uint16_t(it->second.size() / kPageSize);
+        if (it == handles_.end())
+            status = kInvalidHandle;
+        else
+            r.bx = uint16_t(it->second.size() / kPageSize);
         break;
     }
     case 0x57:
-        if (r.al() == 0x00) status = move(r.ds, r.si);
-        else status = kUndefinedFunction;
+        if (r.al() == 0x00)
+            status = move(r.ds, r.si);
+        else
+            status = kUndefinedFunction;
         break;
-    case 0x70:
-        break;
-    default:
-        status = kUndefinedFunction;
-        break;
+    case 0x70: break;
+    default: status = kUndefinedFunction; break;
     }
     r.set_ah(status);
 }

@@ -16,9 +16,12 @@ GraphicGdc::GraphicGdc(Machine& machine) : machine_(machine) {
 void GraphicGdc::out(uint16_t port, uint8_t value) {
     if (port == 0xA2) {
         command_ = value;
-        if ((value & 0xF0) == kCmdScroll) pram_pos_ = value & 0x0F;
-        else if (value == kCmdStart || value == kCmdBlankOn) display_enabled_ = true;
-        else if (value == kCmdBlankOff) display_enabled_ = false;
+        if ((value & 0xF0) == kCmdScroll)
+            pram_pos_ = value & 0x0F;
+        else if (value == kCmdStart || value == kCmdBlankOn)
+            display_enabled_ = true;
+        else if (value == kCmdBlankOff)
+            display_enabled_ = false;
         return;
     }
     // Parameter byte: only SCROLL takes parameters that matter here; they

@@ -49,9 +49,7 @@ public:
     void write(int plane, uint32_t offset, uint8_t value) {
         auto& page = planes_[draw_page_];
         switch (charger_.op()) {
-        case GraphicsCharger::Op::Off:
-            page[plane][offset] = value;
-            return;
+        case GraphicsCharger::Op::Off: page[plane][offset] = value; return;
         case GraphicsCharger::Op::TileWrite: {
             const uint8_t inc = charger_.included_planes();
             for (int p = 0; p < kPlanes; ++p)
@@ -61,8 +59,7 @@ public:
         case GraphicsCharger::Op::ReadModifyWrite: {
             const uint8_t inc = charger_.included_planes();
             for (int p = 0; p < kPlanes; ++p)
-                if (inc & (1 << p))
-                    page[p][offset] = uint8_t((page[p][offset] & ~value) | (charger_.tile(p) & value));
+                if (inc & (1 << p)) page[p][offset] = uint8_t((page[p][offset] & ~value) | (charger_.tile(p) & value));
             return;
         }
         }

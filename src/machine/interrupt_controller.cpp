@@ -17,14 +17,9 @@ void InterruptController::out(uint16_t port, uint8_t value) {
         // service here.
         if ((value & 0xE0) == kEoi) in_service_ = false;
         break;
-    case kMaskPort:
-        mask_ = value;
-        break;
-    case kRearmPort:
-        armed_ = true;
-        break;
-    default:
-        break;
+    case kMaskPort: mask_ = value; break;
+    case kRearmPort: armed_ = true; break;
+    default: break;
     }
 }
 

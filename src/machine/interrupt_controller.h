@@ -17,7 +17,7 @@ public:
     static constexpr uint16_t kCommandPort = 0x00;
     static constexpr uint16_t kMaskPort = 0x02;
     static constexpr uint16_t kRearmPort = 0x64;
-    static constexpr uint8_t kRetraceBit = 0x04;    // IRQ2
+    static constexpr uint8_t kRetraceBit = 0x04;  // IRQ2
     static constexpr uint8_t kRetraceVector = 0x0A;
     static constexpr uint8_t kEoi = 0x20;
     // Timer (IRQ0) and keyboard (IRQ1) enabled, everything else masked.

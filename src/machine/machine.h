@@ -38,12 +38,12 @@ using HostCode = std::function<void(Regs&)>;
 enum class JoystickHardware : uint8_t { Fm, Board, None };
 
 struct MachineConfig {
-    uint32_t memory_kb = 512;     // free conventional memory in the DOS arena
-    uint32_t ems_kb = 0;          // 0: no expanded memory manager
+    uint32_t memory_kb = 512;  // free conventional memory in the DOS arena
+    uint32_t ems_kb = 0;       // 0: no expanded memory manager
     JoystickHardware joystick = JoystickHardware::Fm;
     uint16_t joystick_board_base = 0xE3E0;  // used when joystick == Board
-    bool real_time = false;       // true: 56.42 Hz wall clock; false: virtual time
-    std::string program_path;     // full host path placed in the environment block
+    bool real_time = false;                 // true: 56.42 Hz wall clock; false: virtual time
+    std::string program_path;               // full host path placed in the environment block
     // The host file that DOS opens for program_path when the program is shown
     // living somewhere other than where its file lies (an installed game
     // keeping its records in the user's data directory). Empty: the same file.
@@ -126,8 +126,8 @@ public:
     InterruptController& pic() { return *pic_; }
     Bios& bios() { return *bios_; }
     Dos& dos() { return *dos_; }
-    EmsManager* ems() { return ems_.get(); }           // null when absent
-    FmBoard* fm_board() { return fm_.get(); }           // null when absent
+    EmsManager* ems() { return ems_.get(); }                      // null when absent
+    FmBoard* fm_board() { return fm_.get(); }                     // null when absent
     JoystickBoard* joystick_board() { return joy_board_.get(); }  // null when absent
     Keyboard& keyboard() { return *keyboard_; }
     DebugPort& debug_port() { return *debug_port_; }

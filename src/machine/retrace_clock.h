@@ -19,7 +19,7 @@ class Machine;
 class RetraceClock {
 public:
     using Duration = std::chrono::nanoseconds;
-    static constexpr Duration kFrame{17724211};    // 1 / 56.42 s
+    static constexpr Duration kFrame{17724211};  // 1 / 56.42 s
     static constexpr Duration kRetrace{kFrame * 40 / 440};
     static constexpr Duration kActive{kFrame - kRetrace};
     static constexpr std::chrono::milliseconds kResyncAfter{500};

@@ -16,8 +16,7 @@ namespace {
 int16_t magnitude(int v) { return int16_t(v < 0 ? -v : v); }
 
 // Writes k into the first empty entry of the row (rows hold up to 8 cars).
-void rank_append(int16_t row, int16_t k)
-{
+void rank_append(int16_t row, int16_t k) {
     for (int16_t& entry : ranking_table[row]) {
         if (entry < 0) {
             entry = k;
@@ -31,19 +30,16 @@ uint16_t lap_time(const CarRecord& car, int l) { return uint16_t(car.lap_clock[l
 
 }  // namespace
 
-void count_lap(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, int16_t c)
-{
+void count_lap(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, int16_t c) {
     CarRecord& car = car_table[k];
     CourseRecord& rec = course_table[course];
     const int16_t p = int16_t(1 - c);
 
-    if (car.lap > uint16_t(LAPS_MAX))
-        return;
+    if (car.lap > uint16_t(LAPS_MAX)) return;
     if (!(car.y[p] > rec.line_y && rec.line_y >= car.y[c] && rec.line_x_min <= car.x[c] && car.x[c] <= rec.line_x_max))
         return;
     // One loop over the seam upward per lap: wraps runs -1, -2, ... per loop.
-    if (!(int32_t(1) - car.wraps[c] > int32_t(car.lap)))
-        return;
+    if (!(int32_t(1) - car.wraps[c] > int32_t(car.lap))) return;
 
     const uint16_t lap = car.lap;
     car.lap_clock[lap] = race_clock;
@@ -75,41 +71,31 @@ void count_lap(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, i
                 rec.record_by_lap[lap] = t;
                 rec.record_by_lap_car[lap] = k;
             }
-            if (k == 0 && t < rec.best_by_lap[lap])
-                rec.best_by_lap[lap] = t;
+            if (k == 0 && t < rec.best_by_lap[lap]) rec.best_by_lap[lap] = t;
         } else {
-            if (input_bits & LAP_EVENT_BEST)
-                msg = MSG_BEST_LAP;
-            if (input_bits & LAP_EVENT_RECORD)
-                msg = MSG_COURSE_RECORD;
+            if (input_bits & LAP_EVENT_BEST) msg = MSG_BEST_LAP;
+            if (input_bits & LAP_EVENT_RECORD) msg = MSG_COURSE_RECORD;
         }
     }
-    if (k == 0 || msg > 0)
-        race_message(msg, car.car_number, t);
+    if (k == 0 || msg > 0) race_message(msg, car.car_number, t);
     car.lap = uint16_t(lap + 1);
 }
 
-int16_t is_ahead(int16_t a, int16_t b, int16_t c)
-{
+int16_t is_ahead(int16_t a, int16_t b, int16_t c) {
     const CarRecord& car_a = car_table[a];
     const CarRecord& car_b = car_table[b];
-    if (car_b.lap != car_a.lap)
-        return car_b.lap > car_a.lap ? 1 : 0;
-    if (car_b.target != car_a.target)
-        return car_b.target > car_a.target ? 1 : 0;
-    if (track_point_count == 0)
-        return 0;
+    if (car_b.lap != car_a.lap) return car_b.lap > car_a.lap ? 1 : 0;
+    if (car_b.target != car_a.target) return car_b.target > car_a.target ? 1 : 0;
+    if (track_point_count == 0) return 0;
     const TrackPoint& point = track_points[uint16_t(car_a.target) % track_point_count];
     const int dist_a = magnitude(point.x - car_a.x[c]) + magnitude(wrap_dy(point.y, car_a.y[c]));
     const int dist_b = magnitude(point.x - car_b.x[c]) + magnitude(wrap_dy(point.y, car_b.y[c]));
     return dist_b < dist_a ? 1 : 0;
 }
 
-void update_ranks(int16_t count, int16_t c)
-{
+void update_ranks(int16_t count, int16_t c) {
     int16_t order[CAR_COUNT];
-    for (int16_t m = 0; m <= count; ++m)
-        order[m] = m;
+    for (int16_t m = 0; m <= count; ++m) order[m] = m;
     for (int16_t i = 0; i < count; ++i) {
         for (int16_t j = int16_t(i + 1); j <= count; ++j) {
             if (is_ahead(order[i], order[j], c)) {
@@ -119,41 +105,31 @@ void update_ranks(int16_t count, int16_t c)
             }
         }
     }
-    for (int16_t m = 0; m <= count; ++m)
-        car_table[order[m]].rank = int16_t(m + 1);
+    for (int16_t m = 0; m <= count; ++m) car_table[order[m]].rank = int16_t(m + 1);
 }
 
-void penalty_stop(int16_t k)
-{
+void penalty_stop(int16_t k) {
     CarRecord& car = car_table[k];
-    if (car.lap <= 1)
-        return;
-    if (car.penalty_end == 0 || car.speed > 0)
-        car.penalty_end = uint16_t(race_clock + PENALTY_TICKS);
+    if (car.lap <= 1) return;
+    if (car.penalty_end == 0 || car.speed > 0) car.penalty_end = uint16_t(race_clock + PENALTY_TICKS);
     input_bits |= IN_BRAKE;
-    if (race_clock >= car.penalty_end)
-        car.flying_start = 0;
+    if (race_clock >= car.penalty_end) car.flying_start = 0;
     race_message(MSG_PENALTY_STOP, car.car_number, uint16_t(car.penalty_end - race_clock));
 }
 
-void finish_bookkeeping(int16_t course, int16_t count)
-{
+void finish_bookkeeping(int16_t course, int16_t count) {
     CourseRecord& rec = course_table[course];
     const uint16_t laps = rec.race_laps;
 
     for (int16_t m = 1; m <= count + 1; ++m) {
         int16_t k = -1;
         for (int16_t j = 0; j <= count; ++j)
-            if (car_table[j].rank == m)
-                k = j;
-        if (k < 0)
-            continue;
+            if (car_table[j].rank == m) k = j;
+        if (k < 0) continue;
         for (int16_t r = 0; r <= RANK_ROWS - 1; ++r) {
-            if (r >= int16_t(laps) && r != RANK_ROW_GOAL)
-                continue;
+            if (r >= int16_t(laps) && r != RANK_ROW_GOAL) continue;
             for (int16_t e = 0; e <= count; ++e) {
-                if (ranking_table[r][e] == k)
-                    break;
+                if (ranking_table[r][e] == k) break;
                 if (ranking_table[r][e] < 0) {
                     ranking_table[r][e] = k;
                     break;
@@ -162,8 +138,7 @@ void finish_bookkeeping(int16_t course, int16_t count)
         }
     }
 
-    if (uint16_t(rec.best_rank) > uint16_t(car_table[0].rank))
-        rec.best_rank = car_table[0].rank;
+    if (uint16_t(rec.best_rank) > uint16_t(car_table[0].rank)) rec.best_rank = car_table[0].rank;
 
     for (int16_t k = 0; k <= count; ++k) {
         const CarRecord& car = car_table[k];
@@ -172,8 +147,7 @@ void finish_bookkeeping(int16_t course, int16_t count)
             rec.record_total = total;
             rec.record_total_car = k;
             rec.record_total_reserved = 0;
-            for (uint16_t l = 1; l <= laps; ++l)
-                rec.record_splits[l - 1] = lap_time(car, l);
+            for (uint16_t l = 1; l <= laps; ++l) rec.record_splits[l - 1] = lap_time(car, l);
         }
     }
 
@@ -182,8 +156,7 @@ void finish_bookkeeping(int16_t course, int16_t count)
     if (total < rec.best_total) {
         rec.best_total = total;
         rec.best_total_reserved = 0;
-        for (uint16_t l = 1; l <= laps; ++l)
-            rec.best_splits[l - 1] = lap_time(player, l);
+        for (uint16_t l = 1; l <= laps; ++l) rec.best_splits[l - 1] = lap_time(player, l);
         std::memcpy(rec.best_ranking, ranking_table, sizeof(ranking_table));
     }
 }

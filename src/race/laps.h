@@ -6,7 +6,7 @@
 constexpr int16_t RANK_ROWS = 17;
 constexpr int16_t RANK_ROW_START = 0;
 constexpr int16_t RANK_ROW_GOAL = 16;
-constexpr uint16_t PENALTY_TICKS = 570;   // ten seconds
+constexpr uint16_t PENALTY_TICKS = 570;      // ten seconds
 constexpr uint16_t LAP_EVENT_BEST = 0x80;    // car 0 drove a best lap
 constexpr uint16_t LAP_EVENT_RECORD = 0x40;  // a car drove a course record lap
 

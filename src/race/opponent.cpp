@@ -12,22 +12,17 @@ int16_t magnitude(int v) { return int16_t(v < 0 ? -v : v); }
 
 }  // namespace
 
-int16_t angle_diff(int16_t a, int16_t b)
-{
+int16_t angle_diff(int16_t a, int16_t b) {
     int16_t d = int16_t(a - b);
-    if (d >= 128)
-        d = int16_t(d - 256);
-    if (d <= -128)
-        d = int16_t(d + 256);
+    if (d >= 128) d = int16_t(d - 256);
+    if (d <= -128) d = int16_t(d + 256);
     return d;
 }
 
-void ai_drive(int16_t k, int16_t c)
-{
+void ai_drive(int16_t k, int16_t c) {
     CarRecord& car = car_table[k];
     input_bits = InputBits(input_bits & 0x00C0);
-    if (track_point_count == 0)
-        return;
+    if (track_point_count == 0) return;
     const TrackPoint& point = track_points[uint16_t(car.target) % track_point_count];
     const int16_t dx = int16_t(point.x - car.x[c]);
     const int16_t dy = wrap_dy(car.y[c], point.y);
@@ -39,12 +34,10 @@ void ai_drive(int16_t k, int16_t c)
     input_bits |= car.skid == 0 ? IN_ACCEL : IN_BRAKE;
 }
 
-void advance_target(int16_t k, int16_t c)
-{
+void advance_target(int16_t k, int16_t c) {
     CarRecord& car = car_table[k];
     const uint16_t n = track_point_count;
-    if (n == 0)
-        return;
+    if (n == 0) return;
     const uint16_t target = uint16_t(car.target);
     const TrackPoint& p = track_points[target % n];
     const TrackPoint& q = track_points[(target + n - 1u) % n];
@@ -56,6 +49,5 @@ void advance_target(int16_t k, int16_t c)
         const int16_t to_point = wrap_dy(car.y[c], p.y);
         passed = leg_dy > 0 ? to_point <= 0 : to_point >= 0;
     }
-    if (passed)
-        car.target = int16_t(car.target + 1);
+    if (passed) car.target = int16_t(car.target + 1);
 }

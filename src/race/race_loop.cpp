@@ -31,11 +31,11 @@ uint32_t race_frame = 0;
 
 namespace {
 
-constexpr uint8_t ATTR_BLANK = 0xE1;       // white, shown
+constexpr uint8_t ATTR_BLANK = 0xE1;  // white, shown
 constexpr uint8_t ATTR_PAUSE = 0xA1;
 constexpr int16_t PAUSE_ROW = 13;
-constexpr int16_t SCREEN_HALF = 200;       // camera centre line of the screen
-constexpr int16_t ROW_EDGE = 192;          // map row scrolled in, from the camera centre
+constexpr int16_t SCREEN_HALF = 200;  // camera centre line of the screen
+constexpr int16_t ROW_EDGE = 192;     // map row scrolled in, from the camera centre
 const char PAUSE_TEXT[] = "PAUSE (ESC:CONTINUE Q:QUIT)";
 const char RECORD_BOOK_NAME[] = "zolt.dat";
 
@@ -45,28 +45,23 @@ int32_t absolute_y(int16_t wraps, int16_t y) { return int32_t(wraps) * map_heigh
 
 int16_t save_record_book() { return record_book_save(beside_program(RECORD_BOOK_NAME)); }
 
-int16_t race_return(int16_t result)
-{
+int16_t race_return(int16_t result) {
     race_trace_end(result);
     return result;
 }
 
 // Start step 9: START row from the grid slots of all eight cars.
-void reset_ranking_table(int16_t course)
-{
+void reset_ranking_table(int16_t course) {
     for (auto& row : ranking_table)
-        for (int16_t& entry : row)
-            entry = -1;
+        for (int16_t& entry : row) entry = -1;
     for (int16_t k = 0; k < CAR_COUNT; ++k) {
         const int16_t s = course_table[course].start_slot[k];
-        if (s >= 1 && s <= CAR_COUNT)
-            ranking_table[RANK_ROW_START][s - 1] = k;
+        if (s >= 1 && s <= CAR_COUNT) ranking_table[RANK_ROW_START][s - 1] = k;
     }
 }
 
 // Start step 17: the grid list over a black bottom row, then page 0 again on both pages.
-void show_grid_list(int16_t course)
-{
+void show_grid_list(int16_t course) {
     display_page_select(1);
     draw_page_select(1);
     const int32_t centre = absolute_y(race_state.view_wraps[0], race_state.view_y[0]);
@@ -86,11 +81,9 @@ void show_grid_list(int16_t course)
     draw_page_select(0);
 }
 
-void start_sequence(int16_t course, int16_t opponent_count, int16_t view)
-{
+void start_sequence(int16_t course, int16_t opponent_count, int16_t view) {
     reset_ranking_table(course);
-    for (int16_t k = 0; k <= opponent_count; ++k)
-        init_car(k, course);
+    for (int16_t k = 0; k <= opponent_count; ++k) init_car(k, course);
 
     const int16_t start_y = view >= VIEW_CONTROL_LINE ? course_table[course].line_y : car_table[view].y[0];
     race_state.view_y[0] = race_state.view_y[1] = start_y;
@@ -115,19 +108,16 @@ void start_sequence(int16_t course, int16_t opponent_count, int16_t view)
     graphics_display_on();
     fade_in_from_white(2);
 
-    if (!race_state.banner_skipped)
-        show_grid_list(course);
+    if (!race_state.banner_skipped) show_grid_list(course);
 
     panel_static();
     start_lights_init();
-    if (game_options.input_monitor)
-        input_monitor_frame();
+    if (game_options.input_monitor) input_monitor_frame();
     pace_reset();
 }
 
 // SHIFT with ESC leaves the program; a live race keeps its records first.
-[[noreturn]] void leave_program(int16_t live)
-{
+[[noreturn]] void leave_program(int16_t live) {
     if (live) {
         draw_page_select(0);
         page_clear();
@@ -138,20 +128,16 @@ void start_sequence(int16_t course, int16_t opponent_count, int16_t view)
     game_exit(0);
 }
 
-PauseEnd run_pause(int16_t live)
-{
+PauseEnd run_pause(int16_t live) {
     const uint16_t saved_timer = vsync_timer;
     vsync_wait();
     input_add_keys();
-    if (input_bits & IN_SHIFT)
-        leave_program(live);
-    while (input_poll())
-        machine_idle();
+    if (input_bits & IN_SHIFT) leave_program(live);
+    while (input_poll()) machine_idle();
     text_centred(PAUSE_ROW, PAUSE_TEXT, ATTR_PAUSE);
     for (;;) {
         if (input_poll()) {
-            while (input_poll())
-                machine_idle();
+            while (input_poll()) machine_idle();
             text_fill(0, PAUSE_ROW, 79, PAUSE_ROW, 0x20, ATTR_BLANK);
             // The pause does not count as time: the next frame is not late.
             vsync_timer = saved_timer;
@@ -170,8 +156,7 @@ PauseEnd run_pause(int16_t live)
     }
 }
 
-int16_t clean_up()
-{
+int16_t clean_up() {
     fade_out_to_white(3);
     text_fill(0, 1, 79, 23, 0x20, ATTR_BLANK);
     draw_page_select(0);
@@ -184,10 +169,8 @@ int16_t clean_up()
     return 0;
 }
 
-int16_t quit_race(int16_t course, int16_t live)
-{
-    if (live && save_record_book() != 0)
-        return 1;
+int16_t quit_race(int16_t course, int16_t live) {
+    if (live && save_record_book() != 0) return 1;
     release_overlay_maps(course);
     start_lights_clear();
     message_clear();
@@ -195,14 +178,11 @@ int16_t quit_race(int16_t course, int16_t live)
     return clean_up();
 }
 
-int16_t finish_race(int16_t course, int16_t opponent_count, int16_t live)
-{
+int16_t finish_race(int16_t course, int16_t opponent_count, int16_t live) {
     if (live) {
         finish_bookkeeping(course, opponent_count);
-        if (replay_save(course) != 0)
-            return 1;
-        if (save_record_book() != 0)
-            return 1;
+        if (replay_save(course) != 0) return 1;
+        if (save_record_book() != 0) return 1;
     }
     message_clear();
     release_overlay_maps(course);
@@ -210,8 +190,7 @@ int16_t finish_race(int16_t course, int16_t opponent_count, int16_t live)
 }
 
 // Step 21: cars that crossed the loop seam on page d go on at its other side.
-void wrap_cars(int16_t opponent_count, int16_t d)
-{
+void wrap_cars(int16_t opponent_count, int16_t d) {
     const int16_t height = int16_t(map_height());
     for (int16_t k = 0; k <= opponent_count; ++k) {
         CarRecord& car = car_table[k];
@@ -229,8 +208,7 @@ void wrap_cars(int16_t opponent_count, int16_t d)
 enum class FrameEnd { Next, Finish };
 
 // Frame steps 2..24 with e the page shown and d the page drawn.
-FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, int16_t view)
-{
+FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, int16_t view) {
     RaceState& rs = race_state;
     const int16_t e = int16_t(rs.page);
     const int16_t d = int16_t(1 - e);
@@ -248,8 +226,7 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     }
     input_add_keys();
     start_lights_step();
-    if (!rs.finished)
-        update_ranks(opponent_count, d);
+    if (!rs.finished) update_ranks(opponent_count, d);
     panel_values();
 
     rs.view_wraps[d] = rs.view_wraps[e];
@@ -258,30 +235,24 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
         advance_target(k, d);
     }
     rs.view_y[d] = rs.view_y[e];
-    if (view >= VIEW_CONTROL_LINE)
-        manual_camera(d);
+    if (view >= VIEW_CONTROL_LINE) manual_camera(d);
 
     input_bits = InputBits(input_bits & ~0x00C0);
-    if (car_table[0].flying_start)
-        penalty_stop(0);
+    if (car_table[0].flying_start) penalty_stop(0);
     if (live) {
-        if (rs.finished)
-            ai_drive(0, d);
+        if (rs.finished) ai_drive(0, d);
         update_car(course, 0, rs.fastest_lap, 1, d);
         rs.player_control = input_bits;
     } else {
         replay_get_frame();
         update_car(course, 0, rs.fastest_lap, 0, d);
     }
-    if (game_options.input_monitor && (view == 0 || view > opponent_count))
-        input_monitor_update(0);
+    if (game_options.input_monitor && (view == 0 || view > opponent_count)) input_monitor_update(0);
     for (int16_t k = 1; k <= opponent_count; ++k) {
         ai_drive(k, d);
-        if (car_table[k].flying_start)
-            penalty_stop(k);
+        if (car_table[k].flying_start) penalty_stop(k);
         update_car(course, k, rs.fastest_lap, live, d);
-        if (game_options.input_monitor && view == k)
-            input_monitor_update(k);
+        if (game_options.input_monitor && view == k) input_monitor_update(k);
     }
     if (live) {
         input_bits = InputBits(rs.player_control | (input_bits & 0x00C0));
@@ -289,12 +260,10 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     }
     if (car_table[0].lap > course_table[course].race_laps) {
         rs.finished = 1;
-        if (finish_countdown())
-            return FrameEnd::Finish;
+        if (finish_countdown()) return FrameEnd::Finish;
     }
     wrap_cars(opponent_count, d);
-    if (!rs.finished && view < VIEW_CONTROL_LINE)
-        follow_camera(d);
+    if (!rs.finished && view < VIEW_CONTROL_LINE) follow_camera(d);
     scroll_rows(d);
     draw_cars(d);
     return FrameEnd::Next;
@@ -302,11 +271,9 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
 
 }  // namespace
 
-int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t view)
-{
+int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t view) {
     // A car that does not race cannot be followed: such a view follows the player.
-    if (view > opponent_count && view < VIEW_CONTROL_LINE)
-        view = 0;
+    if (view > opponent_count && view < VIEW_CONTROL_LINE) view = 0;
     race_course = course;
     race_opponent_count = opponent_count;
     race_live = live;
@@ -322,18 +289,15 @@ int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t v
     fade_out_to_white(2);
     text_fill(0, 1, 79, 23, 0x20, ATTR_BLANK);
     replay_rewind();
-    if (load_course_map(course) != 0)
-        return race_return(ERR_FILE_MISSING);
-    if (load_track_points(course) != 0)
-        return race_return(1);
+    if (load_course_map(course) != 0) return race_return(ERR_FILE_MISSING);
+    if (load_track_points(course) != 0) return race_return(1);
     rs.banner_skipped = uint16_t(round_banner(course));
     graphics_display_off();
     start_sequence(course, opponent_count, view);
 
     for (;;) {
         if (input_poll()) {
-            if (run_pause(live) == PauseEnd::Quit)
-                return race_return(quit_race(course, live));
+            if (run_pause(live) == PauseEnd::Quit) return race_return(quit_race(course, live));
         }
         if (race_frame_steps(course, opponent_count, live, view) == FrameEnd::Finish)
             return race_return(finish_race(course, opponent_count, live));

@@ -8,14 +8,14 @@
 // The loop's own state for one call of run_race. Values pictured on a page
 // are kept once per page: index = page number.
 struct RaceState {
-    uint16_t page;            // page drawn last, shown at the start of the next frame
-    int16_t view_wraps[2];    // camera's loop-seam crossings
-    int16_t view_y[2];        // camera centre y, 0 <= view_y < map height
-    int16_t scroll_dir;       // -1, 0, +1: row scrolled in by the previous frame
-    uint16_t fastest_lap;     // fastest lap of this race by any car, FFFFh = none
-    uint16_t finished;        // car 0 has completed race_laps laps
-    uint16_t banner_skipped;  // round_banner was cut short
-    InputBits player_control; // live race: input_bits as car 0 used them this frame
+    uint16_t page;             // page drawn last, shown at the start of the next frame
+    int16_t view_wraps[2];     // camera's loop-seam crossings
+    int16_t view_y[2];         // camera centre y, 0 <= view_y < map height
+    int16_t scroll_dir;        // -1, 0, +1: row scrolled in by the previous frame
+    uint16_t fastest_lap;      // fastest lap of this race by any car, FFFFh = none
+    uint16_t finished;         // car 0 has completed race_laps laps
+    uint16_t banner_skipped;   // round_banner was cut short
+    InputBits player_control;  // live race: input_bits as car 0 used them this frame
 };
 
 extern RaceState race_state;

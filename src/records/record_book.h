@@ -36,7 +36,7 @@ struct OverlayRecord {
     int16_t gate_x_max[8];
     int16_t gate_y[8];
     int16_t gate_delta[8];
-    FarAddress overlay_data;   // set by load_course_map; meaningless on disk
+    FarAddress overlay_data;  // set by load_course_map; meaningless on disk
 };
 
 struct CourseRecord {

@@ -45,7 +45,10 @@ bool replacement_name(char* out, const char* path) {
     size_t stem = len;
     for (size_t i = len; i > 0; --i) {
         const char ch = path[i - 1];
-        if (ch == '.') { stem = i - 1; break; }
+        if (ch == '.') {
+            stem = i - 1;
+            break;
+        }
         if (ch == '\\' || ch == '/' || ch == ':') break;
     }
     if (stem + 5 > PATH_MAX_BYTES) return false;
@@ -90,8 +93,7 @@ int16_t record_book_save(const char* path) {
     char temp[PATH_MAX_BYTES];
     if (!replacement_name(temp, path)) return ERR_CREATE_FAILED;
     if (!file_create(temp)) return ERR_CREATE_FAILED;
-    bool written = file_write(COURSE_TABLE_BYTES, course_table) &&
-                   file_write(CAR_TABLE_BYTES, car_table);
+    bool written = file_write(COURSE_TABLE_BYTES, course_table) && file_write(CAR_TABLE_BYTES, car_table);
     // The buffer's last bytes reach the disk here; the size shows whether
     // they all did.
     if (written) {

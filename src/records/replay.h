@@ -10,8 +10,8 @@ constexpr uint16_t REPLAY_HEADER_BYTES = 32;
 
 #pragma pack(push, 1)
 struct ReplayHeader {
-    char magic[11];        // "ZOLTRAXVTR" 1Ah
-    char version[3];       // "083"
+    char magic[11];   // "ZOLTRAXVTR" 1Ah
+    char version[3];  // "083"
     uint16_t course;
     uint8_t reserved[16];
 };

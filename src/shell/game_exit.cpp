@@ -31,8 +31,7 @@ const char* exit_banner() {
 
 const char* exit_message(int16_t code) {
     switch (code) {
-    case 0:
-        return "";
+    case 0: return "";
     case ERR_NO_MEMORY:  // "メモリが足りません."
         return "\x83\x81\x83\x82\x83\x8a\x82\xaa\x91\xab\x82\xe8\x82\xdc\x82\xb9\x82\xf1.\r\n\r\n";
     case ERR_FILE_MISSING:  // "必要なファイルが見つかりません."

@@ -147,16 +147,12 @@ void parse_options(int argc, char* argv[]) {
             game_options.cancel_mask = IN_ACCEL;
             break;
         case 'c':
-            if (word[2] >= '0' && word[2] <= '9') game_options.opponent_count = int16_t(word[2] > '3' ? 3 : word[2] - '0');
+            if (word[2] >= '0' && word[2] <= '9')
+                game_options.opponent_count = int16_t(word[2] > '3' ? 3 : word[2] - '0');
             break;
-        case 'd':
-            game_options.input_monitor = true;
-            break;
-        case 'l':
-            game_options.show_logos = false;
-            break;
-        default:
-            break;
+        case 'd': game_options.input_monitor = true; break;
+        case 'l': game_options.show_logos = false; break;
+        default: break;
         }
     }
 }

@@ -13,12 +13,10 @@
 
 // Z, O, L and T side by side with one blank column between letters.
 const uint16_t TITLE_GRID[TITLE_ROWS * TITLE_COLUMNS] = {
-    1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1,
-    0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0,
-    0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0,
-    0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0,
-    0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0,
-    1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0,
+    1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0,
+    1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+    0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1,
+    0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0,
 };
 
 uint16_t menu_cursor = MENU_PRACTICE;
@@ -80,7 +78,8 @@ int16_t main_menu() {
         if (cursor == last) continue;
         for (int i = 0; i < MENU_ITEMS; ++i)
             if (i == cursor || i == last || last < 0)
-                label_centred(int16_t(MENU_FIRST_Y + MENU_STEP_Y * i), MENU_TEXT[i], i == cursor ? COLOUR_HIGHLIGHT : colours[i]);
+                label_centred(int16_t(MENU_FIRST_Y + MENU_STEP_Y * i), MENU_TEXT[i],
+                              i == cursor ? COLOUR_HIGHLIGHT : colours[i]);
         last = cursor;
     }
 }

@@ -14,8 +14,7 @@ int16_t repeat_right = 0;
 int16_t repeat_up = 0;
 int16_t repeat_down = 0;
 
-void pace_reset()
-{
+void pace_reset() {
     vsync_wait();
     vsync_timer = 0;
     race_clock = 0;
@@ -24,12 +23,10 @@ void pace_reset()
     lag_mark_frames = 0;
 }
 
-void pace_frame_quiet(uint16_t n)
-{
+void pace_frame_quiet(uint16_t n) {
     race_clock = uint16_t(race_clock + n);
     tick_total = uint16_t(tick_total + n);
-    while (pace_target > vsync_timer)
-        machine_idle();
+    while (pace_target > vsync_timer) machine_idle();
     pace_target = uint16_t(vsync_timer + n);
 }
 
@@ -48,8 +45,7 @@ const RepeatSlot REPEAT_SLOTS[4] = {
 };
 
 // One input frame: fresh bits, one tick, keys added. Gives the ESC state.
-int read_frame()
-{
+int read_frame() {
     int esc = input_poll();
     pace_frame_quiet(1);
     esc |= input_add_keys();
@@ -58,20 +54,17 @@ int read_frame()
 
 }  // namespace
 
-int16_t menu_read(uint16_t n)
-{
+int16_t menu_read(uint16_t n) {
     int esc = 0;
     for (uint16_t i = 0; i < n; ++i) {
         esc = read_frame();
         for (const RepeatSlot& slot : REPEAT_SLOTS)
-            if (!(input_bits & slot.bit))
-                *slot.counter = 0;
+            if (!(input_bits & slot.bit)) *slot.counter = 0;
     }
     const InputBits pressed = input_bits;
 
     if (esc) {
-        while (read_frame()) {
-        }
+        while (read_frame()) {}
         input_bits = pressed;
         return 1;
     }
@@ -79,8 +72,7 @@ int16_t menu_read(uint16_t n)
     // Buttons act on release, with the bits of the moment of the press.
     const uint16_t button_masks[4] = {game_options.confirm_mask, game_options.cancel_mask, IN_SHIFT, IN_QUIT};
     for (uint16_t mask : button_masks) {
-        if (!(pressed & mask))
-            continue;
+        if (!(pressed & mask)) continue;
         do {
             read_frame();
         } while (input_bits & mask);

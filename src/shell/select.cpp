@@ -59,7 +59,9 @@ int16_t course_select(int16_t mode) {
         for (int i = 0; i < 16; ++i)
             if (i == cursor || i == last || last < 0)
                 label_centred(int16_t(64 + 16 * i), course_table[i].course_info,
-                              i == cursor ? COLOUR_HIGHLIGHT : in_set(selectable, i) ? COLOUR_WHITE : COLOUR_GREY);
+                              i == cursor             ? COLOUR_HIGHLIGHT
+                              : in_set(selectable, i) ? COLOUR_WHITE
+                                                      : COLOUR_GREY);
         last = cursor;
     }
 }
@@ -93,7 +95,9 @@ int16_t view_point_select(int16_t opponent_count) {
                 label_centred(84, "CONTROL LINE", i == cursor ? COLOUR_HIGHLIGHT : COLOUR_WHITE);
             else
                 label_centred(int16_t(148 + 20 * i), car_table[i].car_name,
-                              i == cursor ? COLOUR_HIGHLIGHT : i > n ? COLOUR_GREY : COLOUR_WHITE);
+                              i == cursor ? COLOUR_HIGHLIGHT
+                              : i > n     ? COLOUR_GREY
+                                          : COLOUR_WHITE);
         }
         if (cursor == VIEW_FIX) {
             label_at(80, 64, "FIX POINT", COLOUR_HIGHLIGHT);

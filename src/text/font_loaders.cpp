@@ -59,8 +59,8 @@ int cg_load_font(const char* path) {
 
     PatternFileHeader header;
     if (bfnt_header_read(file.handle(), &header) != 0) return 0;
-    if (header.colour_format != 0 || header.width_dots != 16 || header.height_dots != 16 ||
-        header.first_code != 0 || header.last_code != 255)
+    if (header.colour_format != 0 || header.width_dots != 16 || header.height_dots != 16 || header.first_code != 0 ||
+        header.last_code != 255)
         return 0;
     // A failed move would leave the glyphs read from the wrong place.
     if (bfnt_ext_skip(file.handle(), &header) != 0) return 0;

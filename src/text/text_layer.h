@@ -9,7 +9,7 @@
 // low byte; otherwise one half of a two-cell character.
 using TextCell = uint16_t;
 
-constexpr uint16_t text_segment = 0xA000;       // code plane; attributes 2000h bytes further
+constexpr uint16_t text_segment = 0xA000;  // code plane; attributes 2000h bytes further
 constexpr uint16_t TEXT_ATTR_OFFSET = 0x2000;
 constexpr int TEXT_COLUMNS = 80;
 constexpr int TEXT_ROWS = 25;
@@ -54,9 +54,7 @@ constexpr TextBiosCaps CAPS_EXT2 = 0x02;
 // Shift-JIS code (lead byte high) to JIS X 0208 (row high, column low).
 uint16_t sjis_to_jis(uint16_t sjis);
 // Left cell of the kanji with JIS code j; the right cell is left | 0080h.
-constexpr TextCell kanji_cell(uint16_t jis) {
-    return TextCell(((jis & 0xFF) << 8) | uint8_t((jis >> 8) - 0x20));
-}
+constexpr TextCell kanji_cell(uint16_t jis) { return TextCell(((jis & 0xFF) << 8) | uint8_t((jis >> 8) - 0x20)); }
 // Left cell of user-font character c; the right cell is left | 8000h.
 constexpr TextCell user_char_cell(uint8_t c) { return TextCell(((c & 0x7F) << 8) | (0x56 + (c >> 7))); }
 // A cell is the right half of a two-cell character when its high byte is

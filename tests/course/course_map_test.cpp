@@ -38,9 +38,9 @@ TEST_F(CourseMap, RowCountsFromFileLength) {
         int16_t result;
         uint32_t rows;
     } cases[] = {
-        {10240, 0, 256},               // H = 4096
-        {20490, 0, 512},               // trailing part of a row ignored
-        {20480 + 4000, 0, 512},        // rows beyond the map area are not read
+        {10240, 0, 256},                      // H = 4096
+        {20490, 0, 512},                      // trailing part of a row ignored
+        {20480 + 4000, 0, 512},               // rows beyond the map area are not read
         {24 * 40 + 39, ERR_FILE_MISSING, 0},  // less than one screen
         {0, ERR_FILE_MISSING, 0},
     };
@@ -79,18 +79,19 @@ TEST_F(CourseMap, CellCodeReadsBaseMapOrOverlayByLevel) {
         uint8_t code;
     } cases[] = {
         {5 * 16 + 3, 20 * 16 + 15, 0, numbered_cell(20, 5)},
-        {5 * 16, 100 * 16, 0, numbered_cell(100, 5)},        // ground cars ignore overlays
-        {6 * 16, 100 * 16, 1, 0x84},                         // overlay cell 6
+        {5 * 16, 100 * 16, 0, numbered_cell(100, 5)},  // ground cars ignore overlays
+        {6 * 16, 100 * 16, 1, 0x84},                   // overlay cell 6
         {7 * 16, 100 * 16, 1, 0x00},
-        {6 * 16, 100 * 16, -1, 0x84},                        // any level but 0 is raised
-        {639, 4096 + 20 * 16, 0, numbered_cell(20, 39)},     // y wraps
-        {640, 20 * 16, 0, numbered_cell(21, 0)},             // column 40: next row
-        {640, 255 * 16, 0, numbered_cell(0, 0)},             // ... row 0 after the last
-        {640, 147 * 16, 1, 0x00},                            // past the overlay block
+        {6 * 16, 100 * 16, -1, 0x84},                     // any level but 0 is raised
+        {639, 4096 + 20 * 16, 0, numbered_cell(20, 39)},  // y wraps
+        {640, 20 * 16, 0, numbered_cell(21, 0)},          // column 40: next row
+        {640, 255 * 16, 0, numbered_cell(0, 0)},          // ... row 0 after the last
+        {640, 147 * 16, 1, 0x00},                         // past the overlay block
         {640, 146 * 16, 1, uint8_t((47 * 40) % 3 == 0 ? 0x84 : 0)},
     };
-    for (const auto& c : cases) EXPECT_EQ(cell_code(2, int16_t(c.x), int16_t(c.y), int16_t(c.level)), c.code)
-        << c.x << "," << c.y << "," << c.level;
+    for (const auto& c : cases)
+        EXPECT_EQ(cell_code(2, int16_t(c.x), int16_t(c.y), int16_t(c.level)), c.code)
+            << c.x << "," << c.y << "," << c.level;
 }
 
 TEST_F(CourseMap, FindOverlayByRow) {
@@ -123,7 +124,7 @@ TEST_F(CourseMap, FailedLoadsGiveTheirBlocksBack) {
     write_file("zoltmap.002", numbered_map(256));
     add_overlay(0, 10, 57, 48 * 40);
     add_overlay(1, 100, 147, 48 * 40);
-    add_overlay(2, 200, 247, 48 * 40 - 1);   // one byte short
+    add_overlay(2, 200, 247, 48 * 40 - 1);  // one byte short
     const uint16_t probe = mem_alloc(16);
     mem_free(probe);
     for (int attempt = 0; attempt < 400; ++attempt) {
@@ -154,7 +155,8 @@ TEST_F(CourseMap, OverlayRowsOutsideTheMapRefuseTheCourse) {
 }
 
 TEST_F(CourseMap, PresentMapsAsBitMask) {
-    for (int k : {0, 1, 3, 5, 14}) write_file(std::string("zoltmap.0") + (k < 10 ? "0" : "") + std::to_string(k), numbered_map(25));
+    for (int k : {0, 1, 3, 5, 14})
+        write_file(std::string("zoltmap.0") + (k < 10 ? "0" : "") + std::to_string(k), numbered_map(25));
     EXPECT_EQ(course_maps_present(), 0x402B);
     course_definitions_valid = uint16_t(~(1u << 3));
     EXPECT_EQ(course_maps_present(), 0x4023);
@@ -165,7 +167,7 @@ TEST_F(CourseMap, TrackPointCounts) {
         size_t bytes;
         int16_t result;
         uint16_t count;
-    } cases[] = {{76, 0, 19}, {78, 0, 19}, {116, 0, 29}, {3, ERR_FILE_MISSING, 0}, {0, ERR_FILE_MISSING, 0},
+    } cases[] = {{76, 0, 19},      {78, 0, 19}, {116, 0, 29}, {3, ERR_FILE_MISSING, 0}, {0, ERR_FILE_MISSING, 0},
                  {300 * 4, 0, 256}};
     for (const auto& c : cases) {
         std::vector<uint8_t> f(c.bytes);

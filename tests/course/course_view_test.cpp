@@ -10,8 +10,8 @@ namespace {
 constexpr int16_t COURSE = 1;
 constexpr int CAR0_COLOUR = 15;
 constexpr int CAR1_COLOUR = 14;
-constexpr int MARK = 13;            // tile 13: painted where nothing was drawn
-constexpr uint8_t BRIDGE = 0x84;    // pattern 84h: colour 4
+constexpr int MARK = 13;          // tile 13: painted where nothing was drawn
+constexpr uint8_t BRIDGE = 0x84;  // pattern 84h: colour 4
 
 // Base tile of map cell (row, column): patterns 1..6, never the mark.
 uint8_t tile_of(int row, int column) { return uint8_t(1 + (row + column) % 6); }
@@ -85,7 +85,7 @@ TEST_F(CourseView, DrawRowFillsItsRingRowAndCaches) {
         {0, 20 * 16 + 5, 20, 20},
         {1, 20 * 16 + 5, (4096 + 325) % 400 / 16, 20},
         {-1, 0, (400 - 4096 % 400) % 400 / 16, 0},
-        {0, 110 * 16, 1760 % 400 / 16, 110},       // under the overlay
+        {0, 110 * 16, 1760 % 400 / 16, 110},  // under the overlay
     };
     for (const auto& c : cases) {
         paint_mark();
@@ -97,7 +97,7 @@ TEST_F(CourseView, DrawRowFillsItsRingRowAndCaches) {
         EXPECT_EQ(screen_overlay_codes[c.ring_row][11], overlay ? BRIDGE : 0);
         EXPECT_EQ(cell_colour(0, c.ring_row), colour_of(tile_of(c.map_row, 0)));
         EXPECT_EQ(cell_colour(11, c.ring_row), overlay ? colour_of(BRIDGE) : colour_of(tile_of(c.map_row, 11)));
-        EXPECT_EQ(cell_colour(21, c.ring_row), colour_of(tile_of(c.map_row, 21)));   // 80h: base shows
+        EXPECT_EQ(cell_colour(21, c.ring_row), colour_of(tile_of(c.map_row, 21)));  // 80h: base shows
         // The shadow: a checker of colour 0 over the base tile.
         const int line = c.ring_row * 16 + 4;
         const int base = colour_of(tile_of(c.map_row, 20));
@@ -107,7 +107,7 @@ TEST_F(CourseView, DrawRowFillsItsRingRowAndCaches) {
         } else {
             EXPECT_EQ(at(20 * 16, line), base);
         }
-        EXPECT_EQ(cell_colour(0, (c.ring_row + 1) % 25), MARK);   // only its own ring row
+        EXPECT_EQ(cell_colour(0, (c.ring_row + 1) % 25), MARK);  // only its own ring row
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(CourseView, DrawScreenHoldsTheTwentyFiveRowsAroundTheCamera) {
 TEST_F(CourseView, RestoreCellsColumnsAtTheEdges) {
     const struct {
         int16_t x;
-        int first, last;   // columns restored
+        int first, last;  // columns restored
     } cases[] = {{16, 0, 2}, {624, 38, 39}, {8, 0, 1}, {320, 19, 21}};
     for (const auto& c : cases) {
         draw_screen(COURSE, 2000);
@@ -168,8 +168,8 @@ TEST_F(CourseView, CarOnTheLoopSeamIsDrawnBelowTheCamera) {
 TEST_F(CourseView, CarsOutOfSightAreNotDrawn) {
     view[0] = 2000;
     draw_screen(COURSE, 2000);
-    place(0, 320, 2200, 0);   // exactly 200 below
-    place(1, 320, 1801, 0);   // 199 above
+    place(0, 320, 2200, 0);  // exactly 200 below
+    place(1, 320, 1801, 0);  // 199 above
     draw_cars(COURSE, 1, 0, wraps, view);
     EXPECT_EQ(car_table[0].drawn[0], 0);
     EXPECT_EQ(car_table[1].drawn[0], 1);
@@ -216,8 +216,8 @@ TEST_F(CourseView, PassOrderPutsLowerCarsAndRaisedCarsOnTop) {
         int16_t level0, level1;
         int colour;
     } cases[] = {
-        {0, 0, CAR0_COLOUR},   // same pass: car 0 drawn last
-        {0, 1, CAR1_COLOUR},   // raised car 1 over ground car 0
+        {0, 0, CAR0_COLOUR},  // same pass: car 0 drawn last
+        {0, 1, CAR1_COLOUR},  // raised car 1 over ground car 0
         {1, 1, CAR0_COLOUR},
     };
     for (const auto& c : cases) {
@@ -238,7 +238,7 @@ TEST_F(CourseView, ScrollRowsDrawsTheUncoveredRow) {
         {1600, 1590, -1, 1590 - 192},
         {1600, 1616, 1, 1616 + 192},
         {1600, 1615, 0, 0},
-        {5, 4090, -1, 4090 - 192},   // over the seam, wraps -1
+        {5, 4090, -1, 4090 - 192},  // over the seam, wraps -1
     };
     for (const auto& c : cases) {
         wraps[1] = 0;

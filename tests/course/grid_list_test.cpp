@@ -9,7 +9,7 @@
 namespace {
 
 constexpr uint8_t SCAN_UP = 0x3A;
-constexpr uint8_t SCAN_Z = 0x29;     // accelerate
+constexpr uint8_t SCAN_Z = 0x29;  // accelerate
 constexpr uint8_t SCAN_ESC = 0x00;
 
 uint16_t cell(int column, int row) { return peekw(text_segment, uint16_t((row * 80 + column) * 2)); }
@@ -37,7 +37,7 @@ protected:
     GridList() {
         text_fill(0, 0, 79, 24, 0x20, 0xE1);
         CourseRecord& c = course_table[3];
-        c.start_slot[0] = 2;   // the player on the second position
+        c.start_slot[0] = 2;  // the player on the second position
         c.start_slot[1] = 1;
         std::strcpy(car_table[1].car_name, "AB");
         std::strcpy(car_table[1].car_team, "CD");
@@ -67,13 +67,11 @@ TEST_F(GridList, EachLineSlidesInOverFourTicks) {
 }
 
 TEST_F(GridList, KeyStopsTheListWithTheLinesShownSoFar) {
-    const struct {
-        uint8_t scan;
-    } keys[] = {{SCAN_UP}, {SCAN_Z}, {SCAN_ESC}};
+    const struct { uint8_t scan; } keys[] = {{SCAN_UP}, {SCAN_Z}, {SCAN_ESC}};
     for (const auto& k : keys) {
         text_fill(0, 0, 79, 24, 0x20, 0xE1);
         machine.keyboard().release_all();
-        run(10, k.scan);   // two grid positions
+        run(10, k.scan);  // two grid positions
         EXPECT_LE(elapsed, 4 * 10 + 1);
         // Position 1 (car 1, column 30) is five rows above position 2 (car 0, column 4).
         EXPECT_EQ(cell(40, 14), uchar('A'));
@@ -87,13 +85,13 @@ TEST_F(GridList, KeyStopsTheListWithTheLinesShownSoFar) {
         EXPECT_EQ(cell(74, 16), uchar(0x05));
         EXPECT_EQ(cell(76, 16), 0x20);
         EXPECT_EQ(cell(4, 21), uchar(0x04));
-        EXPECT_EQ(attr(4, 21), 0x41);   // the player's car
+        EXPECT_EQ(attr(4, 21), 0x41);  // the player's car
         EXPECT_EQ(cell(0, 22), 0x20);
     }
 }
 
 TEST_F(GridList, EmptyPositionStillDrawsItsBox) {
-    course_table[3].start_slot[1] = 0;   // position 1 empty
+    course_table[3].start_slot[1] = 0;  // position 1 empty
     run(5, SCAN_UP);
     EXPECT_EQ(cell(40, 19), 0x20);
     EXPECT_EQ(cell(30, 20), uchar(0x02));

@@ -33,7 +33,7 @@ TEST_F(RacePanels, StartLightsFollowTickTotal) {
         bool held;
     };
     const Expect checkpoints[] = {
-        {112, 0x01, 0x01, true}, {114, 0x41, 0x01, true}, {170, 0x41, 0x01, true},
+        {112, 0x01, 0x01, true}, {114, 0x41, 0x01, true},  {170, 0x41, 0x01, true},
         {172, 0x01, 0x21, true}, {174, 0x01, 0x21, false}, {340, 0x01, 0x21, false},
     };
     size_t next = 0;
@@ -95,7 +95,7 @@ TEST_F(RacePanels, MessageShowsTitleNumberAndTime) {
     EXPECT_EQ(cell(56, 22), uchar('F'));
     EXPECT_EQ(attr(56, 22), 0x01);
     EXPECT_EQ(cell(55, 22), 0x20);
-    EXPECT_EQ(cell(70, 21), 0x20);   // the previous title is gone
+    EXPECT_EQ(cell(70, 21), 0x20);  // the previous title is gone
 }
 
 TEST_F(RacePanels, NewMessageReplacesTheOldAndLivesFullFrames) {
@@ -103,7 +103,7 @@ TEST_F(RacePanels, NewMessageReplacesTheOldAndLivesFullFrames) {
     for (int i = 0; i < 100; ++i) message_tick();
     race_message(MSG_LAP_TIME, 2, 200);
     EXPECT_EQ(message_countdown, MESSAGE_FRAMES);
-    EXPECT_EQ(cell(80 - 26, 21), 0x20);          // the longer old title cleared
+    EXPECT_EQ(cell(80 - 26, 21), 0x20);  // the longer old title cleared
     EXPECT_EQ(cell(64, 21), uchar('L'));
     for (uint16_t i = 1; i < MESSAGE_FRAMES; ++i) {
         message_tick();
@@ -125,14 +125,17 @@ TEST_F(RacePanels, PanelLineShowsLapRankAndClocks) {
     car.lap = 3;
     car.rank = 2;
     car.lap_clock[2] = 1000;
-    race_clock = uint16_t(1000 + 3420 + 57 * 5 + 57);   // lap: 01'06"00
+    race_clock = uint16_t(1000 + 3420 + 57 * 5 + 57);  // lap: 01'06"00
     panel_values();
     EXPECT_EQ(cell(26, 23), uchar('0'));
     EXPECT_EQ(cell(28, 23), uchar('3'));
     EXPECT_EQ(cell(42, 23), uchar('2'));
-    const struct { int column; char digit; } lap_time[] = {{46, '0'}, {48, '1'}, {52, '0'}, {54, '6'}, {58, '0'}, {60, '0'}};
+    const struct {
+        int column;
+        char digit;
+    } lap_time[] = {{46, '0'}, {48, '1'}, {52, '0'}, {54, '6'}, {58, '0'}, {60, '0'}};
     for (const auto& d : lap_time) EXPECT_EQ(cell(d.column, 23), uchar(d.digit)) << d.column;
-    EXPECT_EQ(cell(66, 23), uchar('1'));   // total 01'...
+    EXPECT_EQ(cell(66, 23), uchar('1'));  // total 01'...
     EXPECT_EQ(attr(66, 23), 0xE1);
 }
 

@@ -38,8 +38,11 @@ TEST_F(CourseData, MapsAndOverlaysLoadWithTheirRows) {
             far_read(ov.overlay_data.seg, ov.overlay_data.off, codes.data(), codes.size());
             bool shadow = false, edge = false, side = false;
             for (uint8_t code : codes) {
-                if (s.number == 5) ASSERT_TRUE(code == 0x00 || code == 0x01) << int(code);
-                else ASSERT_TRUE(code == 0x00 || code == 0x01 || code == 0x80 || (code >= 0x84 && code <= 0x89)) << int(code);
+                if (s.number == 5)
+                    ASSERT_TRUE(code == 0x00 || code == 0x01) << int(code);
+                else
+                    ASSERT_TRUE(code == 0x00 || code == 0x01 || code == 0x80 || (code >= 0x84 && code <= 0x89))
+                        << int(code);
                 shadow |= code == 0x01, edge |= code == 0x80, side |= code >= 0x84;
             }
             EXPECT_TRUE(shadow);
@@ -116,7 +119,8 @@ TEST_F(CourseData, BridgeCarriesACarAcrossAndLetsItDown) {
                     }
             if (find_overlay(14, int16_t(y / 16)) < 0) level = 0;
             highest = std::max(highest, level);
-            ASSERT_EQ(cell_code(14, int16_t(x), int16_t(y), level) >> 6, 0) << "leg " << i << " at " << x << "," << y << " level " << level;
+            ASSERT_EQ(cell_code(14, int16_t(x), int16_t(y), level) >> 6, 0)
+                << "leg " << i << " at " << x << "," << y << " level " << level;
             py = y;
         }
         y_abs = track_points[(i + 1) % track_point_count].y;
@@ -146,7 +150,8 @@ TEST_F(CourseData, GridStandsBehindTheControlLineOnTheRoad) {
                 for (int dy : {-14, 14}) EXPECT_EQ(cls(s.number, p.x + dx, p.y + dy), 0) << "slot " << g + 1;
             for (int h = 0; h < g; ++h) {
                 const GridPos& o = c.grid_pos[h];
-                EXPECT_TRUE(std::abs(o.x - p.x) >= 32 || std::abs(wrap_dy(o.y, p.y)) >= 32) << "slots " << h + 1 << ", " << g + 1;
+                EXPECT_TRUE(std::abs(o.x - p.x) >= 32 || std::abs(wrap_dy(o.y, p.y)) >= 32)
+                    << "slots " << h + 1 << ", " << g + 1;
             }
             if (g > 0) {
                 EXPECT_GT(wrap_dy(p.y, c.grid_pos[g - 1].y), 0) << "slot " << g + 1 << " behind slot " << g;

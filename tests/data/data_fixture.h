@@ -18,7 +18,6 @@ inline const std::string BUILD_DIR = ZOLTRAX_BINARY_DIR;
 inline const std::string DATA_DIR = BUILD_DIR + "/data";
 inline const std::string PROGRAM = BUILD_DIR + "/zoltrax";
 
-
 class DataTest : public FilesTest {
 protected:
     DataTest() {
@@ -53,4 +52,5 @@ struct ShippedCourse {
     uint16_t points;
     int16_t overlays;
 };
-inline constexpr ShippedCourse SHIPPED[] = {{0, 512, 19, 0}, {1, 512, 17, 0}, {3, 256, 18, 0}, {5, 512, 29, 1}, {14, 512, 24, 1}};
+inline constexpr ShippedCourse SHIPPED[] = {
+    {0, 512, 19, 0}, {1, 512, 17, 0}, {3, 256, 18, 0}, {5, 512, 29, 1}, {14, 512, 24, 1}};

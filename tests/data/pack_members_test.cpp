@@ -14,10 +14,10 @@ struct Expected {
 };
 
 constexpr Expected MEMBERS[] = {
-    {"logo2p.bft", 1, 25680},   {"vxlogo.bft", 1, 1360},    {"wareme16.fnt", 1, 8224},  {"zoltmap.bft", 1, 32848},
-    {"zoltcar.bft", 1, 49232},  {"zoltmap.000", 1, 20480},  {"zoltmap.001", 1, 20480},  {"zoltmap.003", 1, 10240},
-    {"zoltmap.005", 1, 20480},  {"zoltmap0.005", 1, 1920},  {"zoltmap.014", 1, 20480},  {"zoltmap0.014", 1, 1920},
-    {"zoltpos.000", 0, 76},     {"zoltpos.001", 0, 68},     {"zoltpos.003", 0, 72},     {"zoltpos.005", 0, 116},
+    {"logo2p.bft", 1, 25680},  {"vxlogo.bft", 1, 1360},   {"wareme16.fnt", 1, 8224}, {"zoltmap.bft", 1, 32848},
+    {"zoltcar.bft", 1, 49232}, {"zoltmap.000", 1, 20480}, {"zoltmap.001", 1, 20480}, {"zoltmap.003", 1, 10240},
+    {"zoltmap.005", 1, 20480}, {"zoltmap0.005", 1, 1920}, {"zoltmap.014", 1, 20480}, {"zoltmap0.014", 1, 1920},
+    {"zoltpos.000", 0, 76},    {"zoltpos.001", 0, 68},    {"zoltpos.003", 0, 72},    {"zoltpos.005", 0, 116},
     {"zoltpos.014", 0, 96},
 };
 
@@ -70,6 +70,7 @@ TEST_F(DataTest, GeneratorsGiveTheSameBytesAgain) {
         std::string(ZOLTRAX_BOOKGEN) + " " + out + "/zolt.dat " + src + "/book.txt " + out,
     };
     for (const std::string& c : commands) ASSERT_EQ(std::system(c.c_str()), 0) << c;
-    for (const Expected& e : MEMBERS) EXPECT_TRUE(read_host(out + "/" + e.name) == read_host(DATA_DIR + "/" + e.name)) << e.name;
+    for (const Expected& e : MEMBERS)
+        EXPECT_TRUE(read_host(out + "/" + e.name) == read_host(DATA_DIR + "/" + e.name)) << e.name;
     EXPECT_TRUE(read_host(out + "/zolt.dat") == read_host(DATA_DIR + "/zolt.dat"));
 }

@@ -30,7 +30,10 @@ TEST_F(DataTest, PatternFilesLoadWithTheirCountsAndSizes) {
         int16_t count;
         uint16_t size;  // bytes per row << 8 | rows
     };
-    const File files[] = {{"zoltmap.bft", 256, 0x0210}, {"zoltcar.bft", 96, 0x0420}, {"logo2p.bft", 50, 0x0420}, {"vxlogo.bft", 10, 0x0210}};
+    const File files[] = {{"zoltmap.bft", 256, 0x0210},
+                          {"zoltcar.bft", 96, 0x0420},
+                          {"logo2p.bft", 50, 0x0420},
+                          {"vxlogo.bft", 10, 0x0210}};
     uint16_t first = 0;
     for (const File& f : files) {
         SCOPED_TRACE(f.name);
@@ -52,7 +55,8 @@ TEST_F(DataTest, SharedPaletteKeepsTheMenuColours) {
             EXPECT_GE(current_palette[15][g] & 0xF0, 0x90) << "colour 15 is a light grey";
             EXPECT_LE(current_palette[15][g] & 0xF0, 0xE0);
         }
-        const auto [lo, hi] = std::minmax({current_palette[15][0] & 0xF0, current_palette[15][1] & 0xF0, current_palette[15][2] & 0xF0});
+        const auto [lo, hi] =
+            std::minmax({current_palette[15][0] & 0xF0, current_palette[15][1] & 0xF0, current_palette[15][2] & 0xF0});
         EXPECT_LE(hi - lo, 0x10) << "grey, not a colour";
     }
     // Tiles and cars share one palette.
@@ -103,7 +107,8 @@ TEST_F(DataTest, TileWallClassesFollowTheirBytes) {
     for (const char* map : {"zoltmap.000", "zoltmap.001", "zoltmap.003", "zoltmap.005", "zoltmap.014"}) {
         const std::vector<uint8_t> m = dos_bytes(map);
         ASSERT_FALSE(m.empty()) << map;
-        for (size_t i = 0; i < m.size(); ++i) ASSERT_TRUE(allowed_map_byte(m[i])) << map << " cell " << i << " byte " << int(m[i]);
+        for (size_t i = 0; i < m.size(); ++i)
+            ASSERT_TRUE(allowed_map_byte(m[i])) << map << " cell " << i << " byte " << int(m[i]);
     }
     ASSERT_EQ(pattern_file_load("zoltmap.bft"), 256);
     auto share = [](uint16_t n, std::initializer_list<int> colours) {
@@ -150,5 +155,6 @@ TEST_F(DataTest, FontLoadsIntoBothPlacesWithItsSymbols) {
     CgGlyph g;
     cg_read_glyph('A', g);
     for (int r = 0; r < 16; ++r)
-        EXPECT_EQ(peekb(uint16_t(font_bank.font_segment + 'A' * font_bank.font_glyph_paras), uint16_t(r * 2)), g.row[r][0]);
+        EXPECT_EQ(peekb(uint16_t(font_bank.font_segment + 'A' * font_bank.font_glyph_paras), uint16_t(r * 2)),
+                  g.row[r][0]);
 }

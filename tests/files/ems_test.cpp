@@ -67,10 +67,10 @@ TEST_F(EmsWrapperTest, WriteAndReadDescribeTheMoveAndResetTheBank) {
     EXPECT_EQ(ems_write(0x0042, 40000, FarPtr{0xA800, 0x0010}, 32768), 0);
     EXPECT_EQ(ems_read(0x0042, 40000, FarPtr{0x3000, 0x0004}, 100), 0);
     ASSERT_EQ(calls.size(), 4u);
-    const uint8_t write_record[18] = {0x00, 0x80, 0x00, 0x00, 0, 0, 0, 0x10, 0x00, 0x00, 0xA8,
-                                      1, 0x42, 0x00, 0x40, 0x1C, 0x02, 0x00};
-    const uint8_t read_record[18] = {100, 0, 0, 0, 1, 0x42, 0x00, 0x40, 0x1C, 0x02, 0x00,
-                                     0, 0, 0, 0x04, 0x00, 0x00, 0x30};
+    const uint8_t write_record[18] = {0x00, 0x80, 0x00, 0x00, 0,    0,    0,    0x10, 0x00,
+                                      0x00, 0xA8, 1,    0x42, 0x00, 0x40, 0x1C, 0x02, 0x00};
+    const uint8_t read_record[18] = {100,  0,    0, 0, 1, 0x42, 0x00, 0x40, 0x1C,
+                                     0x02, 0x00, 0, 0, 0, 0x04, 0x00, 0x00, 0x30};
     EXPECT_EQ(calls[0].regs.ax, 0x5700);
     EXPECT_EQ(std::memcmp(calls[0].record.data(), write_record, 18), 0);
     EXPECT_EQ(calls[1].regs.ax, 0x7001);

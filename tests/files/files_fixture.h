@@ -32,9 +32,9 @@ class FilesTest : public ::testing::Test {
 protected:
     explicit FilesTest(const pc98::MachineConfig& config = {}) : machine_(config) {
         reset_files_layer();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zoltrax_files_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("zoltrax_files_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         old_dir_ = std::filesystem::current_path();

@@ -163,7 +163,8 @@ TEST_F(HeapTest, SegmentsThatAreNoAllocatedBlockAreIgnored) {
     mem_free(b);
     pokew(a + 4, 0, 1);  // data that looks like a used header
     const auto before = chain();
-    for (const uint16_t s : {uint16_t(0), uint16_t(START), b, uint16_t(a + 5), uint16_t(START + SIZE + 1), uint16_t(0xFFFF)})
+    for (const uint16_t s :
+         {uint16_t(0), uint16_t(START), b, uint16_t(a + 5), uint16_t(START + SIZE + 1), uint16_t(0xFFFF)})
         mem_free(s);
     const auto after = chain();
     ASSERT_EQ(before.size(), after.size());

@@ -36,7 +36,8 @@ inline std::vector<uint8_t> raw_member(uint8_t method, uint8_t check, uint8_t fl
     return out;
 }
 
-inline std::vector<uint8_t> raw_member(uint8_t method, const char* name, const std::vector<uint8_t>& data, uint32_t size) {
+inline std::vector<uint8_t> raw_member(uint8_t method, const char* name, const std::vector<uint8_t>& data,
+                                       uint32_t size) {
     return raw_member(method, uint8_t(~method), 0, name, std::strlen(name), data, size, uint32_t(data.size()));
 }
 
@@ -103,8 +104,7 @@ protected:
         EXPECT_FALSE(o.carry) << name;
         std::vector<uint8_t> got;
         if (o.carry) return got;
-        while (read(int16_t(o.ax), piece, &got) == piece) {
-        }
+        while (read(int16_t(o.ax), piece, &got) == piece) {}
         sys_close(int16_t(o.ax));
         return got;
     }

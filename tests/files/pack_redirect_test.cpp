@@ -32,8 +32,8 @@ TEST_F(RedirectTest, PlainNamesInAnyCaseReachTheMember) {
         bool member;
     };
     const Case cases[] = {
-        {"zoltmap.000", true}, {"ZOLTMAP.000", true}, {"ZoltPos.000", true},
-        {".\\zoltmap.000", false}, {"A:zoltmap.000", false}, {"zoltmap.00", false}, {"zoltmap.0000", false},
+        {"zoltmap.000", true},    {"ZOLTMAP.000", true}, {"ZoltPos.000", true},   {".\\zoltmap.000", false},
+        {"A:zoltmap.000", false}, {"zoltmap.00", false}, {"zoltmap.0000", false},
     };
     for (const Case& c : cases) {
         const Regs r = open(c.name);
@@ -119,9 +119,8 @@ TEST_F(RedirectTest, OperationsAMemberCannotHonourAreRefused) {
     const uint16_t mh = uint16_t(h);
     const Case refused[] = {
         {0x4000, mh, 1}, {0x4500, mh, 0}, {0x5700, mh, 0}, {0x5701, mh, 0}, {0x5C00, mh, 0},
-        {0x4600, mh, 9}, {0x4600, 1, mh},
-        {0x4400, mh, 0}, {0x4401, mh, 0}, {0x4402, mh, 0}, {0x4403, mh, 0},
-        {0x4406, mh, 0}, {0x4407, mh, 0}, {0x440A, mh, 0}, {0x440C, mh, 0},
+        {0x4600, mh, 9}, {0x4600, 1, mh}, {0x4400, mh, 0}, {0x4401, mh, 0}, {0x4402, mh, 0},
+        {0x4403, mh, 0}, {0x4406, mh, 0}, {0x4407, mh, 0}, {0x440A, mh, 0}, {0x440C, mh, 0},
     };
     for (const Case& c : refused) {
         const Regs r = dos(c.ax, c.bx, c.cx);
@@ -196,9 +195,9 @@ protected:
     PassOnTest() {
         const FarPtr dos21 = machine_.vector(0x21);
         machine_.set_vector(0x21, register_code([this, dos21](Regs& r) {
-            seen.push_back(r);
-            far_call(dos21, r);
-        }));
+                                seen.push_back(r);
+                                far_call(dos21, r);
+                            }));
         install(packer::build_pack({member("zoltpos.000", METHOD_STORED, POS)}, PACK_DEFAULT_KEY));
     }
     // The pack's removal still calls DOS through the recording handler, so it
@@ -276,7 +275,8 @@ TEST_F(PackTest, ExePacksBeginAtTheImageEnd) {
         EXPECT_EQ(read_all("zoltpos.000"), POS) << c.last_page << " " << c.pages;
     }
     // Not an MZ file, or too short for its header: no member.
-    for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{'Z', 'M', 0, 0, 1, 0} + pack, std::vector<uint8_t>{'M', 'Z'}}) {
+    for (const std::vector<uint8_t>& bad :
+         {std::vector<uint8_t>{'Z', 'M', 0, 0, 1, 0} + pack, std::vector<uint8_t>{'M', 'Z'}}) {
         install(bad, "zolt.exe");
         EXPECT_TRUE(open("zoltpos.000").carry);
     }
@@ -323,13 +323,15 @@ TEST_F(PackTest, DamagedPacksEndTheWalk) {
 }
 
 TEST_F(PackTest, NamesFillingAllThirteenBytesCompareWithinThem) {
-    install(raw_member(0, 0xFF, 0, "ABCDEFGHIJKLM", 13, {4, 2}, 2, 2) +
-            raw_member(0, 0xFF, PACK_NAME_INVERTED, "\xBE\xBD\xBC\xBB\xBA\xB9\xB8\xB7\xB6\xB5\xB4\xB3\xB2", 13, {6}, 1, 1));
+    install(
+        raw_member(0, 0xFF, 0, "ABCDEFGHIJKLM", 13, {4, 2}, 2, 2) +
+        raw_member(0, 0xFF, PACK_NAME_INVERTED, "\xBE\xBD\xBC\xBB\xBA\xB9\xB8\xB7\xB6\xB5\xB4\xB3\xB2", 13, {6}, 1, 1));
     EXPECT_EQ(read_all("abcdefghijklm"), (std::vector<uint8_t>{4, 2}));
     EXPECT_TRUE(open("ABCDEFGHIJKLMN").carry);
     EXPECT_TRUE(open("ABCDEFGHIJKL").carry);
     // The inverted name: ~'A' = BEh ... ~'M' = B2h.
-    install(raw_member(0, 0xFF, PACK_NAME_INVERTED, "\xBE\xBD\xBC\xBB\xBA\xB9\xB8\xB7\xB6\xB5\xB4\xB3\xB2", 13, {6}, 1, 1));
+    install(
+        raw_member(0, 0xFF, PACK_NAME_INVERTED, "\xBE\xBD\xBC\xBB\xBA\xB9\xB8\xB7\xB6\xB5\xB4\xB3\xB2", 13, {6}, 1, 1));
     EXPECT_EQ(read_all("ABCDEFGHIJKLM"), (std::vector<uint8_t>{6}));
 }
 

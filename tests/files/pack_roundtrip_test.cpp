@@ -29,12 +29,14 @@ std::vector<Content> contents() {
         {"run at the end", std::vector<uint8_t>{1, 2, 3} + run(0x7E, 40)},
         {"FF start", std::vector<uint8_t>{0xFF, 0x01, 0xFF, 0xFF, 0xFF}},
         {"all FF", run(0xFF, 300)},
-        {"alternating", [] {
+        {"alternating",
+         [] {
              std::vector<uint8_t> v;
              for (int i = 0; i < 700; ++i) v.push_back(i % 2 ? 0xAA : 0x55);
              return v;
          }()},
-        {"mixed runs", [] {
+        {"mixed runs",
+         [] {
              std::vector<uint8_t> v;
              for (int k = 1; k < 40; ++k) v = v + run(uint8_t(k * 7), size_t(k % 5 + 1)) + run(uint8_t(k), 2);
              return v;
@@ -49,8 +51,9 @@ struct Variant {
     bool inverted;
 };
 const Variant VARIANTS[] = {
-    {METHOD_STORED, false, false}, {METHOD_STORED, true, false}, {METHOD_STORED, false, true}, {METHOD_STORED, true, true},
-    {METHOD_RLE, false, false},    {METHOD_RLE, true, false},    {METHOD_RLE, false, true},    {METHOD_RLE, true, true},
+    {METHOD_STORED, false, false}, {METHOD_STORED, true, false}, {METHOD_STORED, false, true},
+    {METHOD_STORED, true, true},   {METHOD_RLE, false, false},   {METHOD_RLE, true, false},
+    {METHOD_RLE, false, true},     {METHOD_RLE, true, true},
 };
 
 class RoundTripTest : public PackTest {
@@ -61,8 +64,8 @@ protected:
         const auto cs = contents();
         for (size_t v = 0; v < std::size(VARIANTS); ++v)
             for (size_t c = 0; c < cs.size(); ++c)
-                members.push_back(member(name(v, c), VARIANTS[v].method, cs[c].bytes, VARIANTS[v].scrambled,
-                                         VARIANTS[v].inverted));
+                members.push_back(
+                    member(name(v, c), VARIANTS[v].method, cs[c].bytes, VARIANTS[v].scrambled, VARIANTS[v].inverted));
         install(packer::build_pack(members, PACK_DEFAULT_KEY));
     }
     static std::string name(size_t v, size_t c) {

@@ -30,15 +30,15 @@ TEST(PackerArgs, MembersAndOptions) {
 
 TEST(PackerArgs, MistakesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
-        {"stored:a"},                              // no -o
-        {"-o"},                                    // no value
-        {"-o", "x", "zip:a"},                      // unknown method
-        {"-o", "x", "rle,loud:a"},                 // unknown flag
-        {"-o", "x", "rle"},                        // no path
-        {"-o", "x", "rle:"},                       // empty path
-        {"-o", "x", "rle:dir/"},                   // empty name
-        {"-o", "x", "rle:toolongname.000"},        // 15 characters
-        {"-o", "x", "--key", "256", "rle:a"},      // key out of range
+        {"stored:a"},                          // no -o
+        {"-o"},                                // no value
+        {"-o", "x", "zip:a"},                  // unknown method
+        {"-o", "x", "rle,loud:a"},             // unknown flag
+        {"-o", "x", "rle"},                    // no path
+        {"-o", "x", "rle:"},                   // empty path
+        {"-o", "x", "rle:dir/"},               // empty name
+        {"-o", "x", "rle:toolongname.000"},    // 15 characters
+        {"-o", "x", "--key", "256", "rle:a"},  // key out of range
         {"-o", "x", "--key", "7z", "rle:a"},
         {"-o", "x", "--verbose", "rle:a"},
     };

@@ -27,7 +27,7 @@ TEST_F(PackerCommandTest, AppendsAPackThatTheProgramReadsBack) {
     const auto program = read_host("zoltrax");
     ASSERT_GT(program.size(), bare.size());
     EXPECT_TRUE(std::equal(bare.begin(), bare.end(), program.begin()));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat("zoltrax", &st), 0);
     EXPECT_TRUE(st.st_mode & S_IXUSR) << "the program keeps its execute bit";
 

@@ -47,8 +47,7 @@ protected:
     }
     // Paints the whole page in one colour directly in VRAM.
     void fill_page(int page, int colour) {
-        for (int k = 0; k < 4; ++k)
-            std::memset(machine.vram().plane(page, k), (colour >> k) & 1 ? 0xFF : 0x00, 32768);
+        for (int k = 0; k < 4; ++k) std::memset(machine.vram().plane(page, k), (colour >> k) & 1 ? 0xFF : 0x00, 32768);
     }
     uint8_t plane_byte(int page, int plane, int offset) const { return machine.vram().plane(page, plane)[offset]; }
 

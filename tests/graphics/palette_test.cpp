@@ -10,16 +10,16 @@ TEST_F(PaletteTest, ToneScalesEveryGunTowardsBlackOrWhite) {
         uint8_t gun;   // 4-bit value the hardware gets
     };
     const Case cases[] = {
-        {0, 0xF0, 0},   {0, 0x70, 0},    {50, 0xF0, 7},   {50, 0x9F, 4},   {100, 0xA5, 10}, {100, 0x3C, 3},
-        {150, 0x00, 8}, {150, 0xF0, 15}, {150, 0x80, 12}, {200, 0x00, 15}, {200, 0x60, 15}, {250, 0x00, 15},
-        {-5, 0xF0, 0},  {99, 0xF0, 14},  {101, 0x00, 1},
+        {0, 0xF0, 0},    {0, 0x70, 0},    {50, 0xF0, 7},   {50, 0x9F, 4},   {100, 0xA5, 10},
+        {100, 0x3C, 3},  {150, 0x00, 8},  {150, 0xF0, 15}, {150, 0x80, 12}, {200, 0x00, 15},
+        {200, 0x60, 15}, {250, 0x00, 15}, {-5, 0xF0, 0},   {99, 0xF0, 14},  {101, 0x00, 1},
     };
     palette_reset();  // 16-colour mode: the ports reach the analog guns
     for (const Case& c : cases) {
         for (int i = 0; i < 16; ++i) {
-            current_palette[i][0] = c.byte;                    // red
-            current_palette[i][1] = uint8_t(c.byte ^ 0xF0);    // green: the mirrored value
-            current_palette[i][2] = c.byte;                    // blue
+            current_palette[i][0] = c.byte;                  // red
+            current_palette[i][1] = uint8_t(c.byte ^ 0xF0);  // green: the mirrored value
+            current_palette[i][2] = c.byte;                  // blue
         }
         palette_tone = c.tone;
         palette_apply();
@@ -56,7 +56,7 @@ TEST_F(PaletteTest, FadesLastOnePlusSeventeenStepsOfNTicks) {
         int16_t end_tone;
     };
     const Case cases[] = {
-        {fade_in_from_black, 2, 100}, {fade_out_to_black, 2, 0},  {fade_in_from_white, 2, 100},
+        {fade_in_from_black, 2, 100}, {fade_out_to_black, 2, 0}, {fade_in_from_white, 2, 100},
         {fade_out_to_white, 3, 200},  {fade_out_to_black, 0, 0}, {fade_in_from_black, -1, 100},
     };
     palette_reset();

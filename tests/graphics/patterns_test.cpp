@@ -16,7 +16,7 @@ struct BfntLayout {
     bool palette = false;
     std::vector<uint8_t> ext;  // extension records as they stand in the file
     uint16_t first_record = 0;
-    int data_cut = 0;          // bytes missing at the end
+    int data_cut = 0;  // bytes missing at the end
     int (*colour)(int pattern, int x, int y) = nullptr;
 };
 
@@ -39,9 +39,9 @@ std::vector<uint8_t> bfnt(const BfntLayout& s) {
     for (const uint8_t e : s.ext) f.push_back(e);
     if (s.palette)
         for (int i = 0; i < 16; ++i) {
-            f.push_back(uint8_t(i << 4));        // blue
-            f.push_back(uint8_t(0xF0 - i * 16)); // red
-            f.push_back(uint8_t(i * 0x11));      // green
+            f.push_back(uint8_t(i << 4));         // blue
+            f.push_back(uint8_t(0xF0 - i * 16));  // red
+            f.push_back(uint8_t(i * 0x11));       // green
         }
     for (int n = 0; n <= s.last - s.first && s.width > 0; ++n)
         for (int y = 0; y < s.height; ++y)
@@ -99,8 +99,8 @@ TEST_F(PatternTest, FilesAreNumberedInLoadOrder) {
     EXPECT_EQ(pattern_size[256], 0x0420);
     EXPECT_EQ(pattern_size[351], 0x0420);
     bool opaque;
-    for (const auto& [n, p, x, y] : {std::array{0, 0, 0, 0}, std::array{255, 255, 15, 15},
-                                    std::array{256, 0, 31, 3}, std::array{351, 95, 17, 30}})
+    for (const auto& [n, p, x, y] :
+         {std::array{0, 0, 0, 0}, std::array{255, 255, 15, 15}, std::array{256, 0, 31, 3}, std::array{351, 95, 17, 30}})
         EXPECT_EQ(stored(n, x, y, opaque), (p + x + y) & 15) << n;
 }
 
@@ -170,9 +170,14 @@ TEST_F(PatternTest, UnusableFilesAreRefusedAndLeaveTheBank) {
         {"height 256", varied([](BfntLayout& s) { s.height = 256; }), ERR_BAD_FORMAT},
         {"chain past the block", varied([](BfntLayout& s) { s.ext = {0x10, 0, 0, 5, 9, 0}, s.first_record = 6; }),
          ERR_BAD_FORMAT},
-        {"first record too long", varied([](BfntLayout& s) { s.ext = {0x10, 0, 0, 5}, s.first_record = 7; }),
+        {"first record too long", varied([](BfntLayout& s) {
+             s.ext = {0x10, 0, 0, 5}, s.first_record = 7;
+         }),
          ERR_BAD_FORMAT},
-        {"record of one byte", varied([](BfntLayout& s) { s.ext = {0x22, 0}, s.first_record = 1; }), ERR_BAD_FORMAT},
+        {"record of one byte", varied([](BfntLayout& s) {
+             s.ext = {0x22, 0}, s.first_record = 1;
+         }),
+         ERR_BAD_FORMAT},
         {"short pattern data", varied([](BfntLayout& s) { s.data_cut = 1; }), ERR_BAD_FORMAT},
         {"short palette", varied([](BfntLayout& s) { s.palette = true, s.last = 0, s.data_cut = 140; }),
          ERR_BAD_FORMAT},
@@ -224,8 +229,8 @@ TEST_F(PatternTest, NumberingAfterFrees) {
         int16_t result;
         uint16_t count_after;
     };
-    const Step steps[] = {{5, 0, 10}, {5, ERR_BAD_PATTERN, 10}, {9, 0, 9}, {7, 0, 9},
-                          {8, 0, 7},  {6, 0, 5},                {12, ERR_BAD_PATTERN, 5}};
+    const Step steps[] = {{5, 0, 10}, {5, ERR_BAD_PATTERN, 10}, {9, 0, 9}, {7, 0, 9}, {8, 0, 7},
+                          {6, 0, 5},  {12, ERR_BAD_PATTERN, 5}};
     for (const Step& st : steps) {
         EXPECT_EQ(pattern_free(st.free), st.result) << st.free;
         EXPECT_EQ(pattern_count, st.count_after) << st.free;

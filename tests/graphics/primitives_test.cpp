@@ -41,9 +41,8 @@ TEST_F(PrimitivesTest, HorizontalLinesClipToThePage) {
         int from, to;  // painted columns; from > to: nothing
     };
     const Case cases[] = {
-        {-20, 700, 10, 0, 639}, {-20, -5, 10, 1, 0}, {5, 9, 400, 1, 0},   {5, 9, -1, 1, 0},
-        {300, 17, 399, 17, 300}, {15, 16, 0, 15, 16}, {16, 31, 5, 16, 31}, {3, 3, 7, 3, 3},
-        {640, 900, 3, 1, 0},    {-1, 0, 3, 0, 0},
+        {-20, 700, 10, 0, 639}, {-20, -5, 10, 1, 0}, {5, 9, 400, 1, 0}, {5, 9, -1, 1, 0},    {300, 17, 399, 17, 300},
+        {15, 16, 0, 15, 16},    {16, 31, 5, 16, 31}, {3, 3, 7, 3, 3},   {640, 900, 3, 1, 0}, {-1, 0, 3, 0, 0},
     };
     for (const Case& c : cases) {
         const auto got = draw([&] { hline_draw(c.x1, c.x2, c.y); });
@@ -78,8 +77,8 @@ TEST_F(PrimitivesTest, LinesSetOnePixelPerStepCloseToTheTrueLine) {
     struct Case {
         int x1, y1, x2, y2;
     };
-    const Case cases[] = {{10, 10, 200, 50}, {200, 50, 10, 10}, {30, 300, 40, 20}, {5, 100, 105, 0},
-                          {600, 5, 600, 395}, {0, 399, 639, 0}};
+    const Case cases[] = {{10, 10, 200, 50}, {200, 50, 10, 10},  {30, 300, 40, 20},
+                          {5, 100, 105, 0},  {600, 5, 600, 395}, {0, 399, 639, 0}};
     for (const Case& c : cases) {
         const auto got = draw([&] { line_draw(c.x1, c.y1, c.x2, c.y2); });
         const int dx = std::abs(c.x2 - c.x1), dy = std::abs(c.y2 - c.y1);
@@ -138,9 +137,9 @@ TEST_F(PrimitivesTest, PolygonsFillTheirEdgesInclusively) {
     std::vector<bool> stair(640 * 400);
     for (int y = 10; y <= 20; ++y)
         for (int x = 10; x <= y; ++x) stair[y * 640 + x] = true;
-    for (const auto& order : {std::array<Point, 3>{{{10, 10}, {10, 20}, {20, 20}}},
-                              std::array<Point, 3>{{{20, 20}, {10, 10}, {10, 20}}},
-                              std::array<Point, 3>{{{10, 20}, {20, 20}, {10, 10}}}}) {
+    for (const auto& order :
+         {std::array<Point, 3>{{{10, 10}, {10, 20}, {20, 20}}}, std::array<Point, 3>{{{20, 20}, {10, 10}, {10, 20}}},
+          std::array<Point, 3>{{{10, 20}, {20, 20}, {10, 10}}}}) {
         EXPECT_EQ(draw([&] { triangle_fill(order.data()); }), stair);
         EXPECT_EQ(draw([&] { convex_polygon_fill(order.data(), 3); }), stair);
     }
@@ -169,11 +168,11 @@ TEST(EdgeStepper, MirroredEdgesStepAlike) {
         int x0, x1, dy;
         std::vector<int> xs;  // x after each step
     } cases[] = {
-        {10, 9, 6, {10, 10, 10, 9, 9, 9}},  // 9.5 on line 3 stays at 10 ...
+        {10, 9, 6, {10, 10, 10, 9, 9, 9}},      // 9.5 on line 3 stays at 10 ...
         {10, 11, 6, {10, 10, 10, 11, 11, 11}},  // ... as 10.5 stays at 10
         {0, -6, 6, {-1, -2, -3, -4, -5, -6}},
-        {5, 5, 0, {5, 5}},                   // no height: taken as one line
-        {0, -7, 2, {-3, -7}},                // -3.5 rounds up to -3
+        {5, 5, 0, {5, 5}},     // no height: taken as one line
+        {0, -7, 2, {-3, -7}},  // -3.5 rounds up to -3
         {100, 40, 3, {80, 60, 40}},
     };
     for (const auto& c : cases) {

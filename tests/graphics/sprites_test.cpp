@@ -62,9 +62,10 @@ TEST_F(SpriteTest, TransparentDrawAtAnyShiftKeepsTheBackground) {
         int w, h;
     };
     const Case cases[] = {
-        {sprite_put, 3, 10, 3, 32, 32},       {sprite_put, 0, 0, 0, 32, 32},     {sprite_put, 605, 368, 605, 32, 32},
-        {sprite_put, 7, 200, 7, 16, 16},      {sprite_put8, 13, 50, 8, 32, 32},  {sprite_put8, 624, 384, 624, 16, 16},
-        {sprite_put_wrap, 3, 390, 3, 32, 32}, {sprite_put_wrap, 101, 0, 101, 32, 32},
+        {sprite_put, 3, 10, 3, 32, 32},           {sprite_put, 0, 0, 0, 32, 32},
+        {sprite_put, 605, 368, 605, 32, 32},      {sprite_put, 7, 200, 7, 16, 16},
+        {sprite_put8, 13, 50, 8, 32, 32},         {sprite_put8, 624, 384, 624, 16, 16},
+        {sprite_put_wrap, 3, 390, 3, 32, 32},     {sprite_put_wrap, 101, 0, 101, 32, 32},
         {sprite_put_wrap, 600, 399, 600, 16, 16}, {sprite_put_wrap, 55, 368, 55, 32, 32},
     };
     for (const Case& c : cases) {
@@ -95,13 +96,15 @@ TEST_F(SpriteTest, TransparentColourFiveDrawsNothingWhereTheFileHadFive) {
     const int n = make_pattern(16, 16, 5, with_fives);
     // Stored planes read colour 0 under transparent pixels.
     const uint8_t* block = far_ram(pattern_segment[n], 0);
-    EXPECT_EQ(block[0] & 0x80, 0);          // pixel (0,0) is colour 5: mask 0
+    EXPECT_EQ(block[0] & 0x80, 0);  // pixel (0,0) is colour 5: mask 0
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(block[k * 32] & 0x80, 0) << k;
     fill_page(0, BACKGROUND);
     sprite_put(21, 40, n);
-    expect_drawn(21, 40, 16, 16, 5, +[](int x, int y) {
-        return (x + y) % 3 == 0 ? 5 : busy(x, y) == 5 ? 0 : busy(x, y);
-    }, false);
+    expect_drawn(
+        21, 40, 16, 16, 5, +[](int x, int y) { return (x + y) % 3 == 0  ? 5
+                                                      : busy(x, y) == 5 ? 0
+                                                                        : busy(x, y); },
+        false);
 }
 
 TEST_F(SpriteTest, OpaqueCopyOverwritesTransparentPixelsWithColourZero) {
@@ -109,7 +112,8 @@ TEST_F(SpriteTest, OpaqueCopyOverwritesTransparentPixelsWithColourZero) {
     const int n = make_pattern(16, 16, 5, holes);
     fill_page(0, BACKGROUND);
     sprite_put_opaque8(83, 16, n);  // lands at x = 80
-    expect_drawn(80, 16, 16, 16, 5, +[](int x, int y) { return (x ^ y) & 4 ? 5 : busy(x, y); }, true);
+    expect_drawn(
+        80, 16, 16, 16, 5, +[](int x, int y) { return (x ^ y) & 4 ? 5 : busy(x, y); }, true);
 }
 
 TEST_F(SpriteTest, GlyphInColourZeroLeavesTheRestOfTheBox) {
@@ -129,8 +133,8 @@ TEST_F(SpriteTest, GlyphInColourZeroLeavesTheRestOfTheBox) {
         for (int y = 90; y < 130; ++y)
             for (int x = 20; x < 70; ++x) {
                 const int gx = x - 37, gy = y - 100;
-                const bool dot = gx >= 0 && gx < 16 && gy >= 0 && gy < 16 &&
-                                 (gy == 0 || gy == 15 || gx == 0 || gx == 15);
+                const bool dot =
+                    gx >= 0 && gx < 16 && gy >= 0 && gy < 16 && (gy == 0 || gy == 15 || gx == 0 || gx == 15);
                 wrong += pixel(0, x, y) != (dot ? colour : BACKGROUND);
             }
         EXPECT_EQ(wrong, 0) << colour;

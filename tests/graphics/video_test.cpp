@@ -26,7 +26,7 @@ TEST_F(VideoTest, ColumnBoxFillPaintsTheChargerColourInClippedLines) {
         int first_line, last_line;  // -1: nothing drawn
     };
     const Case cases[] = {
-        {0, 0, 79, 399, 0, 399}, {3, -10, 5, 20, 0, 20}, {10, 390, 12, 500, 390, 399},
+        {0, 0, 79, 399, 0, 399}, {3, -10, 5, 20, 0, 20},   {10, 390, 12, 500, 390, 399},
         {5, 30, 4, 40, -1, -1},  {0, 420, 1, 500, -1, -1}, {0, 50, 0, 40, -1, -1},
     };
     for (const Case& c : cases) {
@@ -77,8 +77,8 @@ TEST_F(VideoTest, DisplayStartLineSetsTheTwoScrollAreas) {
         uint32_t start1;
         uint16_t lines1, lines2;
     };
-    const Case cases[] = {{0, 0, 400, 0}, {1, 40, 399, 1}, {399, 399 * 40, 1, 399}, {400, 16000, 0, 400},
-                          {65535, 16000, 0, 400}};
+    const Case cases[] = {
+        {0, 0, 400, 0}, {1, 40, 399, 1}, {399, 399 * 40, 1, 399}, {400, 16000, 0, 400}, {65535, 16000, 0, 400}};
     for (const Case& c : cases) {
         display_start_line(c.line);
         const auto& a1 = machine.gdc().area(0);
@@ -117,8 +117,7 @@ TEST_F(VideoTest, PageCopyFromOtherCopiesTheVisiblePart) {
 
 TEST_F(VideoTest, PageCopyWithoutScratchMemoryCopiesNothing) {
     // Use up the heap's middle so that no 32,000-byte work area is left.
-    while (mem_alloc(16000)) {
-    }
+    while (mem_alloc(16000)) {}
     draw_page_select(0);
     fill_page(0, 3);
     EXPECT_EQ(page_copy_from_other(1), 0);

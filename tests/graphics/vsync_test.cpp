@@ -71,11 +71,11 @@ TEST_F(VsyncTest, SkipStepCountsFiftyTwoThousandOfEverySixtyFiveThousand) {
     // A CRT BIOS that offers the display mode query and reports bits 2 and 3.
     const FarPtr bios = machine.vector(0x18);
     machine.set_vector(0x18, register_code([&](Regs& r) {
-        if (r.ah() == 0x31)
-            r.ax = 0x310C;
-        else
-            machine.far_call(bios, r);
-    }));
+                           if (r.ah() == 0x31)
+                               r.ax = 0x310C;
+                           else
+                               machine.far_call(bios, r);
+                       }));
     pokeb(0, 0x045C, uint8_t(peekb(0, 0x045C) | 0x40));
     EXPECT_EQ(display_mode_query(), 0x0C);
     vsync_skip_acc = 0x1234;

@@ -29,7 +29,9 @@ struct ComposeFixture : ::testing::Test {
         m.out(0xAA, g);
         m.out(0xAE, b);
     }
-    static uint32_t rgb(uint8_t r, uint8_t g, uint8_t b) { return uint32_t(r * 17) << 16 | uint32_t(g * 17) << 8 | uint32_t(b * 17); }
+    static uint32_t rgb(uint8_t r, uint8_t g, uint8_t b) {
+        return uint32_t(r * 17) << 16 | uint32_t(g * 17) << 8 | uint32_t(b * 17);
+    }
     // Colour number c at pixel (x, y) of a page, plane by plane.
     void put_pixel(int page, int x, int y, int c) {
         for (int p = 0; p < 4; ++p) {
@@ -79,7 +81,7 @@ TEST_F(ComposeFixture, GraphicsGoThroughThePaletteOfTheDisplayPage) {
     m.out(0x6A, 0x00);
     compose();
     EXPECT_EQ(px(18, 3), 0x00FF00u);  // colour 12: planes 0-2 give 4, green
-    m.out(0xAE, 0x06);  // colour 0 shows 0, colour 4 shows 6 (green + red)
+    m.out(0xAE, 0x06);                // colour 0 shows 0, colour 4 shows 6 (green + red)
     compose();
     EXPECT_EQ(px(18, 3), 0xFFFF00u);
     m.gdc().set_display_enabled(false);

@@ -17,7 +17,9 @@ fs::path scratch(const char* name) {
     return fs::temp_directory_path() / (std::string("zoltrax_harness_") + std::to_string(::getpid()) + "_" + name);
 }
 
-bool key_held(pc98::Machine& m, uint8_t scan) { return m.memory().read8(0, uint16_t(0x052A + scan / 8)) & (1 << (scan % 8)); }
+bool key_held(pc98::Machine& m, uint8_t scan) {
+    return m.memory().read8(0, uint16_t(0x052A + scan / 8)) & (1 << (scan % 8));
+}
 
 // Idles until the machine has started retrace `tick`.
 void run_to(pc98::Machine& m, int64_t tick) {

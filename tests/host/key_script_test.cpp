@@ -14,7 +14,8 @@
 namespace {
 
 std::string temp_path(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("zoltrax_") + std::to_string(::getpid()) + "_" + name))
+    return (std::filesystem::temp_directory_path() /
+            (std::string("zoltrax_") + std::to_string(::getpid()) + "_" + name))
         .string();
 }
 

@@ -16,8 +16,8 @@ struct Outcome {
 };
 
 Outcome run_raw(const ScratchProgram& p, const std::string& words, const std::string& environment = "") {
-    const std::string command = "cd '" + p.dir().string() + "' && " + environment + " ./zoltrax " + words +
-                                " >out.txt 2>err.txt";
+    const std::string command =
+        "cd '" + p.dir().string() + "' && " + environment + " ./zoltrax " + words + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test_support::read_file(p.dir() / "err.txt")};
 }
@@ -48,7 +48,8 @@ TEST(ProgramErrors, BadHostInputIsRefusedWithAMessage) {
 TEST(ProgramErrors, HelpAndVersion) {
     if (!std::filesystem::exists(test_support::built_program())) GTEST_SKIP() << "the program is not built";
     ScratchProgram p("host_help");
-    const std::string command = "cd '" + p.dir().string() + "' && ./zoltrax --help > help.txt && ./zoltrax --version > version.txt";
+    const std::string command =
+        "cd '" + p.dir().string() + "' && ./zoltrax --help > help.txt && ./zoltrax --version > version.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string help = test_support::read_file(p.dir() / "help.txt");
     for (const char* option : {"--headless", "--keys=FILE", "--max-ticks=N", "--shot=TICK:FILE", "--trace=FILE",

@@ -19,9 +19,8 @@ class DosFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         old_cwd_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("a1_dos_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("a1_dos_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         fs::current_path(dir_);

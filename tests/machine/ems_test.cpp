@@ -27,10 +27,24 @@ Regs ems(pc98::Machine& m, uint16_t ax, uint16_t bx = 0, uint16_t dx = 0) {
 // Writes an 18-byte move record at kScratch:kNameOff and runs 5700h.
 uint8_t move(pc98::Machine& m, uint32_t length, uint8_t st, uint16_t sh, uint16_t so, uint16_t ss, uint8_t dt,
              uint16_t dh, uint16_t doff, uint16_t ds) {
-    std::vector<uint8_t> rec = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24),
-                                st, uint8_t(sh), uint8_t(sh >> 8), uint8_t(so), uint8_t(so >> 8), uint8_t(ss),
-                                uint8_t(ss >> 8), dt, uint8_t(dh), uint8_t(dh >> 8), uint8_t(doff), uint8_t(doff >> 8),
-                                uint8_t(ds), uint8_t(ds >> 8)};
+    std::vector<uint8_t> rec = {uint8_t(length),
+                                uint8_t(length >> 8),
+                                uint8_t(length >> 16),
+                                uint8_t(length >> 24),
+                                st,
+                                uint8_t(sh),
+                                uint8_t(sh >> 8),
+                                uint8_t(so),
+                                uint8_t(so >> 8),
+                                uint8_t(ss),
+                                uint8_t(ss >> 8),
+                                dt,
+                                uint8_t(dh),
+                                uint8_t(dh >> 8),
+                                uint8_t(doff),
+                                uint8_t(doff >> 8),
+                                uint8_t(ds),
+                                uint8_t(ds >> 8)};
     put_bytes(m, kScratch, kNameOff, rec);
     Regs r;
     r.ax = 0x5700;

@@ -60,9 +60,9 @@ TEST(FmBoard, AbsentBoardReadsFFh) {
 
 bool board_answers(pc98::Machine& m, uint16_t p) {
     m.out(p, 0x40);
-    const bool first = (m.in(p) & 0x80) && !(m.in(uint16_t(p + 2)) & 0x80);
+    const bool first = (m.in(p)&0x80) && !(m.in(uint16_t(p + 2)) & 0x80);
     m.out(p, 0x80);
-    const bool second = !(m.in(p) & 0x80) && (m.in(uint16_t(p + 2)) & 0x80);
+    const bool second = !(m.in(p)&0x80) && (m.in(uint16_t(p + 2)) & 0x80);
     return first && second;
 }
 
@@ -83,7 +83,7 @@ TEST(JoystickBoard, ReadsBothPortsAfter30h) {
     m.joystick_board()->set_stick(0, FmBoard::kRight | FmBoard::kTrigger1);
     m.joystick_board()->set_stick(1, FmBoard::kDown);
     m.out(p, 0x30);
-    EXPECT_EQ(~m.in(p) & 0x3F, FmBoard::kRight | FmBoard::kTrigger1);
+    EXPECT_EQ(~m.in(p)&0x3F, FmBoard::kRight | FmBoard::kTrigger1);
     m.out(p, 0x30);
     EXPECT_EQ(~m.in(uint16_t(p + 2)) & 0x3F, FmBoard::kDown);
 }

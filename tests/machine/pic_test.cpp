@@ -38,14 +38,13 @@ TEST_P(PicTest, DeliversIrq2OnlyWhenUnmaskedArmedAndAcknowledged) {
     EXPECT_TRUE(m.interrupts_enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PicTest,
-    ::testing::Values(Irq2Case{"Running", true, true, true, true, 5},
-                      Irq2Case{"Masked", false, true, true, true, 0},
-                      Irq2Case{"NeverArmed", true, false, true, true, 0},
-                      Irq2Case{"NotRearmed", true, true, true, false, 1},
-                      Irq2Case{"NoEoi", true, true, false, true, 1}),
-    [](const ::testing::TestParamInfo<Irq2Case>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PicTest,
+                         ::testing::Values(Irq2Case{"Running", true, true, true, true, 5},
+                                           Irq2Case{"Masked", false, true, true, true, 0},
+                                           Irq2Case{"NeverArmed", true, false, true, true, 0},
+                                           Irq2Case{"NotRearmed", true, true, true, false, 1},
+                                           Irq2Case{"NoEoi", true, true, false, true, 1}),
+                         [](const ::testing::TestParamInfo<Irq2Case>& p) { return std::string(p.param.name); });
 
 TEST(Pic, MaskRegisterReadsBackAndBootsWithIrq2Masked) {
     pc98::Machine m;

@@ -12,12 +12,10 @@ TEST(TextGdc, RegistersBoundTheBand) {
         uint8_t upper, count;
         int first, last;
     } const cases[] = {
-        {0xFF, 22, 1, 23},  // the grid list: rows a = 0, b = 22
-        {0xFF, 24, 1, 24},  // the reset with 25 rows
-        {0xFA, 3, 6, 9},
-        {0xE8, 5, 24, 24},  // past the bottom row: clamped
-        {0x00, 0, 24, 24},
-        {0xFF, 200, 1, 24},
+        {0xFF, 22, 1, 23},                     // the grid list: rows a = 0, b = 22
+        {0xFF, 24, 1, 24},                     // the reset with 25 rows
+        {0xFA, 3, 6, 9},   {0xE8, 5, 24, 24},  // past the bottom row: clamped
+        {0x00, 0, 24, 24}, {0xFF, 200, 1, 24},
     };
     for (const Case& c : cases) {
         pc98::Machine m;

@@ -9,8 +9,7 @@ namespace {
 class CarMotion : public RaceFixture {
 protected:
     // One frame of car 0 on page c with the given control bits.
-    void frame(int16_t c, InputBits bits)
-    {
+    void frame(int16_t c, InputBits bits) {
         input_bits = bits;
         update_car(COURSE, 0, fastest_lap, 1, c);
     }
@@ -22,57 +21,48 @@ struct SegmentCase {
     int16_t touched;
 };
 
-TEST(SegmentNearPoint, MeasuresTheDistanceToTheSegmentAndItsEnds)
-{
+TEST(SegmentNearPoint, MeasuresTheDistanceToTheSegmentAndItsEnds) {
     const SegmentCase cases[] = {
-        {0, 0, 0, 0, 3, 4, 5, 1},      // a point: distance 5
-        {0, 0, 0, 0, 3, 4, 4, 0},
-        {0, 0, 20, 0, 10, 9, 9, 1},    // beside the middle
-        {0, 0, 20, 0, 30, 0, 9, 0},    // beyond the end
-        {0, 0, 20, 0, 28, 0, 9, 1},    // just within the end
-        {20, 0, 0, 0, -8, 0, 9, 1},    // reversed x-major: beyond the far end
-        {20, 0, 0, 0, -10, 0, 9, 0},
-        {0, 0, 3, -20, 0, -28, 9, 1},  // y-major, upward: near its end
-        {0, 0, 3, -20, 9, -10, 9, 1},
-        {0, 0, 3, -20, 14, -10, 9, 0},
-        {0, 0, 3, -20, 0, 10, 9, 0},   // behind the start
+        {0, 0, 0, 0, 3, 4, 5, 1},                                    // a point: distance 5
+        {0, 0, 0, 0, 3, 4, 4, 0},     {0, 0, 20, 0, 10, 9, 9, 1},    // beside the middle
+        {0, 0, 20, 0, 30, 0, 9, 0},                                  // beyond the end
+        {0, 0, 20, 0, 28, 0, 9, 1},                                  // just within the end
+        {20, 0, 0, 0, -8, 0, 9, 1},                                  // reversed x-major: beyond the far end
+        {20, 0, 0, 0, -10, 0, 9, 0},  {0, 0, 3, -20, 0, -28, 9, 1},  // y-major, upward: near its end
+        {0, 0, 3, -20, 9, -10, 9, 1}, {0, 0, 3, -20, 14, -10, 9, 0}, {0, 0, 3, -20, 0, 10, 9, 0},  // behind the start
     };
     for (const SegmentCase& c : cases)
         EXPECT_EQ(segment_near_point(c.x0, c.y0, c.x1, c.y1, c.cx, c.cy, c.r), c.touched)
             << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1 << " to " << c.cx << "," << c.cy << " r " << c.r;
 }
 
-TEST(SineTable, HasQuarterTurnsAndRepeatsTheFirstQuarter)
-{
+TEST(SineTable, HasQuarterTurnsAndRepeatsTheFirstQuarter) {
     EXPECT_EQ(SINE_TABLE[0], 0);
     EXPECT_EQ(SINE_TABLE[64], 256);
     EXPECT_EQ(SINE_TABLE[128], 0);
     EXPECT_EQ(SINE_TABLE[192], -256);
     EXPECT_EQ(SINE_TABLE[32], 181);
-    for (int k = 0; k < 64; ++k)
-        EXPECT_EQ(SINE_TABLE[256 + k], SINE_TABLE[k]);
+    for (int k = 0; k < 64; ++k) EXPECT_EQ(SINE_TABLE[256 + k], SINE_TABLE[k]);
 }
 
 struct GripCase {
-    int16_t speed_before;   // coasting takes 1 before the steering step
+    int16_t speed_before;  // coasting takes 1 before the steering step
     int lefts_in_history;
     int16_t skid_after;
     int16_t heading_turn;
 };
 
-TEST_F(CarMotion, SteeringKeepsGripUntilTheProductPassesTheLimit)
-{
+TEST_F(CarMotion, SteeringKeepsGripUntilTheProductPassesTheLimit) {
     const GripCase cases[] = {
-        {31, 2, 0, 8},   // sum -3 at speed 30: 90, grip, heading follows steer
-        {51, 4, 1, 8},   // sum -5 at speed 50: 250, first slide step turns the heading too
-        {49, 4, 0, 8},   // sum -5 at speed 48: 240, still grip
+        {31, 2, 0, 8},  // sum -3 at speed 30: 90, grip, heading follows steer
+        {51, 4, 1, 8},  // sum -5 at speed 50: 250, first slide step turns the heading too
+        {49, 4, 0, 8},  // sum -5 at speed 48: 240, still grip
     };
     for (const GripCase& gc : cases) {
         init_car(0, COURSE);
         place(0, 320, 900);
         car.speed = gc.speed_before;
-        for (int i = 0; i < gc.lefts_in_history; ++i)
-            car.steer_history[i] = -1;
+        for (int i = 0; i < gc.lefts_in_history; ++i) car.steer_history[i] = -1;
         car.steer_history_pos = uint16_t(gc.lefts_in_history);
         frame(1, IN_LEFT);
         EXPECT_EQ(car.skid, gc.skid_after) << gc.speed_before;
@@ -81,12 +71,10 @@ TEST_F(CarMotion, SteeringKeepsGripUntilTheProductPassesTheLimit)
     }
 }
 
-TEST_F(CarMotion, SlideTurnsTheNoseTwiceAsFastAndBecomesASpinOnTheEleventhStep)
-{
+TEST_F(CarMotion, SlideTurnsTheNoseTwiceAsFastAndBecomesASpinOnTheEleventhStep) {
     place(0, 320, 900);
     car.speed = 50;
-    for (int16_t& h : car.steer_history)
-        h = -1;
+    for (int16_t& h : car.steer_history) h = -1;
     for (int step = 1; step <= 10; ++step) {
         frame(1, IN_LEFT | IN_ACCEL);
         ASSERT_EQ(car.skid, step);
@@ -100,28 +88,26 @@ TEST_F(CarMotion, SlideTurnsTheNoseTwiceAsFastAndBecomesASpinOnTheEleventhStep)
     EXPECT_EQ(car.spin, -1);
 }
 
-TEST_F(CarMotion, SpinRunsDownAndEndsAtStandstillWithoutAFurtherTurn)
-{
+TEST_F(CarMotion, SpinRunsDownAndEndsAtStandstillWithoutAFurtherTurn) {
     place(0, 320, 900);
     car.speed = 6;
     car.spin = -1;
     car.skid = 11;
-    frame(1, IN_ACCEL);   // 4, steer +8 and heading +8 (spin odd)
+    frame(1, IN_ACCEL);  // 4, steer +8 and heading +8 (spin odd)
     EXPECT_EQ(car.speed, 4);
     EXPECT_EQ(car.steer, 72u);
     EXPECT_EQ(car.heading, 72u);
     EXPECT_EQ(car.spin, -2);
-    frame(0, IN_ACCEL);   // page 0: no rotation
+    frame(0, IN_ACCEL);  // page 0: no rotation
     EXPECT_EQ(car.steer, 72u);
-    frame(1, IN_ACCEL);   // reaches 0: spin ends, no turn
+    frame(1, IN_ACCEL);  // reaches 0: spin ends, no turn
     EXPECT_EQ(car.speed, 0);
     EXPECT_EQ(car.spin, 0);
     EXPECT_EQ(car.skid, 0);
     EXPECT_EQ(car.steer, 72u);
 }
 
-TEST_F(CarMotion, WallRebounds)
-{
+TEST_F(CarMotion, WallRebounds) {
     place(0, 328, 600);
     set_cell_class(328, 580, CLASS_WALL);
     car.speed = 40;
@@ -129,7 +115,7 @@ TEST_F(CarMotion, WallRebounds)
     frame(0, 0);
     EXPECT_EQ(car.speed, -40);
     EXPECT_EQ(car.rebound, 1);
-    EXPECT_EQ(car.y[0], 600);   // the move is undone
+    EXPECT_EQ(car.y[0], 600);  // the move is undone
 
     std::vector<int16_t> speeds;
     int backward_moves = 0;
@@ -137,8 +123,7 @@ TEST_F(CarMotion, WallRebounds)
         const int16_t before = car.y[i % 2];
         frame(int16_t((i + 1) % 2), 0);
         speeds.push_back(car.speed);
-        if (car.y[(i + 1) % 2] > before)
-            ++backward_moves;
+        if (car.y[(i + 1) % 2] > before) ++backward_moves;
         EXPECT_EQ(car.rebound, 1);
     }
     EXPECT_EQ(speeds, (std::vector<int16_t>{-36, -32, -28, -24, -20, -16, -12, -8, -4, 0}));
@@ -147,11 +132,9 @@ TEST_F(CarMotion, WallRebounds)
     EXPECT_EQ(car.rebound, 0);
 }
 
-TEST_F(CarMotion, SlowGroundCapsTheSpeedAndTheCapRecoversOnTheRoad)
-{
+TEST_F(CarMotion, SlowGroundCapsTheSpeedAndTheCapRecoversOnTheRoad) {
     for (int16_t y = 0; y < 1024; y = int16_t(y + 16))
-        for (int16_t x = 0; x < 640; x = int16_t(x + 16))
-            set_cell_class(x, y, CLASS_SLOW);
+        for (int16_t x = 0; x < 640; x = int16_t(x + 16)) set_cell_class(x, y, CLASS_SLOW);
     place(0, 328, 600);
     car.speed = 60;
     frame(0, IN_ACCEL);
@@ -162,15 +145,14 @@ TEST_F(CarMotion, SlowGroundCapsTheSpeedAndTheCapRecoversOnTheRoad)
         frame(int16_t((i + 1) % 2), IN_ACCEL);
         caps.push_back(car.speed_cap);
         if (i == 0) {
-            EXPECT_EQ(car.speed, 19);   // the speed drops to the recovering cap
+            EXPECT_EQ(car.speed, 19);  // the speed drops to the recovering cap
         }
     }
     EXPECT_EQ(caps, (std::vector<int16_t>{19, 23, 27, 31, 35, 39, 43, 47, 51, 55, 59, 60}));
 }
 
-TEST_F(CarMotion, RaceStartRestoresTheOpenRoadLimit)
-{
-    car.speed_cap = 15;   // the last race ended on slow ground
+TEST_F(CarMotion, RaceStartRestoresTheOpenRoadLimit) {
+    car.speed_cap = 15;  // the last race ended on slow ground
     car.start_delay = 500;
     init_car(0, COURSE);
     EXPECT_EQ(car.speed_cap, car.top_speed);
@@ -179,8 +161,7 @@ TEST_F(CarMotion, RaceStartRestoresTheOpenRoadLimit)
     EXPECT_EQ(car.lap_clock[1], NO_TIME);
 }
 
-TEST_F(CarMotion, HeldCarIgnoresItsControlsUntilItsStartDelay)
-{
+TEST_F(CarMotion, HeldCarIgnoresItsControlsUntilItsStartDelay) {
     place(0, 320, 900);
     car.start_delay = 300;
     race_clock = 299;
@@ -192,8 +173,7 @@ TEST_F(CarMotion, HeldCarIgnoresItsControlsUntilItsStartDelay)
     EXPECT_EQ(car.speed, 3);
 }
 
-TEST_F(CarMotion, ThrottleBrakeAndCoasting)
-{
+TEST_F(CarMotion, ThrottleBrakeAndCoasting) {
     struct Case {
         InputBits bits;
         int16_t c;
@@ -201,8 +181,8 @@ TEST_F(CarMotion, ThrottleBrakeAndCoasting)
     };
     const Case cases[] = {
         {IN_ACCEL, 0, 23},
-        {IN_ACCEL | IN_BRAKE, 0, 18},   // brake wins
-        {0, 1, 19},                     // coasting on page 1 only
+        {IN_ACCEL | IN_BRAKE, 0, 18},  // brake wins
+        {0, 1, 19},                    // coasting on page 1 only
         {0, 0, 20},
     };
     for (const Case& tc : cases) {
@@ -214,21 +194,19 @@ TEST_F(CarMotion, ThrottleBrakeAndCoasting)
     }
 }
 
-TEST_F(CarMotion, SideLimitStopsTheCarAndTheFractionKeepsCounting)
-{
+TEST_F(CarMotion, SideLimitStopsTheCarAndTheFractionKeepsCounting) {
     place(0, 620, 900);
     car.heading = car.steer = 0;
-    car.speed = 41;   // 41 * 256 = 10 pixels and 256/1024
+    car.speed = 41;  // 41 * 256 = 10 pixels and 256/1024
     frame(0, 0);
     EXPECT_EQ(car.x[0], 624);
     EXPECT_EQ(car.x_frac, 256u);
-    frame(1, 0);      // coasting: 40
+    frame(1, 0);  // coasting: 40
     EXPECT_EQ(car.x[1], 624);
     EXPECT_EQ(car.x_frac, 256u);
 }
 
-TEST_F(CarMotion, FlyingStartWhileTheClockReadsZero)
-{
+TEST_F(CarMotion, FlyingStartWhileTheClockReadsZero) {
     place(0, 320, 900);
     race_clock = 0;
     frame(0, IN_ACCEL);
@@ -239,8 +217,7 @@ TEST_F(CarMotion, FlyingStartWhileTheClockReadsZero)
     EXPECT_EQ(car_table[1].flying_start, 0);
 }
 
-TEST_F(CarMotion, GateOutsideItsEndsKeepsTheLevel)
-{
+TEST_F(CarMotion, GateOutsideItsEndsKeepsTheLevel) {
     CourseRecord& rec = course_table[COURSE];
     rec.overlay_count = 1;
     OverlayRecord& ov = rec.overlays[0];
@@ -262,7 +239,7 @@ TEST_F(CarMotion, GateOutsideItsEndsKeepsTheLevel)
     for (const Case& tc : {Case{320, 1}, Case{360, 0}}) {
         init_car(0, COURSE);
         place(0, tc.x, 805);
-        car.speed = 40;   // 10 pixels up across y 800
+        car.speed = 40;  // 10 pixels up across y 800
         car.speed_cap = 40;
         frame(0, 0);
         EXPECT_EQ(car.level[0], tc.level_after) << tc.x;

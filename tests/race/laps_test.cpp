@@ -9,8 +9,7 @@ namespace {
 class Laps : public RaceFixture {
 protected:
     // Car k crosses the control line upward on page 1, after `loops` loops.
-    void cross_line(int16_t k, int32_t loops, uint16_t clock)
-    {
+    void cross_line(int16_t k, int32_t loops, uint16_t clock) {
         CarRecord& car = car_table[k];
         race_clock = clock;
         car.y[0] = 520;
@@ -19,14 +18,12 @@ protected:
         car.wraps[1] = -loops;
         count_lap(COURSE, k, fastest_lap, 1, 1);
     }
-    std::vector<int16_t> row(int r, int n = 4) const
-    {
+    std::vector<int16_t> row(int r, int n = 4) const {
         return std::vector<int16_t>(ranking_table[r], ranking_table[r] + n);
     }
 };
 
-TEST_F(Laps, CountsACrossingOnlyAfterAFullLoopPastTheSeam)
-{
+TEST_F(Laps, CountsACrossingOnlyAfterAFullLoopPastTheSeam) {
     struct Case {
         int16_t y_before, y_after, x;
         int32_t wraps;
@@ -34,36 +31,33 @@ TEST_F(Laps, CountsACrossingOnlyAfterAFullLoopPastTheSeam)
         bool counted;
     };
     const Case cases[] = {
-        {520, 505, 300, 0, 1, false},    // started behind the line, no loop yet
-        {520, 505, 300, -1, 1, true},    // one loop: lap 1 complete
-        {520, 505, 300, -1, 2, false},   // back over the line in the same loop
-        {520, 505, 300, -2, 2, true},
-        {505, 520, 300, -1, 1, false},   // crossing downward
-        {520, 512, 300, -1, 1, true},    // ending on the line counts
-        {512, 500, 300, -1, 1, false},   // starting on it does not
-        {520, 505, 99, -1, 1, false},    // beside the line
+        {520, 505, 300, 0, 1, false},                                  // started behind the line, no loop yet
+        {520, 505, 300, -1, 1, true},                                  // one loop: lap 1 complete
+        {520, 505, 300, -1, 2, false},                                 // back over the line in the same loop
+        {520, 505, 300, -2, 2, true},  {505, 520, 300, -1, 1, false},  // crossing downward
+        {520, 512, 300, -1, 1, true},                                  // ending on the line counts
+        {512, 500, 300, -1, 1, false},                                 // starting on it does not
+        {520, 505, 99, -1, 1, false},                                  // beside the line
         {520, 505, 501, -1, 1, false},
     };
     for (const Case& c : cases) {
         CarRecord& car = car_table[0];
         init_car(0, COURSE);
         car.lap = c.lap;
-        for (uint16_t l = 1; l < c.lap; ++l)
-            car.lap_clock[l] = uint16_t(100 * l);
+        for (uint16_t l = 1; l < c.lap; ++l) car.lap_clock[l] = uint16_t(100 * l);
         car.y[0] = c.y_before;
         car.y[1] = c.y_after;
         car.x[1] = c.x;
         car.wraps[1] = c.wraps;
         race_clock = 1000;
         count_lap(COURSE, 0, fastest_lap, 1, 1);
-        EXPECT_EQ(car.lap, c.counted ? c.lap + 1 : c.lap) << c.y_before << "->" << c.y_after << " x " << c.x
-                                                          << " wraps " << c.wraps << " lap " << c.lap;
+        EXPECT_EQ(car.lap, c.counted ? c.lap + 1 : c.lap)
+            << c.y_before << "->" << c.y_after << " x " << c.x << " wraps " << c.wraps << " lap " << c.lap;
         EXPECT_EQ(car.lap_clock[c.lap], c.counted ? 1000 : NO_TIME);
     }
 }
 
-TEST_F(Laps, ThreeLapsFillRowsOneTwoAndGoal)
-{
+TEST_F(Laps, ThreeLapsFillRowsOneTwoAndGoal) {
     cross_line(1, 1, 900);
     cross_line(0, 1, 950);
     cross_line(0, 2, 1800);
@@ -79,33 +73,31 @@ TEST_F(Laps, ThreeLapsFillRowsOneTwoAndGoal)
     EXPECT_EQ(fastest_lap, 850u);
 }
 
-TEST_F(Laps, LapEventsAndRecordsInALiveRace)
-{
+TEST_F(Laps, LapEventsAndRecordsInALiveRace) {
     CourseRecord& rec = course_table[COURSE];
     rec.record_by_lap[1] = 900;
-    cross_line(1, 1, 900);    // equal to record_by_lap: not replaced, still a course record
+    cross_line(1, 1, 900);  // equal to record_by_lap: not replaced, still a course record
     EXPECT_EQ(input_bits, LAP_EVENT_RECORD);
     EXPECT_EQ(rec.record_lap, 900u);
     EXPECT_EQ(rec.record_lap_car, 1);
     EXPECT_EQ(rec.record_by_lap_car[1], 0);
-    EXPECT_EQ(rec.best_lap, NO_TIME);   // not the player
+    EXPECT_EQ(rec.best_lap, NO_TIME);  // not the player
 
     input_bits = 0;
     cross_line(0, 1, 950);
-    EXPECT_EQ(input_bits, LAP_EVENT_BEST);   // fastest lap of the race stays 900
+    EXPECT_EQ(input_bits, LAP_EVENT_BEST);  // fastest lap of the race stays 900
     EXPECT_EQ(rec.best_lap, 950u);
     EXPECT_EQ(rec.best_by_lap[1], 950u);
     EXPECT_EQ(fastest_lap, 900u);
 
     input_bits = 0;
-    cross_line(0, 2, 1850);   // lap 2 of 900: equals the fastest, the record and beats the best
+    cross_line(0, 2, 1850);  // lap 2 of 900: equals the fastest, the record and beats the best
     EXPECT_EQ(input_bits, LAP_EVENT_BEST | LAP_EVENT_RECORD);
     EXPECT_EQ(rec.record_lap_car, 0);
     EXPECT_EQ(rec.record_by_lap[2], 900u);
 }
 
-TEST_F(Laps, ReplayChangesNoRecordAndTakesItsEventsFromTheRecordedByte)
-{
+TEST_F(Laps, ReplayChangesNoRecordAndTakesItsEventsFromTheRecordedByte) {
     CourseRecord& rec = course_table[COURSE];
     CarRecord& car = car_table[0];
     car.y[0] = 520;
@@ -122,8 +114,7 @@ TEST_F(Laps, ReplayChangesNoRecordAndTakesItsEventsFromTheRecordedByte)
     EXPECT_EQ(rec.record_by_lap[1], NO_TIME);
 }
 
-TEST_F(Laps, FlyingStartLapIsNotComparedAndThePenaltyCountsDownAtStandstill)
-{
+TEST_F(Laps, FlyingStartLapIsNotComparedAndThePenaltyCountsDownAtStandstill) {
     CarRecord& car = car_table[0];
     car.flying_start = 1;
     cross_line(0, 1, 800);
@@ -152,8 +143,7 @@ TEST_F(Laps, FlyingStartLapIsNotComparedAndThePenaltyCountsDownAtStandstill)
     EXPECT_EQ(car.flying_start, 0);
 }
 
-TEST_F(Laps, PenaltyWaitsForTheFirstLap)
-{
+TEST_F(Laps, PenaltyWaitsForTheFirstLap) {
     CarRecord& car = car_table[2];
     car.flying_start = 1;
     car.speed = 30;
@@ -163,8 +153,7 @@ TEST_F(Laps, PenaltyWaitsForTheFirstLap)
     EXPECT_EQ(car.penalty_end, 0u);
 }
 
-TEST_F(Laps, RanksByLapThenTargetThenDistanceToTheLeadersPoint)
-{
+TEST_F(Laps, RanksByLapThenTargetThenDistanceToTheLeadersPoint) {
     track_point_count = 2;
     track_points[0] = TrackPoint{300, 100};
     track_points[1] = TrackPoint{300, 900};
@@ -174,10 +163,10 @@ TEST_F(Laps, RanksByLapThenTargetThenDistanceToTheLeadersPoint)
         int16_t x, y;
     };
     const Car cars[4] = {
-        {2, 10, 300, 200},   // distance 100 to point 0
-        {2, 10, 300, 150},   // distance 50: ahead of car 0
-        {3, 1, 300, 800},    // a lap ahead
-        {2, 9, 300, 110},    // fewer points passed
+        {2, 10, 300, 200},  // distance 100 to point 0
+        {2, 10, 300, 150},  // distance 50: ahead of car 0
+        {3, 1, 300, 800},   // a lap ahead
+        {2, 9, 300, 110},   // fewer points passed
     };
     for (int16_t k = 0; k < 4; ++k) {
         car_table[k].lap = cars[k].lap;
@@ -190,14 +179,13 @@ TEST_F(Laps, RanksByLapThenTargetThenDistanceToTheLeadersPoint)
     EXPECT_EQ(car_table[0].rank, 3);
     EXPECT_EQ(car_table[3].rank, 4);
 
-    place(1, 300, 200);   // equal: car-index order
+    place(1, 300, 200);  // equal: car-index order
     update_ranks(1, 0);
     EXPECT_EQ(car_table[0].rank, 1);
     EXPECT_EQ(car_table[1].rank, 2);
 }
 
-TEST_F(Laps, FinishBookkeepingAppendsUnfinishedCarsInRaceOrderAndBooksTotals)
-{
+TEST_F(Laps, FinishBookkeepingAppendsUnfinishedCarsInRaceOrderAndBooksTotals) {
     CourseRecord& rec = course_table[COURSE];
     // Cars 2 and 0 finished (in that order); 3 and 1 are still running.
     const uint16_t clocks[4][4] = {
@@ -208,12 +196,10 @@ TEST_F(Laps, FinishBookkeepingAppendsUnfinishedCarsInRaceOrderAndBooksTotals)
     };
     const int16_t ranks[4] = {2, 4, 1, 3};
     for (int16_t k = 0; k < 4; ++k) {
-        for (int l = 0; l < 4; ++l)
-            car_table[k].lap_clock[l] = clocks[k][l];
+        for (int l = 0; l < 4; ++l) car_table[k].lap_clock[l] = clocks[k][l];
         car_table[k].rank = ranks[k];
     }
-    for (int8_t e = 0; e < 8; ++e)
-        ranking_table[RANK_ROW_START][e] = e;
+    for (int8_t e = 0; e < 8; ++e) ranking_table[RANK_ROW_START][e] = e;
     const int16_t lap1[] = {2, 0, 3, 1}, lap2[] = {2, 0, 3};
     std::copy(std::begin(lap1), std::end(lap1), ranking_table[1]);
     std::copy(std::begin(lap2), std::end(lap2), ranking_table[2]);

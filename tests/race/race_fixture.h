@@ -19,8 +19,7 @@ class RaceFixture : public ::testing::Test {
 protected:
     static constexpr int16_t COURSE = 0;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         map_rows = 64;
         std::memset(course_map, 0, sizeof(course_map));
         std::memset(&course_table[COURSE], 0, sizeof(CourseRecord));
@@ -41,8 +40,7 @@ protected:
             car.car_number = int16_t(k + 1);
             car.top_speed = 60;
             car.speed_cap = 60;
-            for (int16_t& a : car.accel_table)
-                a = 3;
+            for (int16_t& a : car.accel_table) a = 3;
             init_car(k, COURSE);
         }
         track_point_count = 0;
@@ -51,27 +49,22 @@ protected:
         std::memset(ranking_table, 0xFF, sizeof(ranking_table));
     }
 
-    static void clear_records(CourseRecord& rec)
-    {
+    static void clear_records(CourseRecord& rec) {
         rec.record_lap = rec.best_lap = rec.record_total = rec.best_total = NO_TIME;
-        for (uint16_t& t : rec.record_by_lap)
-            t = NO_TIME;
-        for (uint16_t& t : rec.best_by_lap)
-            t = NO_TIME;
+        for (uint16_t& t : rec.record_by_lap) t = NO_TIME;
+        for (uint16_t& t : rec.best_by_lap) t = NO_TIME;
         rec.best_rank = BEST_RANK_NONE;
     }
 
     // Car k on page c at (x, y) with the other page holding the same.
-    static void place(int16_t k, int16_t x, int16_t y)
-    {
+    static void place(int16_t k, int16_t x, int16_t y) {
         CarRecord& car = car_table[k];
         car.x[0] = car.x[1] = x;
         car.y[0] = car.y[1] = y;
     }
 
     // Sets the wall class of the map cell holding (x, y).
-    static void set_cell_class(int16_t x, int16_t y, uint8_t cls)
-    {
+    static void set_cell_class(int16_t x, int16_t y, uint8_t cls) {
         course_map[(wrap_y(y) / 16) * MAP_COLUMNS + x / 16] = uint8_t(cls << 6);
     }
 

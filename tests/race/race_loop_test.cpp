@@ -5,8 +5,8 @@
 
 #include "course/course_map.h"
 #include "course/course_view.h"
-#include "race/laps.h"
 #include "files/result_codes.h"
+#include "race/laps.h"
 #include "race_machine.h"
 #include "shell/pacer.h"
 
@@ -15,25 +15,20 @@ namespace {
 std::string test_name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
 // The first course of the book that has a map.
-int16_t first_course()
-{
+int16_t first_course() {
     const uint16_t present = course_maps_present();
     for (int16_t c = 0; c < COURSE_COUNT; ++c)
-        if (present & (1u << c))
-            return c;
+        if (present & (1u << c)) return c;
     return -1;
 }
 
 // The twelve numbers of car k in a frame line.
-std::vector<long> car_fields(const std::string& line, int k)
-{
+std::vector<long> car_fields(const std::string& line, int k) {
     size_t at = 0;
-    for (int i = 0; i <= k; ++i)
-        at = line.find(" | ", at) + 3;
+    for (int i = 0; i <= k; ++i) at = line.find(" | ", at) + 3;
     std::istringstream in(line.substr(at));
     std::vector<long> fields(12);
-    for (long& f : fields)
-        in >> f;
+    for (long& f : fields) in >> f;
     return fields;
 }
 constexpr int FIELD_LAP = 9;
@@ -41,15 +36,12 @@ constexpr int FIELD_RANK = 10;
 
 class RaceLoop : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!RaceMachine::data_built())
-            GTEST_SKIP() << "the program and its data are not built";
+    void SetUp() override {
+        if (!RaceMachine::data_built()) GTEST_SKIP() << "the program and its data are not built";
     }
 };
 
-TEST_F(RaceLoop, RecordedPracticePlaysBackFrameForFrame)
-{
+TEST_F(RaceLoop, RecordedPracticePlaysBackFrameForFrame) {
     RaceMachine m(test_name());
     ASSERT_TRUE(m.start_up(3));
     const int16_t course = first_course();
@@ -85,8 +77,7 @@ TEST_F(RaceLoop, RecordedPracticePlaysBackFrameForFrame)
     const long laps = course_table[course].race_laps;
     std::vector<std::string> after;
     for (const std::string& line : live)
-        if (car_fields(line, 0)[FIELD_LAP] > laps)
-            after.push_back(line);
+        if (car_fields(line, 0)[FIELD_LAP] > laps) after.push_back(line);
     ASSERT_EQ(after.size(), 57u);
     for (const std::string& line : after)
         for (int k = 0; k < 4; ++k)
@@ -100,12 +91,10 @@ TEST_F(RaceLoop, RecordedPracticePlaysBackFrameForFrame)
     ASSERT_EQ(run_race(course, 3, 0, 0), 0);
     const std::vector<std::string> played = m.frames_without_ticks();
     ASSERT_EQ(played.size(), live.size());
-    for (size_t f = 0; f < live.size(); ++f)
-        ASSERT_EQ(played[f], live[f]) << "frame " << f;
+    for (size_t f = 0; f < live.size(); ++f) ASSERT_EQ(played[f], live[f]) << "frame " << f;
 }
 
-TEST_F(RaceLoop, PauseOfAnyLengthLeavesTimesAndPaceAsTheyWere)
-{
+TEST_F(RaceLoop, PauseOfAnyLengthLeavesTimesAndPaceAsTheyWere) {
     constexpr uint32_t PAUSE_FRAME = 200;
     constexpr uint32_t QUIT_FRAME = 400;
     std::vector<std::string> frames[3];
@@ -115,8 +104,7 @@ TEST_F(RaceLoop, PauseOfAnyLengthLeavesTimesAndPaceAsTheyWere)
         RaceMachine m(test_name() + std::to_string(run));
         ASSERT_TRUE(m.start_up(2));
         ScriptedPlayer player;
-        if (lengths[run] > 0)
-            player.at_frame(PAUSE_FRAME, pause_phases(2, lengths[run]));
+        if (lengths[run] > 0) player.at_frame(PAUSE_FRAME, pause_phases(2, lengths[run]));
         player.at_frame(QUIT_FRAME, quit_phases());
         m.host.keys = std::ref(player);
         ASSERT_EQ(run_race(first_course(), 2, 1, 0), 0);
@@ -143,8 +131,7 @@ TEST_F(RaceLoop, PauseOfAnyLengthLeavesTimesAndPaceAsTheyWere)
     }
 }
 
-TEST_F(RaceLoop, QuitFromThePauseKeepsTheReplayFileAndSavesTheBook)
-{
+TEST_F(RaceLoop, QuitFromThePauseKeepsTheReplayFileAndSavesTheBook) {
     RaceMachine m(test_name());
     ASSERT_TRUE(m.start_up(1));
     const int16_t course = first_course();
@@ -163,8 +150,7 @@ TEST_F(RaceLoop, QuitFromThePauseKeepsTheReplayFileAndSavesTheBook)
         EXPECT_EQ(ranking_table[RANK_ROW_START][course_table[course].start_slot[k] - 1], k);
 }
 
-TEST_F(RaceLoop, ViewOfACarThatDoesNotRaceFollowsThePlayer)
-{
+TEST_F(RaceLoop, ViewOfACarThatDoesNotRaceFollowsThePlayer) {
     RaceMachine m(test_name());
     ASSERT_TRUE(m.start_up(1));
     ScriptedPlayer player;
@@ -175,15 +161,13 @@ TEST_F(RaceLoop, ViewOfACarThatDoesNotRaceFollowsThePlayer)
     EXPECT_EQ(race_state.view_y[race_state.page], car_table[0].y[race_state.page]);
 }
 
-TEST_F(RaceLoop, MissingCourseFilesGiveTheirResultCodes)
-{
+TEST_F(RaceLoop, MissingCourseFilesGiveTheirResultCodes) {
     RaceMachine m(test_name());
     ASSERT_TRUE(m.start_up(0));
     const uint16_t present = course_maps_present();
     int16_t missing = -1;
     for (int16_t c = 0; c < COURSE_COUNT && missing < 0; ++c)
-        if (!(present & (1u << c)))
-            missing = c;
+        if (!(present & (1u << c))) missing = c;
     ASSERT_GE(missing, 0);
     EXPECT_EQ(run_race(missing, 0, 1, 0), ERR_FILE_MISSING);
     EXPECT_EQ(m.trace.back(), "end result=-2");
@@ -193,8 +177,7 @@ TEST_F(RaceLoop, MissingCourseFilesGiveTheirResultCodes)
 
 namespace {
 
-TEST_F(RaceLoop, ShiftWithEscEndsTheProgramAfterSavingTheBook)
-{
+TEST_F(RaceLoop, ShiftWithEscEndsTheProgramAfterSavingTheBook) {
     RaceMachine m(test_name());
     ASSERT_TRUE(m.start_up(1));
     ScriptedPlayer player;
@@ -216,8 +199,7 @@ TEST_F(RaceLoop, ShiftWithEscEndsTheProgramAfterSavingTheBook)
 
 namespace {
 
-TEST_F(RaceLoop, FixedCameraStartsOnTheLineAndMovesSixteenPerFrameWithUp)
-{
+TEST_F(RaceLoop, FixedCameraStartsOnTheLineAndMovesSixteenPerFrameWithUp) {
     RaceMachine m(test_name());
     ASSERT_TRUE(m.start_up(2));
     const int16_t course = first_course();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../trace_lines.h"
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
 #include "files/memory_blocks.h"
@@ -29,7 +30,6 @@
 #include "shell/game_options.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
-#include "../trace_lines.h"
 
 namespace race_keys {
 constexpr uint8_t ESC = 0x00;
@@ -47,32 +47,25 @@ class RaceKeyHost : public pc98::MachineHost {
 public:
     std::function<std::vector<uint8_t>(uint64_t)> keys;
 
-    void retrace_start(pc98::Machine& machine, uint64_t tick) override
-    {
+    void retrace_start(pc98::Machine& machine, uint64_t tick) override {
         machine.keyboard().release_all();
         if (keys)
-            for (uint8_t k : keys(tick))
-                machine.keyboard().set_key(k, true);
+            for (uint8_t k : keys(tick)) machine.keyboard().set_key(k, true);
     }
     void wait_until(pc98::Machine&, std::chrono::steady_clock::time_point) override {}
 };
 
 // The keys a player who drives like the pilot would hold for car 0 now.
-inline std::vector<uint8_t> pilot_keys()
-{
+inline std::vector<uint8_t> pilot_keys() {
     const InputBits saved = input_bits;
     ai_drive(0, int16_t(race_state.page));
     const InputBits bits = input_bits;
     input_bits = saved;
     std::vector<uint8_t> held;
-    if (bits & IN_LEFT)
-        held.push_back(race_keys::LEFT);
-    if (bits & IN_RIGHT)
-        held.push_back(race_keys::RIGHT);
-    if (bits & IN_ACCEL)
-        held.push_back(race_keys::Z);
-    if (bits & IN_BRAKE)
-        held.push_back(race_keys::X);
+    if (bits & IN_LEFT) held.push_back(race_keys::LEFT);
+    if (bits & IN_RIGHT) held.push_back(race_keys::RIGHT);
+    if (bits & IN_ACCEL) held.push_back(race_keys::Z);
+    if (bits & IN_BRAKE) held.push_back(race_keys::X);
     return held;
 }
 
@@ -91,8 +84,7 @@ public:
 
     void at_frame(uint32_t frame, std::vector<KeyPhase> phases) { events_.push_back({frame, std::move(phases)}); }
 
-    std::vector<uint8_t> operator()(uint64_t tick)
-    {
+    std::vector<uint8_t> operator()(uint64_t tick) {
         if (next_ < events_.size() && race_frame >= events_[next_].frame) {
             if (!active_) {
                 active_ = true;
@@ -100,15 +92,13 @@ public:
             }
             uint64_t into = tick - start_;
             for (const KeyPhase& phase : events_[next_].phases) {
-                if (into < uint64_t(phase.ticks))
-                    return phase.keys;
+                if (into < uint64_t(phase.ticks)) return phase.keys;
                 into -= uint64_t(phase.ticks);
             }
             ++next_;
             active_ = false;
         }
-        if (pilot && race_frame > 0)
-            return pilot_keys();
+        if (pilot && race_frame > 0) return pilot_keys();
         return {};
     }
 
@@ -124,24 +114,18 @@ private:
 };
 
 // ESC pressed and released, held `held` ticks, then ESC again to go on.
-inline std::vector<KeyPhase> pause_phases(int held, int shown)
-{
+inline std::vector<KeyPhase> pause_phases(int held, int shown) {
     return {{held, {race_keys::ESC}}, {shown, {}}, {2, {race_keys::ESC}}, {2, {}}};
 }
-inline std::vector<KeyPhase> quit_phases()
-{
-    return {{2, {race_keys::ESC}}, {2, {}}, {2, {race_keys::Q}}, {2, {}}};
-}
+inline std::vector<KeyPhase> quit_phases() { return {{2, {race_keys::ESC}}, {2, {}}, {2, {race_keys::Q}}, {2, {}}}; }
 
 class RaceMachine {
 public:
-    explicit RaceMachine(const std::string& name) : dir_(scratch_dir(name)), machine_(config(dir_))
-    {
+    explicit RaceMachine(const std::string& name) : dir_(scratch_dir(name)), machine_(config(dir_)) {
         machine_.set_host(&host);
         machine_.debug_port().set_sink([this](std::string_view line) { trace.emplace_back(line); });
     }
-    ~RaceMachine()
-    {
+    ~RaceMachine() {
         vsync_end();
         pack_remove();
         std::error_code ignored;
@@ -149,12 +133,15 @@ public:
     }
 
     static std::filesystem::path built_program() { return std::filesystem::path(ZOLTRAX_BINARY_DIR) / "zoltrax"; }
-    static std::filesystem::path built_book() { return std::filesystem::path(ZOLTRAX_BINARY_DIR) / "data" / "zolt.dat"; }
-    static bool data_built() { return std::filesystem::exists(built_program()) && std::filesystem::exists(built_book()); }
+    static std::filesystem::path built_book() {
+        return std::filesystem::path(ZOLTRAX_BINARY_DIR) / "data" / "zolt.dat";
+    }
+    static bool data_built() {
+        return std::filesystem::exists(built_program()) && std::filesystem::exists(built_book());
+    }
 
     // The start-up of the game up to the menu, logos left out. False when a step fails.
-    bool start_up(int16_t opponent_count)
-    {
+    bool start_up(int16_t opponent_count) {
         std::filesystem::copy_file(built_program(), dir_ / "zoltrax");
         std::filesystem::copy_file(built_book(), dir_ / "zolt.dat");
         game_options = GameOptions{};
@@ -172,8 +159,7 @@ public:
         fm_joystick_on = 0;
         joy_board_port = 0;
 
-        if (mem_heap_from_dos() == 0)
-            return false;
+        if (mem_heap_from_dos() == 0) return false;
         const uint16_t buffer = mem_alloc(1024);
         file_buffer = FarPtr{buffer, 0};
         file_buffer_size = 1024;
@@ -181,38 +167,31 @@ public:
         pack_install(program.c_str());
         graphics_setup();
         text_clear();
-        if (!cg_load_font("wareme16.fnt") || font_bank_load("wareme16.fnt") != 0)
-            return false;
+        if (!cg_load_font("wareme16.fnt") || font_bank_load("wareme16.fnt") != 0) return false;
         vsync_start();
         draw_page_select(0);
         page_clear();
         display_page_select(0);
-        if (pattern_file_load("zoltmap.bft") <= 0 || pattern_file_load("zoltcar.bft") <= 0)
-            return false;
+        if (pattern_file_load("zoltmap.bft") <= 0 || pattern_file_load("zoltcar.bft") <= 0) return false;
         palette_tone = 100;
         palette_apply();
-        if (record_book_load(beside_program("zolt.dat")) != 0)
-            return false;
+        if (record_book_load(beside_program("zolt.dat")) != 0) return false;
         return !replay_rewind().is_null();
     }
 
     // Frame lines of the trace without their tick, which depends on how long the start took.
-    std::vector<std::string> frames_without_ticks() const
-    {
+    std::vector<std::string> frames_without_ticks() const {
         std::vector<std::string> out;
         for (const std::string& line : trace)
-            if (test_support::is_frame_line(line))
-                out.push_back(test_support::without_field(line, "tick"));
+            if (test_support::is_frame_line(line)) out.push_back(test_support::without_field(line, "tick"));
         return out;
     }
 
     // Retrace tick of each frame line.
-    std::vector<int64_t> frame_ticks() const
-    {
+    std::vector<int64_t> frame_ticks() const {
         std::vector<int64_t> out;
         for (const std::string& line : trace)
-            if (line.rfind("frame ", 0) == 0)
-                out.push_back(std::stoll(line.substr(line.find(" tick=") + 6)));
+            if (line.rfind("frame ", 0) == 0) out.push_back(std::stoll(line.substr(line.find(" tick=") + 6)));
         return out;
     }
 
@@ -226,16 +205,14 @@ public:
     std::vector<std::string> trace;
 
 private:
-    static std::filesystem::path scratch_dir(const std::string& name)
-    {
-        std::filesystem::path d = std::filesystem::temp_directory_path() /
-                                  ("zoltrax_g1_" + name + "_" + std::to_string(::getpid()));
+    static std::filesystem::path scratch_dir(const std::string& name) {
+        std::filesystem::path d =
+            std::filesystem::temp_directory_path() / ("zoltrax_g1_" + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(d);
         std::filesystem::create_directories(d);
         return d;
     }
-    static pc98::MachineConfig config(const std::filesystem::path& dir)
-    {
+    static pc98::MachineConfig config(const std::filesystem::path& dir) {
         pc98::MachineConfig c;
         c.program_path = (dir / "zoltrax").string();
         return c;

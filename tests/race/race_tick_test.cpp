@@ -11,8 +11,7 @@ namespace {
 
 class RaceTick : public ::testing::Test {
 protected:
-    RaceTick()
-    {
+    RaceTick() {
         vsync_installed = 0;
         vsync_start();
         pace_reset();
@@ -26,12 +25,10 @@ protected:
     pc98::Machine machine;
 };
 
-TEST_F(RaceTick, FramesOfTwoTicksWithoutTheMarkWhileOnTime)
-{
+TEST_F(RaceTick, FramesOfTwoTicksWithoutTheMarkWhileOnTime) {
     race_tick(2);
     const int64_t first = machine.tick();
-    for (int f = 0; f < 10; ++f)
-        race_tick(2);
+    for (int f = 0; f < 10; ++f) race_tick(2);
     EXPECT_EQ(machine.tick() - first, 20);
     EXPECT_EQ(race_clock, 22u);
     EXPECT_EQ(tick_total, 22u);
@@ -39,10 +36,9 @@ TEST_F(RaceTick, FramesOfTwoTicksWithoutTheMarkWhileOnTime)
     EXPECT_EQ(mark_code(), 0x20u);
 }
 
-TEST_F(RaceTick, LateFrameShowsTheMarkForTwentyEightFramesOnTime)
-{
+TEST_F(RaceTick, LateFrameShowsTheMarkForTwentyEightFramesOnTime) {
     race_tick(2);
-    vsync_timer = uint16_t(vsync_timer + 5);   // this frame took too long
+    vsync_timer = uint16_t(vsync_timer + 5);  // this frame took too long
     const uint16_t clock = race_clock;
     race_tick(2);
     EXPECT_EQ(race_clock, uint16_t(clock + 2));
@@ -50,11 +46,10 @@ TEST_F(RaceTick, LateFrameShowsTheMarkForTwentyEightFramesOnTime)
     EXPECT_EQ(mark_attr(), 0x41);
     EXPECT_EQ(lag_mark_frames, 28);
 
-    vsync_timer = uint16_t(vsync_timer + 5);   // late again: the count starts over
+    vsync_timer = uint16_t(vsync_timer + 5);  // late again: the count starts over
     race_tick(2);
     EXPECT_EQ(lag_mark_frames, 28);
-    for (int f = 0; f < 27; ++f)
-        race_tick(2);
+    for (int f = 0; f < 27; ++f) race_tick(2);
     EXPECT_EQ(lag_mark_frames, 1);
     EXPECT_EQ(mark_code(), user_char_cell(0x01));
     race_tick(2);

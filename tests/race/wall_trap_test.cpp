@@ -15,16 +15,14 @@ constexpr int16_t CENTRE_X = WALL_COLUMN * 16 + 8;
 constexpr int16_t CENTRE_Y = WALL_ROW * 16 + 8;
 
 // Inside the wall cell and within the probe radius of its centre.
-bool in_trap(int32_t x, int32_t y)
-{
+bool in_trap(int32_t x, int32_t y) {
     const int32_t dx = x - CENTRE_X, dy = y - CENTRE_Y;
     return x / 16 == WALL_COLUMN && y / 16 == WALL_ROW && dx * dx + dy * dy <= PROBE_RADIUS * PROBE_RADIUS;
 }
 
 class WallTrapRace : public RaceFixture {};
 
-TEST_F(WallTrapRace, MoveEndingJustBeyondTheSegmentFootTouchesTheWall)
-{
+TEST_F(WallTrapRace, MoveEndingJustBeyondTheSegmentFootTouchesTheWall) {
     // Seen in a race: a move up and to the right that stopped sqrt(80) from
     // the centre of the wall cell ahead, where the segment test's truncated
     // foot of the perpendicular lies just beyond the move's end.
@@ -40,16 +38,14 @@ TEST_F(WallTrapRace, MoveEndingJustBeyondTheSegmentFootTouchesTheWall)
     EXPECT_EQ(probe_walls(COURSE, 0, 0), 2);
 }
 
-TEST_F(WallTrapRace, NoMoveEndsInTheWallNearItsCentre)
-{
+TEST_F(WallTrapRace, NoMoveEndsInTheWallNearItsCentre) {
     set_cell_class(CENTRE_X, CENTRE_Y, 2);
     CarRecord& car = car_table[0];
     std::vector<std::string> trapped;
     int count = 0;
     for (int16_t y = CENTRE_Y - 28; y <= CENTRE_Y + 28; ++y)
         for (int16_t x = CENTRE_X - 28; x <= CENTRE_X + 28; ++x) {
-            if (in_trap(x, y))
-                continue;
+            if (in_trap(x, y)) continue;
             for (uint16_t heading = 0; heading < 256; heading = uint16_t(heading + 8))
                 for (int speed : {4, 13, 18, 35, 60}) {
                     init_car(0, COURSE);

@@ -45,7 +45,7 @@ TEST_F(RecordBook, FormatTime) {
         uint16_t t;
         const char* text;
     } cases[] = {
-        {3419, "00'59\"98"}, {3420, "01'00\"00"}, {56, "00'00\"98"}, {0, "00'00\"00"},
+        {3419, "00'59\"98"}, {3420, "01'00\"00"},       {56, "00'00\"98"},     {0, "00'00\"00"},
         {57, "00'01\"00"},   {NO_TIME, "?\?'?\?\"?\?"}, {0xFFFE, "19'09\"71"},
     };
     for (const auto& c : cases) EXPECT_STREQ(format_time(c.t), c.text) << c.t;
@@ -85,14 +85,30 @@ TEST_F(RecordBook, ByteImageOffsets) {
         size_t offset;
         uint16_t value;
     } words[] = {
-        {base + 0, 'N' | ('A' << 8)}, {base + 112 + 6, 7}, {base + 128 + 4, 0x1234}, {base + 128 + 6, 0xFFFE},
-        {base + 180, 0x0BCD}, {base + 182, 16}, {base + 184, 1}, {base + 186, 0x0102},
-        {base + 186 + 54 + 14, 0xFFFF}, {base + 778, 0x0A0B}, {base + 780 + 32, 0x1111}, {base + 850, 0x2222},
-        {base + 886, 0x3333}, {base + 890 + 30, 0x4444}, {base + 960, 9}, {base + 962, 0x0506},
+        {base + 0, 'N' | ('A' << 8)},
+        {base + 112 + 6, 7},
+        {base + 128 + 4, 0x1234},
+        {base + 128 + 6, 0xFFFE},
+        {base + 180, 0x0BCD},
+        {base + 182, 16},
+        {base + 184, 1},
+        {base + 186, 0x0102},
+        {base + 186 + 54 + 14, 0xFFFF},
+        {base + 778, 0x0A0B},
+        {base + 780 + 32, 0x1111},
+        {base + 850, 0x2222},
+        {base + 886, 0x3333},
+        {base + 890 + 30, 0x4444},
+        {base + 960, 9},
+        {base + 962, 0x0506},
         {base + 962 + 270, 0xFFFF},
-        {19744 + 2 * 244 + 98, 0x0707}, {19744 + 2 * 244 + 122, 0x0808}, {19744 + 2 * 244 + 174, 0x0909},
-        {19744 + 2 * 244 + 184, 0x0A0A}, {19744 + 2 * 244 + 198 + 32, 0x0B0B},
-        {19744 + 2 * 244 + 240, 0x0E0F}, {19744 + 2 * 244 + 242, 0x0C0D},
+        {19744 + 2 * 244 + 98, 0x0707},
+        {19744 + 2 * 244 + 122, 0x0808},
+        {19744 + 2 * 244 + 174, 0x0909},
+        {19744 + 2 * 244 + 184, 0x0A0A},
+        {19744 + 2 * 244 + 198 + 32, 0x0B0B},
+        {19744 + 2 * 244 + 240, 0x0E0F},
+        {19744 + 2 * 244 + 242, 0x0C0D},
     };
     for (const auto& w : words) EXPECT_EQ(word_at(f, w.offset), w.value) << w.offset;
 
@@ -146,8 +162,7 @@ TEST_F(RecordBook, TextsFillingTheirFieldsAreTerminated) {
     const struct {
         size_t offset, size;
     } fields[] = {
-        {last_course + 0, 16}, {last_course + 16, 64}, {last_course + 80, 32},
-        {last_car + 0, 32}, {last_car + 32, 32},
+        {last_course + 0, 16}, {last_course + 16, 64}, {last_course + 80, 32}, {last_car + 0, 32}, {last_car + 32, 32},
     };
     for (const auto& field : fields) std::memset(&f[field.offset], 'A', field.size);
     // A name with its NUL keeps the bytes after it.
@@ -230,10 +245,27 @@ TEST_F(RecordBook, UnsoundCourseDefinitionsLoadWithoutTheirMap) {
         {"0 laps", [](CourseRecord& c) { c.race_laps = 0; }},
         {"17 laps", [](CourseRecord& c) { c.race_laps = 17; }},
         {"9 overlays", [](CourseRecord& c) { c.overlay_count = 9; }},
-        {"9 gates", [](CourseRecord& c) { c.overlay_count = 1; c.overlays[0].gate_count = 9; }},
-        {"rows reversed", [](CourseRecord& c) { c.overlay_count = 1; c.overlays[0].first_row = 5; c.overlays[0].last_row = 4; }},
-        {"row past 511", [](CourseRecord& c) { c.overlay_count = 1; c.overlays[0].last_row = 512; }},
-        {"negative row", [](CourseRecord& c) { c.overlay_count = 1; c.overlays[0].first_row = -1; }},
+        {"9 gates",
+         [](CourseRecord& c) {
+             c.overlay_count = 1;
+             c.overlays[0].gate_count = 9;
+         }},
+        {"rows reversed",
+         [](CourseRecord& c) {
+             c.overlay_count = 1;
+             c.overlays[0].first_row = 5;
+             c.overlays[0].last_row = 4;
+         }},
+        {"row past 511",
+         [](CourseRecord& c) {
+             c.overlay_count = 1;
+             c.overlays[0].last_row = 512;
+         }},
+        {"negative row",
+         [](CourseRecord& c) {
+             c.overlay_count = 1;
+             c.overlays[0].first_row = -1;
+         }},
     };
     std::vector<uint8_t> map(256 * 40, 2);
     for (int k : {4, 6}) write_file("zoltmap.00" + std::to_string(k), map);
@@ -283,9 +315,9 @@ TEST_F(BesideProgram, NameTakesTheProgramsDirectory) {
         {"A:\\GAMES\\RUN.EXE", "zolt.dat", "A:\\GAMES\\zolt.dat"},
         {"/opt/zoltrax/zoltrax", "zoltvtr.003", "/opt/zoltrax/zoltvtr.003"},
         {"RUN.EXE", "zolt.dat", "zolt.dat"},
-        {"C:\\\x95\\\\Z.EXE", "zolt.dat", "C:\\\x95\\\\zolt.dat"},   // 955Ch is one character
+        {"C:\\\x95\\\\Z.EXE", "zolt.dat", "C:\\\x95\\\\zolt.dat"},  // 955Ch is one character
         {deep(110, "/zoltrax"), "zolt.dat", deep(110, "/zolt.dat")},
-        {deep(115, "/abc"), "zoltvtr.003", ""},    // does not fit: opens nothing
+        {deep(115, "/abc"), "zoltvtr.003", ""},  // does not fit: opens nothing
         {deep(120, "/zoltrax"), "zolt.dat", ""},
         {deep(200, "/zoltrax"), "zolt.dat", ""},
     };

@@ -90,8 +90,7 @@ TEST_F(RecordScreens, PageTemplateGreysWhatIsMissingOrNotThePlayers) {
         EXPECT_EQ(chars(t.line, t.column, 8), time_text(t.time)) << t.why;
         EXPECT_EQ(run_colour(t.line, t.column, 8), t.colour) << t.why;
     }
-    for (int k = 1; k <= 16; ++k)
-        EXPECT_EQ(run_colour(7 + k, 1, 2), k > 3 ? GREY : WHITE) << "lap number " << k;
+    for (int k = 1; k <= 16; ++k) EXPECT_EQ(run_colour(7 + k, 1, 2), k > 3 ? GREY : WHITE) << "lap number " << k;
     for (int j = 0; j <= 16; ++j)
         EXPECT_EQ(run_colour(28 + j, 2, 5), j >= 3 && j != 16 ? GREY : WHITE) << "ranking row " << j;
     const struct {
@@ -99,8 +98,8 @@ TEST_F(RecordScreens, PageTemplateGreysWhatIsMissingOrNotThePlayers) {
         const char* text;
         int colour;
     } slots[] = {
-        {28, 10, "10", WHITE}, {28, 14, "12", GREY}, {28, 18, "??", GREY},
-        {44, 10, "12", GREY}, {44, 14, "10", WHITE}, {30, 10, "??", GREY},
+        {28, 10, "10", WHITE}, {28, 14, "12", GREY},  {28, 18, "??", GREY},
+        {44, 10, "12", GREY},  {44, 14, "10", WHITE}, {30, 10, "??", GREY},
     };
     for (const auto& s : slots) {
         EXPECT_EQ(chars(s.line, s.column, 2), s.text) << s.line << ":" << s.column;
@@ -121,8 +120,8 @@ TEST_F(RecordScreens, RefillingForAnotherCourseStartsWhite) {
     page_template_fill(5);
     EXPECT_EQ(run_colour(3, 2, 8), WHITE);
     EXPECT_EQ(run_colour(3, 12, 8), WHITE);
-    EXPECT_EQ(run_colour(23, 1, 2), WHITE);      // lap 16 is raced
-    EXPECT_EQ(run_colour(28 + 15, 2, 5), WHITE); // and so is ranking row 15
+    EXPECT_EQ(run_colour(23, 1, 2), WHITE);       // lap 16 is raced
+    EXPECT_EQ(run_colour(28 + 15, 2, 5), WHITE);  // and so is ranking row 15
     EXPECT_EQ(run_colour(30, 10, 2), WHITE);
 }
 
@@ -193,16 +192,11 @@ TEST_F(RecordScreens, ListRowsGreyWhatThePlayerDoesNotHold) {
         LabelColours want;
         const char* what;
     } cells[] = {
-        {0, 24, GREY_LABEL, "never raced: ROUND"},
-        {0, 72, GREY_LABEL, "never raced: name"},
-        {0, 296, GREY_LABEL, "no lap record"},
-        {0, 584, GREY_LABEL, "no rank"},
-        {4, 24, WHITE_LABEL, "ranked course"},
-        {4, 296, WHITE_LABEL, "the player's lap record"},
-        {4, 440, GREY_LABEL, "race record of car 3"},
-        {4, 584, WHITE_LABEL, "won"},
-        {6, 584, GREY_LABEL, "second place"},
-        {15, 24, HIGHLIGHTED, "cursor row"},
+        {0, 24, GREY_LABEL, "never raced: ROUND"},    {0, 72, GREY_LABEL, "never raced: name"},
+        {0, 296, GREY_LABEL, "no lap record"},        {0, 584, GREY_LABEL, "no rank"},
+        {4, 24, WHITE_LABEL, "ranked course"},        {4, 296, WHITE_LABEL, "the player's lap record"},
+        {4, 440, GREY_LABEL, "race record of car 3"}, {4, 584, WHITE_LABEL, "won"},
+        {6, 584, GREY_LABEL, "second place"},         {15, 24, HIGHLIGHTED, "cursor row"},
         {15, 584, HIGHLIGHTED, "cursor row"},
     };
     for (const auto& c : cells) EXPECT_EQ(label_at_x(c.x, 80 + 16 * c.course), c.want) << c.what;

@@ -15,8 +15,7 @@ namespace {
 // The scratch directory as the program's own; a heap with the replay buffer.
 class Replay : public ::testing::Test {
 protected:
-    Replay() : machine(config(scratch.path().string() + "/zoltrax"))
-    {
+    Replay() : machine(config(scratch.path().string() + "/zoltrax")) {
         file_handle = -1;
         file_buffer_size = 0;
         mem_heap_init(0, 0);
@@ -25,27 +24,23 @@ protected:
         replay_length = 0;
     }
 
-    static pc98::MachineConfig config(const std::string& program)
-    {
+    static pc98::MachineConfig config(const std::string& program) {
         pc98::MachineConfig c;
         c.program_path = program;
         return c;
     }
 
-    void record(const std::vector<uint8_t>& frames)
-    {
+    void record(const std::vector<uint8_t>& frames) {
         ASSERT_FALSE(replay_rewind().is_null());
         for (uint8_t f : frames) {
-            input_bits = InputBits(0x0100 | f);   // bit 8 is not stored
+            input_bits = InputBits(0x0100 | f);  // bit 8 is not stored
             replay_put_frame();
         }
     }
 
-    static std::vector<uint8_t> header(uint16_t course, const char* version = "083")
-    {
+    static std::vector<uint8_t> header(uint16_t course, const char* version = "083") {
         std::vector<uint8_t> h = {'Z', 'O', 'L', 'T', 'R', 'A', 'X', 'V', 'T', 'R', 0x1A};
-        for (int i = 0; i < 3; ++i)
-            h.push_back(uint8_t(version[i]));
+        for (int i = 0; i < 3; ++i) h.push_back(uint8_t(version[i]));
         h.push_back(uint8_t(course));
         h.push_back(uint8_t(course >> 8));
         h.resize(32, 0);
@@ -53,17 +48,16 @@ protected:
     }
 
     // Makes DOS refuse every write to a file handle (disk full).
-    void fail_writes()
-    {
+    void fail_writes() {
         dos_entry = machine.vector(0x21);
         machine.set_vector(0x21, register_code([this](Regs& r) {
-            if (r.ah() == 0x40 && r.bx >= 5) {
-                r.ax = 5;
-                r.carry = true;
-                return;
-            }
-            far_call(dos_entry, r);
-        }));
+                               if (r.ah() == 0x40 && r.bx >= 5) {
+                                   r.ax = 5;
+                                   r.carry = true;
+                                   return;
+                               }
+                               far_call(dos_entry, r);
+                           }));
     }
 
     ScratchDirectory scratch;
@@ -71,8 +65,7 @@ protected:
     FarPtr dos_entry;
 };
 
-TEST_F(Replay, SavedFileIsTheHeaderAndOneByteAFrame)
-{
+TEST_F(Replay, SavedFileIsTheHeaderAndOneByteAFrame) {
     record({0x11, 0x95, 0x40, 0x00});
     ASSERT_EQ(replay_save(5), 0);
     std::vector<uint8_t> expected = header(5);
@@ -96,8 +89,7 @@ TEST_F(Replay, SavedFileIsTheHeaderAndOneByteAFrame)
     EXPECT_EQ(input_bits, IN_ACCEL);
 }
 
-TEST_F(Replay, LoadChecksTheHeader)
-{
+TEST_F(Replay, LoadChecksTheHeader) {
     struct Case {
         std::vector<uint8_t> file;
         int16_t result;
@@ -107,8 +99,8 @@ TEST_F(Replay, LoadChecksTheHeader)
     std::vector<uint8_t> short_head = header(3);
     short_head.pop_back();
     const Case cases[] = {
-        {header(3), 0},                          // zero frames
-        {header(4), ERR_BAD_FORMAT},             // another course's header
+        {header(3), 0},               // zero frames
+        {header(4), ERR_BAD_FORMAT},  // another course's header
         {header(3, "082"), ERR_BAD_FORMAT},
         {bad_magic, ERR_BAD_FORMAT},
         {short_head, ERR_READ_SHORT},
@@ -121,23 +113,20 @@ TEST_F(Replay, LoadChecksTheHeader)
     EXPECT_EQ(replay_load(9), ERR_FILE_MISSING);
 }
 
-TEST_F(Replay, FullBufferRecordsExactly32768FramesAndPlaybackEndsThere)
-{
+TEST_F(Replay, FullBufferRecordsExactly32768FramesAndPlaybackEndsThere) {
     record(std::vector<uint8_t>(REPLAY_BUFFER_BYTES + 10, 0x10));
     EXPECT_EQ(replay_cursor, REPLAY_BUFFER_BYTES);
     ASSERT_EQ(replay_save(0), 0);
     EXPECT_EQ(read_file("zoltvtr.000").size(), REPLAY_HEADER_BYTES + size_t(REPLAY_BUFFER_BYTES));
 
     ASSERT_EQ(replay_load(0), 0);
-    for (uint32_t i = 0; i < REPLAY_BUFFER_BYTES; ++i)
-        replay_get_frame();
+    for (uint32_t i = 0; i < REPLAY_BUFFER_BYTES; ++i) replay_get_frame();
     input_bits = IN_LEFT;
     EXPECT_EQ(replay_get_frame(), ERR_REPLAY_END);
     EXPECT_EQ(input_bits, IN_LEFT);
 }
 
-TEST_F(Replay, OverlongFileLoadsItsFirst32768Frames)
-{
+TEST_F(Replay, OverlongFileLoadsItsFirst32768Frames) {
     std::vector<uint8_t> file = header(2);
     for (uint32_t i = 0; i < REPLAY_BUFFER_BYTES + 100u; ++i)
         file.push_back(uint8_t(i < REPLAY_BUFFER_BYTES ? i % 61 : 0xAA));
@@ -150,16 +139,14 @@ TEST_F(Replay, OverlongFileLoadsItsFirst32768Frames)
     EXPECT_NE(peekb(uint16_t(replay_buffer + REPLAY_BUFFER_BYTES / 16), 0), 0xAA);
 }
 
-TEST_F(Replay, SavingReplacesTheOldFileWhole)
-{
+TEST_F(Replay, SavingReplacesTheOldFileWhole) {
     write_file("zoltvtr.007", std::vector<uint8_t>(500, 0x33));
     record({0x01});
     ASSERT_EQ(replay_save(7), 0);
     EXPECT_EQ(read_file("zoltvtr.007").size(), 33u);
 }
 
-TEST_F(Replay, FailedSaveKeepsThePreviousFile)
-{
+TEST_F(Replay, FailedSaveKeepsThePreviousFile) {
     record({0x01, 0x02});
     ASSERT_EQ(replay_save(6), 0);
     const std::vector<uint8_t> before = read_file("zoltvtr.006");
@@ -172,16 +159,14 @@ TEST_F(Replay, FailedSaveKeepsThePreviousFile)
     EXPECT_FALSE(std::filesystem::exists("zoltvtr.tmp"));
 }
 
-TEST_F(Replay, CreateFailureIsReported)
-{
-    std::filesystem::create_directory("zoltvtr.tmp");   // the new file cannot be made
+TEST_F(Replay, CreateFailureIsReported) {
+    std::filesystem::create_directory("zoltvtr.tmp");  // the new file cannot be made
     record({0x01});
     EXPECT_EQ(replay_save(1), ERR_CREATE_FAILED);
     EXPECT_FALSE(std::filesystem::exists("zoltvtr.001"));
 }
 
-TEST_F(Replay, FilesPresentMask)
-{
+TEST_F(Replay, FilesPresentMask) {
     EXPECT_EQ(replay_files_present(), 0u);
     write_file("zoltvtr.000", header(0));
     write_file("zoltvtr.015", header(15));

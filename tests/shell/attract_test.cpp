@@ -58,9 +58,7 @@ TEST_F(Attract, EveryShowingGivesBackItsOverlayMaps) {
 }
 
 TEST_F(Attract, ButtonArmsTheStopAndReleaseEndsIt) {
-    const struct {
-        uint8_t key;
-    } cases[] = {{race_keys::Z}, {race_keys::X}, {race_keys::ESC}};
+    const struct { uint8_t key; } cases[] = {{race_keys::Z}, {race_keys::X}, {race_keys::ESC}};
     for (const auto& c : cases) {
         const uint64_t press = uint64_t(m->machine().tick()) + 100;
         const uint64_t release = press + 40;

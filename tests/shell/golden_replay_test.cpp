@@ -101,7 +101,7 @@ std::string playback_keys(size_t frames, int& last_tick) {
     tap(after, "ESC");       // view point select -> course select
     tap(after + 30, "ESC");  // -> main menu, cursor on REPLAY
     tap(after + 60, "DOWN");
-    tap(after + 72, "DOWN"); // EXIT
+    tap(after + 72, "DOWN");  // EXIT
     tap(after + 90, "Z");
     last_tick = after + 400;
     return keys;
@@ -122,7 +122,9 @@ Playback play_back(const GoldenRace& g, const fs::path& replay, size_t frames) {
     int last_tick = 0;
     const std::string keys = playback_keys(frames, last_tick);
     Playback b;
-    b.run = p.run({"-l", "-c" + std::to_string(g.opponents), "--max-ticks=" + std::to_string(last_tick), "--trace=trace.txt"}, keys);
+    b.run = p.run(
+        {"-l", "-c" + std::to_string(g.opponents), "--max-ticks=" + std::to_string(last_tick), "--trace=trace.txt"},
+        keys);
     b.race = race_lines(test_support::read_lines(p.dir() / "trace.txt"));
     return b;
 }
@@ -149,8 +151,8 @@ std::string first_difference(int16_t course, const std::vector<std::string>& exp
     if (expected.size() == actual.size()) return "";
     const bool short_actual = actual.size() < expected.size();
     const std::vector<std::string>& longer = short_actual ? expected : actual;
-    s << "course " << course << ": first difference at frame " << frame_of(longer, n) << " (line " << n + 1
-      << "): the " << (short_actual ? "playback" : "golden") << " trace is shorter (" << actual.size() << " lines, golden "
+    s << "course " << course << ": first difference at frame " << frame_of(longer, n) << " (line " << n + 1 << "): the "
+      << (short_actual ? "playback" : "golden") << " trace is shorter (" << actual.size() << " lines, golden "
       << expected.size() << ")\n  expected: " << (short_actual ? expected[n] : "(nothing)")
       << "\n  actual:   " << (short_actual ? "(nothing)" : actual[n]);
     return s.str();
@@ -222,8 +224,9 @@ TEST_P(GoldenReplay, ProgramPlaysTheStoredRaceFrameForFrame) {
         << " (run with ZOLTRAX_GOLDEN_WRITE=1 to record them)";
     const std::vector<std::string> expected = test_support::read_lines(trace);
     ASSERT_GT(frame_count(expected), 500u);
-    ASSERT_EQ(expected.front().rfind("race course=" + std::to_string(g.course) + " opponents=" +
-                                          std::to_string(g.opponents) + " live=0 view=0", 0),
+    ASSERT_EQ(expected.front().rfind("race course=" + std::to_string(g.course) +
+                                         " opponents=" + std::to_string(g.opponents) + " live=0 view=0",
+                                     0),
               0u)
         << expected.front();
 

@@ -68,11 +68,11 @@ TEST_F(Labels, AttributeFillKeepsTheCharacters) {
 TEST_F(Labels, CentredLabelBoxByColour) {
     const struct {
         int16_t colour;
-        int box;   // -1: no box painted
+        int box;  // -1: no box painted
     } cases[] = {{-7, 7}, {7, 0}, {0, -1}, {-15, 15}};
     for (const auto& c : cases) {
         fill_page(5);
-        label_centred(100, "        ", c.colour);   // 8 characters: byte columns 32..47
+        label_centred(100, "        ", c.colour);  // 8 characters: byte columns 32..47
         const int inside = c.box < 0 ? 5 : c.box;
         EXPECT_EQ(at(256, 100), inside) << c.colour;
         EXPECT_EQ(at(383, 115), inside) << c.colour;
@@ -85,7 +85,7 @@ TEST_F(Labels, CentredLabelBoxByColour) {
 
 TEST_F(Labels, LabelAtBoxIsDotExact) {
     fill_page(5);
-    label_at(13, 50, "   ", -9);   // dots 13..60
+    label_at(13, 50, "   ", -9);  // dots 13..60
     EXPECT_EQ(at(13, 50), 9);
     EXPECT_EQ(at(60, 65), 9);
     EXPECT_EQ(at(12, 50), 5);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/main_menu.h"
 #include "shell/game_exit.h"
+#include "shell/main_menu.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -22,20 +22,20 @@ TEST_F(MainMenu, CursorStepsOverTheEntriesThatCannotBeChosen) {
         int ups, downs;
         int16_t chosen;
     } cases[] = {
-        {false, MENU_PRACTICE, 0, 1, MENU_RECORD},   // REPLAY is skipped going down
-        {false, MENU_RECORD, 1, 0, MENU_PRACTICE},   // and going up
-        {true, MENU_PRACTICE, 0, 1, MENU_REPLAY},
-        {true, MENU_RECORD, 1, 0, MENU_REPLAY},
-        {false, MENU_PRACTICE, 1, 0, MENU_EXIT},     // CHAMPIONSHIP is never reached
-        {true, MENU_PRACTICE, 1, 0, MENU_EXIT},
-        {false, MENU_EXIT, 0, 1, MENU_PRACTICE},
-        {true, MENU_PRACTICE, 0, 4, MENU_PRACTICE},  // a full turn down
-        {false, MENU_PRACTICE, 3, 0, MENU_PRACTICE}, // a full turn up without REPLAY
+        {false, MENU_PRACTICE, 0, 1, MENU_RECORD},  // REPLAY is skipped going down
+        {false, MENU_RECORD, 1, 0, MENU_PRACTICE},  // and going up
+        {true, MENU_PRACTICE, 0, 1, MENU_REPLAY},    {true, MENU_RECORD, 1, 0, MENU_REPLAY},
+        {false, MENU_PRACTICE, 1, 0, MENU_EXIT},  // CHAMPIONSHIP is never reached
+        {true, MENU_PRACTICE, 1, 0, MENU_EXIT},      {false, MENU_EXIT, 0, 1, MENU_PRACTICE},
+        {true, MENU_PRACTICE, 0, 4, MENU_PRACTICE},   // a full turn down
+        {false, MENU_PRACTICE, 3, 0, MENU_PRACTICE},  // a full turn up without REPLAY
         {true, MENU_PRACTICE, 4, 0, MENU_PRACTICE},
     };
     for (const auto& c : cases) {
-        if (c.replays) touch("zoltvtr.003");
-        else std::filesystem::remove("zoltvtr.003");
+        if (c.replays)
+            touch("zoltvtr.003");
+        else
+            std::filesystem::remove("zoltvtr.003");
         menu_cursor = c.start;
         Script s(host, now());
         s.taps(KEY_UP, c.ups).taps(KEY_DOWN, c.downs).tap({KEY_Z});
@@ -48,8 +48,10 @@ TEST_F(MainMenu, CursorStepsOverTheEntriesThatCannotBeChosen) {
         // REPLAY grey only without replay files.
         for (int i = 0; i < 5; ++i) {
             LabelColours want = WHITE_LABEL;
-            if (i == c.chosen) want = HIGHLIGHTED;
-            else if (i == MENU_CHAMPIONSHIP || (i == MENU_REPLAY && !c.replays)) want = GREY_LABEL;
+            if (i == c.chosen)
+                want = HIGHLIGHTED;
+            else if (i == MENU_CHAMPIONSHIP || (i == MENU_REPLAY && !c.replays))
+                want = GREY_LABEL;
             EXPECT_EQ(item(i), want) << name << " item " << i;
         }
     }
@@ -62,8 +64,8 @@ TEST_F(MainMenu, ButtonsActWhenReleased) {
         int16_t chosen;
     } cases[] = {
         {false, KEY_Z, MENU_RECORD},
-        {true, KEY_X, MENU_RECORD},     // -r: the brake button chooses
-        {false, KEY_ESC, MENU_EXIT},    // ESC ends the program from any entry
+        {true, KEY_X, MENU_RECORD},   // -r: the brake button chooses
+        {false, KEY_ESC, MENU_EXIT},  // ESC ends the program from any entry
     };
     for (const auto& c : cases) {
         game_options.confirm_mask = c.swapped ? IN_BRAKE : IN_ACCEL;

@@ -32,13 +32,13 @@ TEST(GameOptionsParse, OptionTable) {
         {{"-c1", "-c2"}, 2, true, false, 0x10},  // a later option wins
         {{"-c0", "-c"}, 0, true, false, 0x10},   // no digit: nothing changes
         {{"-c1", "-cx"}, 1, true, false, 0x10},
-        {{"-C2"}, 3, true, false, 0x10},         // upper case is no option
+        {{"-C2"}, 3, true, false, 0x10},  // upper case is no option
         {{"/l"}, 3, false, false, 0x10},
         {{"-lx"}, 3, false, false, 0x10},
-        {{"l"}, 3, true, false, 0x10},           // no leading - or /
+        {{"l"}, 3, true, false, 0x10},  // no leading - or /
         {{"-d"}, 3, true, true, 0x10},
         {{"-r"}, 3, true, false, 0x20},
-        {{"-r", "-r"}, 3, true, false, 0x20},    // sets, does not toggle
+        {{"-r", "-r"}, 3, true, false, 0x20},  // sets, does not toggle
         {{"-z", "-", "/"}, 3, true, false, 0x10},
     };
     for (const auto& c : cases) {

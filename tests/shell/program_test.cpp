@@ -59,8 +59,10 @@ Trace read_trace(const fs::path& path) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("race ", 0) == 0) t.header = line;
-        else if (line.rfind("end ", 0) == 0) t.end = line;
+        if (line.rfind("race ", 0) == 0)
+            t.header = line;
+        else if (line.rfind("end ", 0) == 0)
+            t.end = line;
         else if (line.rfind("frame ", 0) == 0) {
             TraceFrame f;
             char bar = 0;
@@ -88,9 +90,9 @@ TEST_F(Program, EndsWithTheBannerTheMessageAndTheCode) {
     tap(exit_menu, 10, "UP");
     tap(exit_menu, 30, "Z");
     tap(short_replay, 10, "DOWN");
-    tap(short_replay, 30, "Z");   // REPLAY
-    tap(short_replay, 60, "Z");   // course 0
-    tap(short_replay, 90, "Z");   // follow car 0: the load finds the file short
+    tap(short_replay, 30, "Z");  // REPLAY
+    tap(short_replay, 60, "Z");  // course 0
+    tap(short_replay, 90, "Z");  // follow car 0: the load finds the file short
     const struct {
         const char* name;
         bool record_book;
@@ -104,8 +106,14 @@ TEST_F(Program, EndsWithTheBannerTheMessageAndTheCode) {
         {"no_book", false, false, "", "512", {}, 254, NOT_FOUND},
         {"exit", true, false, keys(exit_menu), "512", {}, 0, ""},
         // Without opponents the view list offers the player and the control line.
-        {"short_replay", true, true, keys(short_replay), "512", {"-c0", shot(80, "view_select_no_opponents")},
-         256 - 30, UNKNOWN},
+        {"short_replay",
+         true,
+         true,
+         keys(short_replay),
+         "512",
+         {"-c0", shot(80, "view_select_no_opponents")},
+         256 - 30,
+         UNKNOWN},
         // Too little memory for the pattern files, then for the replay buffer.
         {"low_memory", true, false, "", "96", {}, 256 - 8, NO_MEMORY},
         {"low_memory_replay", true, false, "", "160", {}, 256 - 8, NO_MEMORY},
@@ -155,15 +163,19 @@ TEST_F(Program, PracticeRaceOnEveryCourseUntilThePauseAndQuit) {
         ASSERT_GT(go, 0) << tag;
         const int first_frame = start.frames.front().tick;
 
-        s.push_back({go, "Z"});    // accelerate from the go light on
-        tap(s, go + 250, "ESC");   // pause
-        tap(s, go + 300, "Q");     // quit: back to the course list
-        tap(s, go + 550, "ESC");   // to the main menu
-        tap(s, go + 580, "UP");    // EXIT
+        s.push_back({go, "Z"});   // accelerate from the go light on
+        tap(s, go + 250, "ESC");  // pause
+        tap(s, go + 300, "Q");    // quit: back to the course list
+        tap(s, go + 550, "ESC");  // to the main menu
+        tap(s, go + 580, "UP");   // EXIT
         tap(s, go + 610, "Z");
-        std::vector<std::string> args = {"-l", "--max-ticks=" + std::to_string(go + 1000), "--trace=trace.txt",
-                                         shot(b + 120, "round_banner_" + tag), shot(first_frame - 40, "grid_list_" + tag),
-                                         shot(go - 50, "start_lights_" + tag), shot(go + 200, "race_" + tag),
+        std::vector<std::string> args = {"-l",
+                                         "--max-ticks=" + std::to_string(go + 1000),
+                                         "--trace=trace.txt",
+                                         shot(b + 120, "round_banner_" + tag),
+                                         shot(first_frame - 40, "grid_list_" + tag),
+                                         shot(go - 50, "start_lights_" + tag),
+                                         shot(go + 200, "race_" + tag),
                                          shot(go + 280, "pause_" + tag)};
         if (k == 0) {
             args.push_back(shot(5, "main_menu"));
@@ -181,7 +193,8 @@ TEST_F(Program, PracticeRaceOnEveryCourseUntilThePauseAndQuit) {
         // No frame after the pause began; Q ended the race normally.
         EXPECT_LE(last.tick, go + 254) << tag;
         EXPECT_EQ(t.end, "end result=0") << tag;
-        EXPECT_FALSE(fs::exists(p.dir() / ("zoltvtr." + std::string(course < 10 ? "00" : "0") + std::to_string(course))))
+        EXPECT_FALSE(
+            fs::exists(p.dir() / ("zoltvtr." + std::string(course < 10 ? "00" : "0") + std::to_string(course))))
             << tag << ": a quit race leaves no replay";
     }
 }
@@ -234,12 +247,12 @@ TEST_F(Program, RecordListAndScrollingPage) {
     std::vector<std::pair<int, std::string>> s;
     tap(s, 10, "DOWN");  // RECORD (no replays)
     tap(s, 22, "Z");
-    tap(s, 50, "Z");     // the first course's page
+    tap(s, 50, "Z");  // the first course's page
     s.push_back({80, "DOWN"});
     s.push_back({320, ""});
-    tap(s, 340, "ESC");  // back to the list
-    tap(s, 360, "ESC");  // back to the menu
-    tap(s, 380, "DOWN"); // EXIT
+    tap(s, 340, "ESC");   // back to the list
+    tap(s, 360, "ESC");   // back to the menu
+    tap(s, 380, "DOWN");  // EXIT
     tap(s, 400, "Z");
     ScratchProgram p("records");
     const ProgramRun r = p.run({"-l", "--max-ticks=1000", shot(40, "record_list"), shot(70, "record_page_top"),
@@ -252,9 +265,9 @@ TEST_F(Program, LogosBeforeTheMenu) {
     std::vector<std::pair<int, std::string>> s;
     tap(s, 400, "ESC");
     ScratchProgram p("logos");
-    const ProgramRun r = p.run({"--max-ticks=1000", shot(100, "logo_kumo"), shot(260, "logo_library"),
-                                shot(390, "main_menu_after_logos")},
-                               keys(s));
+    const ProgramRun r = p.run(
+        {"--max-ticks=1000", shot(100, "logo_kumo"), shot(260, "logo_library"), shot(390, "main_menu_after_logos")},
+        keys(s));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out.find(UNKNOWN), std::string::npos);
 }

@@ -64,7 +64,7 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     tap(after, "ESC");       // view point select -> course select
     tap(after + 30, "ESC");  // -> main menu, cursor on REPLAY
     tap(after + 60, "DOWN");
-    tap(after + 72, "DOWN"); // EXIT
+    tap(after + 72, "DOWN");  // EXIT
     tap(after + 90, "Z");
     const auto shot = [](int tick, const char* name) {
         return "--shot=" + std::to_string(tick) + ":" + (test_support::artifact_dir() / name).string() + ".png";
@@ -86,16 +86,18 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     keys.clear();
     tap(10, "DOWN");
     tap(22, "Z");
-    tap(50, "Z");   // course 1, the only one with a replay file
+    tap(50, "Z");  // course 1, the only one with a replay file
     tap(80, "Z");
     tap(120, "ESC");
     tap(150, "ESC");
     tap(180, "DOWN");
     tap(192, "DOWN");
     tap(210, "Z");
-    const test_support::ProgramRun refused = other.run({"-l", "--max-ticks=1000", "--trace=trace.txt", shot(110, "view_select_after_refused_replay")}, keys);
+    const test_support::ProgramRun refused =
+        other.run({"-l", "--max-ticks=1000", "--trace=trace.txt", shot(110, "view_select_after_refused_replay")}, keys);
     EXPECT_EQ(refused.exit_code, 0) << refused.err;
-    for (const std::string& line : test_support::read_lines(other.dir() / "trace.txt")) EXPECT_NE(line.rfind("race ", 0), 0u) << line;
+    for (const std::string& line : test_support::read_lines(other.dir() / "trace.txt"))
+        EXPECT_NE(line.rfind("race ", 0), 0u) << line;
     EXPECT_EQ(refused.out.find("原因不明"), std::string::npos);
 
     // The record screens with the race's records in the book.
@@ -107,9 +109,8 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     tap(110, "ESC");
     tap(130, "DOWN");
     tap(150, "Z");
-    const test_support::ProgramRun shown =
-        records.run({"-l", "--max-ticks=1000", shot(40, "record_list_after_race"), shot(80, "record_page_after_race")},
-                    keys);
+    const test_support::ProgramRun shown = records.run(
+        {"-l", "--max-ticks=1000", shot(40, "record_list_after_race"), shot(80, "record_page_after_race")}, keys);
     EXPECT_EQ(shown.exit_code, 0) << shown.err;
 }
 

@@ -12,7 +12,8 @@ using namespace shell_test;
 class CourseSelect : public ShellScreen {
 protected:
     CourseSelect() {
-        for (const char* name : {"zoltmap.000", "zoltmap.001", "zoltmap.003", "zoltmap.005", "zoltmap.014"}) touch(name);
+        for (const char* name : {"zoltmap.000", "zoltmap.001", "zoltmap.003", "zoltmap.005", "zoltmap.014"})
+            touch(name);
     }
     LabelColours course(int i) { return label_centred_colours(64 + 16 * i, course_table[i].course_info); }
 };
@@ -23,27 +24,27 @@ TEST_F(CourseSelect, CursorVisitsOnlyCoursesWithAMapAndWraps) {
         int ups, downs;
         int16_t chosen;
     } cases[] = {
-        {0, 0, 1, 1}, {0, 0, 2, 3}, {0, 0, 3, 5}, {0, 0, 4, 14},
-        {14, 0, 1, 0},   // wraps going down
-        {0, 1, 0, 14},   // and going up
-        {5, 2, 0, 1},
-        {7, 0, 0, 14},   // a cursor on a course without a map moves forward on opening
+        {0, 0, 1, 1},  {0, 0, 2, 3},  {0, 0, 3, 5}, {0, 0, 4, 14}, {14, 0, 1, 0},  // wraps going down
+        {0, 1, 0, 14},                                                             // and going up
+        {5, 2, 0, 1},  {7, 0, 0, 14},  // a cursor on a course without a map moves forward on opening
         {15, 0, 0, 0},
     };
     for (const auto& c : cases) {
         course_cursor = c.start;
         Script s(host, now());
         s.taps(KEY_UP, c.ups).taps(KEY_DOWN, c.downs).tap({KEY_Z});
-        const std::string name = std::to_string(c.start) + " up " + std::to_string(c.ups) + " down " +
-                                 std::to_string(c.downs);
+        const std::string name =
+            std::to_string(c.start) + " up " + std::to_string(c.ups) + " down " + std::to_string(c.downs);
         EXPECT_EQ(course_select(1), c.chosen) << name;
         EXPECT_EQ(course_cursor, uint16_t(c.chosen)) << name;
         // All sixteen names are shown; the eleven without a map in grey.
         int grey = 0;
         for (int i = 0; i < 16; ++i) {
             const LabelColours got = course(i);
-            if (i == c.chosen) EXPECT_EQ(got, HIGHLIGHTED) << name << " course " << i;
-            else EXPECT_TRUE(got == WHITE_LABEL || got == GREY_LABEL) << name << " course " << i << " " << got;
+            if (i == c.chosen)
+                EXPECT_EQ(got, HIGHLIGHTED) << name << " course " << i;
+            else
+                EXPECT_TRUE(got == WHITE_LABEL || got == GREY_LABEL) << name << " course " << i << " " << got;
             grey += got == GREY_LABEL;
         }
         EXPECT_EQ(grey, 11) << name;
@@ -66,8 +67,8 @@ TEST_F(CourseSelect, ReplayModeOffersOnlyCoursesWithMapAndReplay) {
         EXPECT_EQ(course_select(0), c.chosen) << c.start << " down " << c.downs;
     }
     EXPECT_EQ(course(5), WHITE_LABEL);
-    EXPECT_EQ(course(1), GREY_LABEL);   // a map but no replay
-    EXPECT_EQ(course(7), GREY_LABEL);   // a replay but no map
+    EXPECT_EQ(course(1), GREY_LABEL);  // a map but no replay
+    EXPECT_EQ(course(7), GREY_LABEL);  // a replay but no map
 }
 
 TEST_F(CourseSelect, NothingToReplayLeavesAtOnce) {
@@ -83,10 +84,8 @@ TEST_F(CourseSelect, CancelAndEscGoBack) {
         bool swapped;
         int16_t result;
     } cases[] = {
-        {{KEY_X}, false, -1},
-        {{KEY_ESC}, false, -1},
-        {{KEY_Z, KEY_X}, false, -1},   // both buttons at once: cancel wins
-        {{KEY_X}, true, 1},            // -r: brake confirms
+        {{KEY_X}, false, -1}, {{KEY_ESC}, false, -1}, {{KEY_Z, KEY_X}, false, -1},  // both buttons at once: cancel wins
+        {{KEY_X}, true, 1},                                                         // -r: brake confirms
         {{KEY_Z}, true, -1},
     };
     for (const auto& c : cases) {
@@ -110,17 +109,11 @@ TEST_F(ViewSelect, OnlyRacingCarsAndTheControlLineCanBeChosen) {
         int ups, downs;
         int16_t chosen;
     } cases[] = {
-        {0, 0, 0, 1, 8},   // no opponents: car 0 and the control line only
-        {0, 0, 1, 0, 8},   // up from car 0 is the control line
-        {0, 8, 0, 1, 0},
-        {0, 8, 1, 0, 0},
-        {0, 0, 0, 2, 0},
-        {3, 0, 0, 1, 1},
-        {3, 3, 0, 1, 8},
-        {3, 8, 1, 0, 3},
-        {3, 0, 1, 0, 8},
-        {1, 8, 0, 4, 0},   // 8 -> 0 -> 1 -> 8 -> 0
-        {0, 2, 0, 0, 0},   // a car that no longer races is not offered
+        {0, 0, 0, 1, 8},  // no opponents: car 0 and the control line only
+        {0, 0, 1, 0, 8},  // up from car 0 is the control line
+        {0, 8, 0, 1, 0}, {0, 8, 1, 0, 0}, {0, 0, 0, 2, 0}, {3, 0, 0, 1, 1},
+        {3, 3, 0, 1, 8}, {3, 8, 1, 0, 3}, {3, 0, 1, 0, 8}, {1, 8, 0, 4, 0},  // 8 -> 0 -> 1 -> 8 -> 0
+        {0, 2, 0, 0, 0},  // a car that no longer races is not offered
     };
     for (const auto& c : cases) {
         view_cursor = c.start;
@@ -136,8 +129,8 @@ TEST_F(ViewSelect, OnlyRacingCarsAndTheControlLineCanBeChosen) {
         }
         const bool fixed = c.chosen == 8;
         EXPECT_EQ(label_centred_colours(84, "CONTROL LINE"), fixed ? HIGHLIGHTED : WHITE_LABEL) << name;
-        EXPECT_EQ(label_at_x(80, 64), fixed ? HIGHLIGHTED : WHITE_LABEL) << name;     // FIX POINT
-        EXPECT_EQ(label_at_x(80, 128), fixed ? WHITE_LABEL : HIGHLIGHTED) << name;    // TRACE CAR
+        EXPECT_EQ(label_at_x(80, 64), fixed ? HIGHLIGHTED : WHITE_LABEL) << name;   // FIX POINT
+        EXPECT_EQ(label_at_x(80, 128), fixed ? WHITE_LABEL : HIGHLIGHTED) << name;  // TRACE CAR
     }
 }
 

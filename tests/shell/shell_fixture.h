@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "graphics/video.h"
-#include "host/harness.h"
 #include "graphics/vsync.h"
+#include "host/harness.h"
 #include "input/input.h"
 #include "machine/character_generator.h"
 #include "machine/keyboard.h"

@@ -32,18 +32,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t SOAK_SEED = 0x5EED2026;      // ZOLTRAX_SOAK_SEED=<number> soaks with another
+constexpr uint32_t SOAK_SEED = 0x5EED2026;  // ZOLTRAX_SOAK_SEED=<number> soaks with another
 constexpr int16_t OPPONENTS_MAX = 3;
-constexpr uint32_t LIVE_FRAME_LIMIT = 12000;   // a disturbed pilot finishes far sooner
-constexpr uint32_t REPLAY_OVERRUN = 300;       // frames a replay may run past its recording
-constexpr uint64_t STALL_TICKS = 4000;         // retraces without a new race frame
-constexpr uint32_t STUCK_FRAMES = 150;         // frames car 0 may stay near one place
-constexpr int32_t STUCK_RADIUS = 48;           // pixels it must get away from it
-constexpr int RECOVERY_TICKS = 64;             // a steering key held, with throttle now and then
-constexpr int GIVE_UP_RECOVERIES = 6;          // tries in one place before the player quits
+constexpr uint32_t LIVE_FRAME_LIMIT = 12000;  // a disturbed pilot finishes far sooner
+constexpr uint32_t REPLAY_OVERRUN = 300;      // frames a replay may run past its recording
+constexpr uint64_t STALL_TICKS = 4000;        // retraces without a new race frame
+constexpr uint32_t STUCK_FRAMES = 150;        // frames car 0 may stay near one place
+constexpr int32_t STUCK_RADIUS = 48;          // pixels it must get away from it
+constexpr int RECOVERY_TICKS = 64;            // a steering key held, with throttle now and then
+constexpr int GIVE_UP_RECOVERIES = 6;         // tries in one place before the player quits
 
-uint32_t soak_seed()
-{
+uint32_t soak_seed() {
     const char* given = std::getenv("ZOLTRAX_SOAK_SEED");
     return given != nullptr && *given != 0 ? uint32_t(std::strtoul(given, nullptr, 0)) : SOAK_SEED;
 }
@@ -71,13 +70,11 @@ struct HeapFigures {
     uint16_t patterns = 0;
     bool chain_sound = true;
 
-    bool same_as(const HeapFigures& o) const
-    {
+    bool same_as(const HeapFigures& o) const {
         return chain_sound && o.chain_sound && free_paras == o.free_paras && bottom == o.bottom &&
                patterns == o.patterns;
     }
-    std::string text() const
-    {
+    std::string text() const {
         std::ostringstream s;
         s << "free=" << free_paras << " paragraphs, heap_bottom=" << bottom << ", heap_lowest=" << lowest
           << ", blocks in use=" << used_blocks << ", patterns=" << patterns
@@ -86,15 +83,13 @@ struct HeapFigures {
     }
 };
 
-HeapFigures heap_figures()
-{
+HeapFigures heap_figures() {
     HeapFigures f;
     f.bottom = heap_bottom;
     f.lowest = heap_lowest;
     f.patterns = pattern_count;
     f.chain_sound = heap_bottom <= heap_lowest && heap_lowest <= heap_top;
-    if (f.chain_sound)
-        f.free_paras = uint32_t(heap_lowest - heap_bottom);
+    if (f.chain_sound) f.free_paras = uint32_t(heap_lowest - heap_bottom);
     uint16_t h = heap_lowest;
     while (f.chain_sound && h < heap_top) {
         const MemBlockHeader* block = reinterpret_cast<const MemBlockHeader*>(far_ram(h, 0));
@@ -116,8 +111,7 @@ struct BookImage {
     std::vector<uint8_t> courses, cars;
     uint16_t valid = 0;
 
-    static BookImage held()
-    {
+    static BookImage held() {
         BookImage b;
         const auto* c = reinterpret_cast<const uint8_t*>(course_table);
         const auto* k = reinterpret_cast<const uint8_t*>(car_table);
@@ -126,8 +120,7 @@ struct BookImage {
         b.valid = course_definitions_valid;
         return b;
     }
-    void put_back() const
-    {
+    void put_back() const {
         std::memcpy(course_table, courses.data(), COURSE_TABLE_BYTES);
         std::memcpy(car_table, cars.data(), CAR_TABLE_BYTES);
         course_definitions_valid = valid;
@@ -136,8 +129,7 @@ struct BookImage {
 
 // "" when equal, else where the first byte differs.
 std::string first_difference(const std::vector<uint8_t>& held, const std::vector<uint8_t>& loaded, size_t record,
-                             const char* table)
-{
+                             const char* table) {
     for (size_t i = 0; i < held.size(); ++i)
         if (held[i] != loaded[i]) {
             std::ostringstream s;
@@ -148,8 +140,7 @@ std::string first_difference(const std::vector<uint8_t>& held, const std::vector
     return "";
 }
 
-std::vector<uint8_t> file_bytes(const fs::path& path)
-{
+std::vector<uint8_t> file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -171,8 +162,7 @@ public:
     int start_delay = 0, start_ticks = 0;
 
     void at_frame(uint32_t frame, std::vector<KeyPhase> phases) { events_.push_back({frame, std::move(phases)}); }
-    void burst(uint32_t frame, int ticks, std::vector<uint8_t> keys)
-    {
+    void burst(uint32_t frame, int ticks, std::vector<uint8_t> keys) {
         bursts_.push_back({frame, ticks, std::move(keys)});
     }
 
@@ -182,8 +172,7 @@ public:
     const std::string& held_in_wall() const { return held_in_wall_; }
     const std::string& forced() const { return forced_; }
 
-    std::vector<uint8_t> operator()(uint64_t tick)
-    {
+    std::vector<uint8_t> operator()(uint64_t tick) {
         if (!seen_) {
             seen_ = true;
             first_tick_ = tick;
@@ -193,18 +182,15 @@ public:
         if (race_frame != last_frame_) {
             last_frame_ = race_frame;
             change_tick_ = tick;
-            if (pilot)
-                watch_for_standstill(tick);
+            if (pilot) watch_for_standstill(tick);
         }
         if (forced_.empty() && (race_frame >= frame_limit || tick - change_tick_ > STALL_TICKS)) {
-            forced_ = race_frame >= frame_limit
-                          ? "frame limit " + std::to_string(frame_limit) + " reached"
-                          : "no frame for " + std::to_string(STALL_TICKS) + " retraces at frame " +
-                                std::to_string(race_frame);
+            forced_ = race_frame >= frame_limit ? "frame limit " + std::to_string(frame_limit) + " reached"
+                                                : "no frame for " + std::to_string(STALL_TICKS) +
+                                                      " retraces at frame " + std::to_string(race_frame);
             forced_tick_ = tick;
         }
-        if (!forced_.empty())
-            return note(phase_keys(quit_phases(), (tick - forced_tick_) % 8));
+        if (!forced_.empty()) return note(phase_keys(quit_phases(), (tick - forced_tick_) % 8));
         if (gave_up_tick_ != 0 && tick >= gave_up_tick_)
             return note(phase_keys(quit_phases(), (tick - gave_up_tick_) % 8));
 
@@ -214,8 +200,7 @@ public:
                 event_start_ = tick;
             }
             const std::vector<KeyPhase>& phases = events_[next_event_].phases;
-            if (tick - event_start_ < total_ticks(phases))
-                return note(phase_keys(phases, tick - event_start_));
+            if (tick - event_start_ < total_ticks(phases)) return note(phase_keys(phases, tick - event_start_));
             ++next_event_;
             event_active_ = false;
         }
@@ -224,8 +209,7 @@ public:
                 burst_active_ = true;
                 burst_start_ = tick;
             }
-            if (tick - burst_start_ < uint64_t(bursts_[next_burst_].ticks))
-                return bursts_[next_burst_].keys;
+            if (tick - burst_start_ < uint64_t(bursts_[next_burst_].ticks)) return bursts_[next_burst_].keys;
             ++next_burst_;
             burst_active_ = false;
         }
@@ -236,16 +220,14 @@ public:
                 // frames, and so its steering, always on the same page. A
                 // frame sees the keys held before it and during it.
                 const uint8_t steer = recoveries_ % 2 ? race_keys::LEFT : race_keys::RIGHT;
-                if (race_frame % 3 == 2)
-                    return {race_keys::Z, steer};
+                if (race_frame % 3 == 2) return {race_keys::Z, steer};
                 return {steer};
             }
             recovery_active_ = false;
         }
         if (race_frame == 0) {
             const uint64_t into = tick - first_tick_;
-            if (into >= uint64_t(start_delay) && into < uint64_t(start_delay + start_ticks))
-                return start_keys;
+            if (into >= uint64_t(start_delay) && into < uint64_t(start_delay + start_ticks)) return start_keys;
             return {};
         }
         return pilot ? pilot_keys() : std::vector<uint8_t>{};
@@ -262,36 +244,29 @@ private:
         std::vector<uint8_t> keys;
     };
 
-    static uint64_t total_ticks(const std::vector<KeyPhase>& phases)
-    {
+    static uint64_t total_ticks(const std::vector<KeyPhase>& phases) {
         uint64_t n = 0;
-        for (const KeyPhase& p : phases)
-            n += uint64_t(p.ticks);
+        for (const KeyPhase& p : phases) n += uint64_t(p.ticks);
         return n;
     }
-    static std::vector<uint8_t> phase_keys(const std::vector<KeyPhase>& phases, uint64_t into)
-    {
+    static std::vector<uint8_t> phase_keys(const std::vector<KeyPhase>& phases, uint64_t into) {
         for (const KeyPhase& p : phases) {
-            if (into < uint64_t(p.ticks))
-                return p.keys;
+            if (into < uint64_t(p.ticks)) return p.keys;
             into -= uint64_t(p.ticks);
         }
         return {};
     }
     // Where car 0 stands inside a wall cell within the probe radius of its
     // centre: every move from there touches that cell, and no keys get it out.
-    static std::string wall_holding(const CarRecord& car, int16_t page)
-    {
+    static std::string wall_holding(const CarRecord& car, int16_t page) {
         const int16_t x = car.x[page], y = car.y[page];
         const int32_t dx = x - ((x & ~15) + 8), dy = y - ((y & ~15) + 8);
         const bool wall = (cell_code(race_course, x, y, car.level[page]) >> 6) == CLASS_WALL;
-        if (!wall || dx * dx + dy * dy > PROBE_RADIUS * PROBE_RADIUS)
-            return "";
+        if (!wall || dx * dx + dy * dy > PROBE_RADIUS * PROBE_RADIUS) return "";
         return "car 0 held in the wall cell at " + std::to_string(x) + "," + std::to_string(y) + " frame " +
                std::to_string(race_frame);
     }
-    void watch_for_standstill(uint64_t tick)
-    {
+    void watch_for_standstill(uint64_t tick) {
         const CarRecord& car = car_table[0];
         const int16_t page = int16_t(race_state.page);
         const int32_t x = car.x[page];
@@ -319,11 +294,9 @@ private:
             anchor_frame_ = race_frame;
         }
     }
-    std::vector<uint8_t> note(std::vector<uint8_t> keys)
-    {
+    std::vector<uint8_t> note(std::vector<uint8_t> keys) {
         for (uint8_t k : keys)
-            if (k == race_keys::Q)
-                quit_pressed_ = true;
+            if (k == race_keys::Q) quit_pressed_ = true;
         return keys;
     }
 
@@ -342,8 +315,7 @@ private:
 };
 
 // Keys a player might mash instead of driving for a few retraces.
-std::vector<uint8_t> disturbance(SoakRandom& rnd)
-{
+std::vector<uint8_t> disturbance(SoakRandom& rnd) {
     using namespace race_keys;
     static const std::vector<uint8_t> choices[] = {
         {LEFT}, {RIGHT}, {X}, {Z, LEFT}, {Z, RIGHT}, {X, LEFT}, {X, RIGHT}, {}, {Z, X}, {LEFT, RIGHT},
@@ -353,11 +325,9 @@ std::vector<uint8_t> disturbance(SoakRandom& rnd)
 
 // Pauses of random length at random frames, in frame order, and the frame
 // of a quit from the pause when `quit`.
-void plan_pauses_and_quit(SoakPlayer& player, SoakRandom& rnd, uint32_t frames, bool quit, std::ostringstream& plan)
-{
+void plan_pauses_and_quit(SoakPlayer& player, SoakRandom& rnd, uint32_t frames, bool quit, std::ostringstream& plan) {
     std::vector<uint32_t> at;
-    for (int n = rnd.between(0, 2); n > 0; --n)
-        at.push_back(uint32_t(rnd.between(1, int(frames))));
+    for (int n = rnd.between(0, 2); n > 0; --n) at.push_back(uint32_t(rnd.between(1, int(frames))));
     std::sort(at.begin(), at.end());
     for (uint32_t f : at) {
         const int held = rnd.between(2, 6), shown = rnd.between(1, 400);
@@ -380,8 +350,7 @@ struct RaceOutcome {
     uint32_t last_frame = 0;
     std::vector<uint16_t> lap_clocks;
 
-    static RaceOutcome now(int16_t course, int16_t opponents)
-    {
+    static RaceOutcome now(int16_t course, int16_t opponents) {
         RaceOutcome o;
         o.opponents = opponents;
         o.last_frame = race_frame;
@@ -398,18 +367,15 @@ struct SoakTotals {
 
 class RaceSoak : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!RaceMachine::data_built())
-            GTEST_SKIP() << "the program and its data are not built";
+    void SetUp() override {
+        if (!RaceMachine::data_built()) GTEST_SKIP() << "the program and its data are not built";
     }
 
     // The checks after every race: heap and pattern bank as before, the book
     // on disk loads and holds what the game holds (`cars_saved`: a replay
     // moves the cars without saving them), and the game goes on with the
     // tables it held.
-    void check_after(const HeapFigures& before, bool cars_saved)
-    {
+    void check_after(const HeapFigures& before, bool cars_saved) {
         const HeapFigures after = heap_figures();
         EXPECT_TRUE(after.same_as(before)) << "heap before: " << before.text() << "\nheap after:  " << after.text();
         const BookImage held = BookImage::held();
@@ -424,8 +390,7 @@ protected:
     }
 };
 
-TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndReplaysSound)
-{
+TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndReplaysSound) {
     RaceMachine m("soak");
     ASSERT_TRUE(m.start_up(0));
     m.trace_off();
@@ -433,14 +398,12 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
     std::vector<std::pair<int16_t, int16_t>> races;
     for (int16_t c = 0; c < COURSE_COUNT; ++c)
         if (present & (1u << c))
-            for (int16_t n = 0; n <= OPPONENTS_MAX; ++n)
-                races.push_back({c, n});
+            for (int16_t n = 0; n <= OPPONENTS_MAX; ++n) races.push_back({c, n});
     ASSERT_EQ(races.size(), 20u) << "present courses mask " << present;
 
     const uint32_t seed = soak_seed();
     SoakRandom rnd(seed);
-    for (size_t i = races.size() - 1; i > 0; --i)
-        std::swap(races[i], races[rnd.below(uint32_t(i + 1))]);
+    for (size_t i = races.size() - 1; i > 0; --i) std::swap(races[i], races[rnd.below(uint32_t(i + 1))]);
 
     const HeapFigures at_start = heap_figures();
     ASSERT_TRUE(at_start.chain_sound) << at_start.text();
@@ -450,15 +413,14 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
     for (size_t i = 0; i < races.size(); ++i) {
         const auto [course, opponents] = races[i];
         std::ostringstream plan;
-        plan << "race " << i << " course " << course << " opponents " << opponents << " seed 0x" << std::hex
-             << seed << std::dec << ":";
+        plan << "race " << i << " course " << course << " opponents " << opponents << " seed 0x" << std::hex << seed
+             << std::dec << ":";
 
         SoakPlayer player;
         const bool quit = rnd.one_in(4);
         plan_pauses_and_quit(player, rnd, 3000, quit, plan);
         std::vector<uint32_t> burst_frames;
-        for (int n = rnd.between(0, 12); n > 0; --n)
-            burst_frames.push_back(uint32_t(rnd.between(1, 4000)));
+        for (int n = rnd.between(0, 12); n > 0; --n) burst_frames.push_back(uint32_t(rnd.between(1, 4000)));
         std::sort(burst_frames.begin(), burst_frames.end());
         for (uint32_t f : burst_frames) {
             const int ticks = rnd.between(2, 16);
@@ -502,8 +464,7 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
             EXPECT_EQ(file_bytes(replay_file), replay_before) << "a quit race changed the replay file";
         }
         check_after(before, true);
-        if (::testing::Test::HasFailure())
-            return;
+        if (::testing::Test::HasFailure()) return;
 
         // Now and then a replay of a finished course, from any view point.
         if (i + 1 < races.size() && !finished_with.empty() && rnd.one_in(2)) {
@@ -537,17 +498,17 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
                 EXPECT_EQ(RaceOutcome::now(rc, rn).lap_clocks, recorded.lap_clocks) << "replay gave other lap clocks";
             }
             check_after(rbefore, false);
-            if (::testing::Test::HasFailure())
-                return;
+            if (::testing::Test::HasFailure()) return;
         }
     }
 
     const HeapFigures at_end = heap_figures();
     EXPECT_TRUE(at_end.same_as(at_start)) << "start: " << at_start.text() << "\nend:   " << at_end.text();
-    std::printf("soak: %d finished, %d quit (%d given up stuck), %d replays (%d to the end), %d tries to get car 0 "
-                "unstuck; heap %s\n",
-                totals.finished, totals.quit, totals.gave_up, totals.replays, totals.replays_finished,
-                totals.recoveries, at_end.text().c_str());
+    std::printf(
+        "soak: %d finished, %d quit (%d given up stuck), %d replays (%d to the end), %d tries to get car 0 "
+        "unstuck; heap %s\n",
+        totals.finished, totals.quit, totals.gave_up, totals.replays, totals.replays_finished, totals.recoveries,
+        at_end.text().c_str());
 }
 
 }  // namespace

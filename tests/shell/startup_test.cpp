@@ -51,7 +51,8 @@ struct MachineState {
                 s.user_glyphs.insert(s.user_glyphs.end(), g, g + pc98::CharacterGenerator::kGlyphBytes);
             }
         for (int page = 0; page < 2; ++page)
-            for (int k = 0; k < 4; ++k) s.graphics.insert(s.graphics.end(), m.vram().plane(page, k), m.vram().plane(page, k) + 32000);
+            for (int k = 0; k < 4; ++k)
+                s.graphics.insert(s.graphics.end(), m.vram().plane(page, k), m.vram().plane(page, k) + 32000);
         return s;
     }
 };
@@ -138,9 +139,9 @@ TEST_F(StartUp, SetsUpTheMachineAndExitPutsItBack) {
         uint8_t code;
         const char* message;
     } cases[] = {
-        {{"-l"}, true, 40, 0, 0, ""},     // EXIT from the main menu
-        {{}, true, 400, 0, 0, ""},        // the same after the logos
-        {{"-l"}, true, 40, 512, 0, ""},   // screens saved in expanded memory
+        {{"-l"}, true, 40, 0, 0, ""},                                            // EXIT from the main menu
+        {{}, true, 400, 0, 0, ""},                                               // the same after the logos
+        {{"-l"}, true, 40, 512, 0, ""},                                          // screens saved in expanded memory
         {{"-l"}, false, 40, 0, 254, "必要なファイルが見つかりません.\r\n\r\n"},  // the record book is missing
     };
     int patterns_in_menu = -1;
@@ -246,8 +247,8 @@ TEST_F(StartUp, ReplayFileGoneBeforeTheLoadEndsWithFileMissing) {
     std::ofstream(replay) << "ZOLTRAX";
     Script s(host, 10);
     s.tap({KEY_DOWN}).tap({KEY_Z}).tap({}, 20, 0).tap({KEY_Z});  // REPLAY, course 0
-    const uint64_t view_select = s.end();                       // the file goes here
-    s.tap({}, 10, 0).tap({KEY_Z});                              // follow the player
+    const uint64_t view_select = s.end();                        // the file goes here
+    s.tap({}, 10, 0).tap({KEY_Z});                               // follow the player
     host.watch = [&](uint64_t tick) {
         if (tick == view_select) fs::remove(replay);
     };

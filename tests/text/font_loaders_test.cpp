@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "files/memory_blocks.h"
 #include "files/result_codes.h"
+#include "font_file.h"
 #include "machine/character_generator.h"
 #include "machine/machine.h"
 #include "text/user_font.h"
-#include "font_file.h"
 
 namespace {
 
@@ -82,8 +82,7 @@ TEST_F(FontLoading, CgLoadAcceptsOnlyTheFullSixteenDotFont) {
         EXPECT_EQ(cg_load_font(path.c_str()), c.result) << c.what;
         EXPECT_EQ(heap_bottom, bottom) << c.what << ": work area not given back";
         for (unsigned code : {0u, 65u, 200u, 255u}) {
-            const std::vector<uint8_t> want =
-                c.result ? file_glyph(code, 32, 9) : std::vector<uint8_t>(32, 0xA5);
+            const std::vector<uint8_t> want = c.result ? file_glyph(code, 32, 9) : std::vector<uint8_t>(32, 0xA5);
             EXPECT_EQ(user_glyph_rows(code), want) << c.what << " glyph " << code;
         }
     }

@@ -15,7 +15,7 @@ namespace {
 void set_user_glyph(pc98::Machine& m, uint8_t c, uint8_t seed) {
     uint8_t* g = m.cg().user_glyph(0x76 + (c >> 7), c & 0x7F);
     for (int r = 0; r < 16; ++r) {
-        g[r] = uint8_t(seed + r * 17);        // left half
+        g[r] = uint8_t(seed + r * 17);         // left half
         g[16 + r] = uint8_t(~(seed + r * 5));  // right half
     }
 }
@@ -26,7 +26,8 @@ struct PlaneModel {
     std::vector<uint8_t> planes[4];
 
     explicit PlaneModel(const pc98::GraphicsVram& vram) {
-        for (int p = 0; p < 4; ++p) planes[p].assign(vram.plane(0, p), vram.plane(0, p) + pc98::GraphicsVram::kPlaneBytes);
+        for (int p = 0; p < 4; ++p)
+            planes[p].assign(vram.plane(0, p), vram.plane(0, p) + pc98::GraphicsVram::kPlaneBytes);
     }
     // `g`: 32 bytes, left rows then right rows.
     void put(const uint8_t* g, unsigned x, unsigned y, uint16_t colour) {
@@ -60,8 +61,8 @@ protected:
     void expect_planes(const PlaneModel& model) {
         for (int p = 0; p < 4; ++p)
             for (unsigned i = 0; i < pc98::GraphicsVram::kPlaneBytes; ++i)
-                ASSERT_EQ(plane_byte(p, i), model.planes[p][i]) << "plane " << p << " line " << i / 80 << " byte "
-                                                                << i % 80;
+                ASSERT_EQ(plane_byte(p, i), model.planes[p][i])
+                    << "plane " << p << " line " << i / 80 << " byte " << i % 80;
     }
     void expect_hardware_left_clean() {
         EXPECT_EQ(machine.vram().charger().op(), pc98::GraphicsCharger::Op::Off);

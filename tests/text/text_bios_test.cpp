@@ -18,7 +18,7 @@ struct FakeExtensions {
     bool ext2 = false;
     bool ext2_mode = false;
     uint8_t crt_mode = 0x08;
-    std::string marker;  // the text at ES:DI of the probe
+    std::string marker;                                // the text at ES:DI of the probe
     std::vector<std::pair<uint16_t, uint16_t>> calls;  // AX, BX
 
     void answer(Regs& r) {
@@ -66,9 +66,9 @@ TEST_F(TextBios, CapabilitiesFromTheProbes) {
         TextBiosCaps caps;
     } cases[] = {
         {false, 0, false, false, 0},
-        {true, 0x1301, false, false, CAPS_30LINE},                       // version 1.13
-        {true, 0x1401, false, false, CAPS_30LINE | CAPS_30LINE_NEW},     // version 1.14
-        {true, 0x0002, false, false, CAPS_30LINE | CAPS_30LINE_NEW},     // version 2.00
+        {true, 0x1301, false, false, CAPS_30LINE},                    // version 1.13
+        {true, 0x1401, false, false, CAPS_30LINE | CAPS_30LINE_NEW},  // version 1.14
+        {true, 0x0002, false, false, CAPS_30LINE | CAPS_30LINE_NEW},  // version 2.00
         {false, 0, true, false, CAPS_EXT2},
         {false, 0, true, true, CAPS_EXT2 | CAPS_EXT2_MODE},
         {true, 0x1401, true, true, CAPS_30LINE | CAPS_30LINE_NEW | CAPS_EXT2 | CAPS_EXT2_MODE},

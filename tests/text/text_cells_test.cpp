@@ -20,8 +20,8 @@ TEST_F(TextCells, PutcWritesOneOrTwoCells) {
         uint16_t left;
         uint16_t right;  // kMark: only one cell written
     } cases[] = {
-        {0x0041, 0x0041, kMark},  // ASCII
-        {0x00B1, 0x00B1, kMark},  // half-width katakana
+        {0x0041, 0x0041, kMark},   // ASCII
+        {0x00B1, 0x00B1, kMark},   // half-width katakana
         {0x889F, 0x2110, 0x2190},  // Shift-JIS, JIS 3021h
         {0x3021, 0x2110, 0x2190},  // the same as a JIS code
         {0x82A0, 0x2204, 0x2284},  // trail byte >= 9Fh: JIS 2422h
@@ -41,7 +41,10 @@ TEST_F(TextCells, PutcWritesOneOrTwoCells) {
 }
 
 TEST_F(TextCells, PutsAdvancesOneCellPerByteAndTwoPerKanji) {
-    text_puts(5, 7, "A\xB1\x88\x9F" "B", 0x0041);
+    text_puts(5, 7,
+              "A\xB1\x88\x9F"
+              "B",
+              0x0041);
     const uint16_t expected[] = {0x0041, 0x00B1, 0x2110, 0x2190, 0x0042};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(cell_at(5 + i, 7), expected[i]) << i;

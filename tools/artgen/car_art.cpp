@@ -33,11 +33,11 @@ std::vector<Pattern4> draw_cars(const Palette16& palette) {
                 std::vector<Point2> pts;
                 for (const Point2& q : part.shape)
                     pts.push_back({N / 2.0 + (q.x * ca - q.y * sa) * S, N / 2.0 - (q.x * sa + q.y * ca) * S});
-                uint8_t col = part.paint == 0 ? designs[d].body
-                            : part.paint == 1 ? designs[d].trim
-                            : part.paint == 2 ? pal::INK
-                            : part.paint == 3 ? pal::INK
-                                              : designs[d].helmet;
+                uint8_t col = part.paint == 0   ? designs[d].body
+                              : part.paint == 1 ? designs[d].trim
+                              : part.paint == 2 ? pal::INK
+                              : part.paint == 3 ? pal::INK
+                                                : designs[d].helmet;
                 cv.polygon(pts, palette_colour(palette, col));
             }
             Pattern4 p = cv.reduce(S, palette, true);
@@ -49,7 +49,8 @@ std::vector<Pattern4> draw_cars(const Palette16& palette) {
                     bool near = false;
                     for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                         int nx = x + dx, ny = y + dy;
-                        if (nx >= 0 && ny >= 0 && nx < 32 && ny < 32 && p.pixels[size_t(ny * 32 + nx)] != 0) near = true;
+                        if (nx >= 0 && ny >= 0 && nx < 32 && ny < 32 && p.pixels[size_t(ny * 32 + nx)] != 0)
+                            near = true;
                     }
                     if (near) outlined.pixels[size_t(y * 32 + x)] = pal::INK;
                 }

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int kSuper = 4;            // samples per icon pixel, each way
-constexpr double kUnits = 256.0;     // the scene is laid out on 256 x 256 units
-constexpr double kCorner = 44.0;     // radius of the rounded square
+constexpr int kSuper = 4;         // samples per icon pixel, each way
+constexpr double kUnits = 256.0;  // the scene is laid out on 256 x 256 units
+constexpr double kCorner = 44.0;  // radius of the rounded square
 constexpr double kMargin = 8.0;
 constexpr double kRoadHalf = 34.0;
 constexpr double kKerb = 7.0;

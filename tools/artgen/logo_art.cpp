@@ -54,7 +54,10 @@ std::vector<Pattern4> draw_maker_logo(const Palette16& palette) {
     cv.disc(ex, ey, er * 0.44, c(pal::RED));
     for (int i = 0; i < 3; ++i) {
         double y = ey - 18 * S + i * 18 * S, len = (60 - 12 * i) * S;
-        cv.polygon({{ex - 10 * S, y - 4 * S}, {ex + len, y - 4 * S}, {ex + len + 8 * S, y + 4 * S}, {ex - 10 * S + 8 * S, y + 4 * S}},
+        cv.polygon({{ex - 10 * S, y - 4 * S},
+                    {ex + len, y - 4 * S},
+                    {ex + len + 8 * S, y + 4 * S},
+                    {ex - 10 * S + 8 * S, y + 4 * S}},
                    c(i == 1 ? pal::YELLOW : pal::WHITE));
     }
     // The name, with a drop shadow.
@@ -87,9 +90,9 @@ Palette16 library_logo_palette() {
         auto gun = [](double v) { return uint8_t(std::lround(3 + v * 12)); };
         p[size_t(i + 1)] = {gun(r), gun(g), gun(b)};
     }
-    p[13] = {1, 2, 5};    // letters
-    p[14] = {7, 7, 9};    // letter shadow
-    p[15] = {12, 12, 13}; // the panel
+    p[13] = {1, 2, 5};     // letters
+    p[14] = {7, 7, 9};     // letter shadow
+    p[15] = {12, 12, 13};  // the panel
     return p;
 }
 

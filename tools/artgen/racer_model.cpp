@@ -27,4 +27,3 @@ std::vector<Part> racer_model(int design) {
     m.push_back({{{-2.2, -1.3}, {0.2, -1.3}, {0.8, 0}, {0.2, 1.3}, {-2.2, 1.3}}, 4});
     return m;
 }
-

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int S = 4;             // drawing scale
-constexpr int N = 16 * S;        // canvas side
+constexpr int S = 4;       // drawing scale
+constexpr int N = 16 * S;  // canvas side
 
 using Shade = std::function<Colour(int x, int y)>;  // x, y in canvas pixels
 
@@ -150,14 +150,17 @@ std::vector<Pattern4> draw_course_tiles(const Palette16& palette) {
         switch (tile::wall_class(uint8_t(t))) {
         case 0: tiles.push_back(p.paint(asphalt)); break;
         case 1: tiles.push_back(p.paint(grass)); break;
-        case 2: tiles.push_back(p.paint([&](int x, int y) { return p.c((x / 8 + y / 8) & 1 ? pal::INK : pal::GREY); })); break;
+        case 2:
+            tiles.push_back(p.paint([&](int x, int y) { return p.c((x / 8 + y / 8) & 1 ? pal::INK : pal::GREY); }));
+            break;
         default: tiles.push_back(p.paint([&](int, int) { return p.c(pal::CLEAR); })); break;
         }
     }
     auto at = [&](uint8_t t) -> Canvas& { return tiles[t]; };
 
     // Road details.
-    at(tile::CHECKER) = p.paint([&](int x, int y) { return p.c(((x / (4 * S)) + (y / (4 * S))) & 1 ? pal::INK : pal::WHITE); });
+    at(tile::CHECKER) =
+        p.paint([&](int x, int y) { return p.c(((x / (4 * S)) + (y / (4 * S))) & 1 ? pal::INK : pal::WHITE); });
     at(tile::GRID_MARK) = p.paint([&](int x, int y) {
         bool bar = y < 2 * S && x >= 2 * S && x < 14 * S;
         bool leg = (x < 4 * S && x >= 2 * S) && y < 8 * S;
@@ -168,7 +171,8 @@ std::vector<Pattern4> draw_course_tiles(const Palette16& palette) {
         bool mark = ((x / S) % 8 == 2 || (x / S) % 8 == 3) && hash01(uint32_t(y / S), 3) > 0.25;
         return mark ? mix(p.c(pal::ASPHALT), p.c(pal::INK), 0.7) : p.asphalt(x, y);
     });
-    at(tile::ROAD_WORN) = p.paint([&](int x, int y) { return p.grain(x, y, pal::ASPHALT, pal::ASPHALT_LIGHT, 0.5, 0.6, 43); });
+    at(tile::ROAD_WORN) =
+        p.paint([&](int x, int y) { return p.grain(x, y, pal::ASPHALT, pal::ASPHALT_LIGHT, 0.5, 0.6, 43); });
     at(tile::ROAD_ARROW) = p.paint([&](int x, int y) {
         double u = x / double(S) - 8, v = y / double(S);
         bool head = v >= 2 && v < 8 && std::fabs(u) < (v - 2) * 0.8 + 0.5;
@@ -181,15 +185,18 @@ std::vector<Pattern4> draw_course_tiles(const Palette16& palette) {
 
     // Kerbed road edges and gravel trap edges, one per corner set.
     for (unsigned m = 1; m <= 14; ++m) {
-        at(tile::edge(m)) = edge_tile(p, m, asphalt, grass,
-                                      [&](int x, int y, const Point2& a, const Point2& b) { return kerb(p, x, y, a, b); }, 4.5);
-        at(tile::gravel_edge(m)) = edge_tile(p, m, gravel, grass,
-                                             [&](int x, int y, const Point2&, const Point2&) { return p.gravel(x, y); }, 0);
+        at(tile::edge(m)) = edge_tile(
+            p, m, asphalt, grass, [&](int x, int y, const Point2& a, const Point2& b) { return kerb(p, x, y, a, b); },
+            4.5);
+        at(tile::gravel_edge(m)) = edge_tile(
+            p, m, gravel, grass, [&](int x, int y, const Point2&, const Point2&) { return p.gravel(x, y); }, 0);
     }
 
     // Ground.
-    at(tile::GRASS_LIGHT) = p.paint([&](int x, int y) { return p.grain(x, y, pal::GRASS, pal::GRASS_LIGHT, 0.55, 0.5, 29); });
-    at(tile::GRASS_DARK) = p.paint([&](int x, int y) { return p.grain(x, y, pal::GRASS_DARK, pal::GRASS, 0.55, 0.6, 31); });
+    at(tile::GRASS_LIGHT) =
+        p.paint([&](int x, int y) { return p.grain(x, y, pal::GRASS, pal::GRASS_LIGHT, 0.55, 0.5, 29); });
+    at(tile::GRASS_DARK) =
+        p.paint([&](int x, int y) { return p.grain(x, y, pal::GRASS_DARK, pal::GRASS, 0.55, 0.6, 31); });
     at(tile::GRAVEL) = p.paint(gravel);
     at(tile::SAND) = p.paint([&](int x, int y) { return p.grain(x, y, pal::SAND, pal::WHITE, 0.1, 0.3, 47); });
     at(tile::GRASS_MOWN) = p.paint([&](int x, int y) {
@@ -225,7 +232,8 @@ std::vector<Pattern4> draw_course_tiles(const Palette16& palette) {
     {
         Canvas& c = at(tile::ROCKS);
         for (int i = 0; i < 5; ++i) {
-            double x = 10 + 44 * hash01(uint32_t(i), 71), y = 10 + 44 * hash01(uint32_t(i), 73), r = 5 + 6 * hash01(uint32_t(i), 79);
+            double x = 10 + 44 * hash01(uint32_t(i), 71), y = 10 + 44 * hash01(uint32_t(i), 73),
+                   r = 5 + 6 * hash01(uint32_t(i), 79);
             c.disc(x + 2, y + 3, r, p.c(pal::GRASS_DARK));
             c.disc(x, y, r, p.c(pal::GREY));
             c.disc(x - r * 0.3, y - r * 0.3, r * 0.4, p.c(pal::WHITE));
@@ -301,14 +309,14 @@ std::vector<Pattern4> draw_course_tiles(const Palette16& palette) {
         for (int part = 0; part < 3; ++part) {
             uint8_t t = uint8_t((side ? tile::BRIDGE_RIGHT_TOP : tile::BRIDGE_LEFT_TOP) + part);
             at(t) = p.paint([&, side, part](int x, int y) {
-                int u = side ? N - 1 - x : x;          // distance from the outer side
+                int u = side ? N - 1 - x : x;  // distance from the outer side
                 int v = y / S;
                 bool cap_top = part == 0 && v < 3, cap_bottom = part == 2 && v >= 13;
                 if (cap_top || cap_bottom) return u >= 9 * S ? p.c(pal::GREY) : p.asphalt(x, y);
                 if (u >= 9 * S && u < 10 * S) return p.c(pal::INK);
                 if (u >= 10 * S && u < 14 * S) return p.c(((v / 4) & 1) ? pal::WHITE : pal::GREY);
                 if (u >= 14 * S) return p.grain(x, y, pal::ASPHALT, pal::ASPHALT_LIGHT, 0.5, 0.3, 89);
-                if (u >= 5 * S && ((x / S + y / S) & 1)) return p.c(pal::INK);   // shadow
+                if (u >= 5 * S && ((x / S + y / S) & 1)) return p.c(pal::INK);  // shadow
                 return p.asphalt(x, y);
             });
         }

@@ -11,7 +11,8 @@ struct P3 {
 
 P3 catmull_rom(const P3& a, const P3& b, const P3& c, const P3& d, double t) {
     auto f = [t](double p0, double p1, double p2, double p3) {
-        return 0.5 * (2 * p1 + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t + (-p0 + 3 * p1 - 3 * p2 + p3) * t * t * t);
+        return 0.5 * (2 * p1 + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t +
+                      (-p0 + 3 * p1 - 3 * p2 + p3) * t * t * t);
     };
     return {f(a.x, b.x, c.x, d.x), f(a.y, b.y, c.y, d.y), f(a.w, b.w, c.w, d.w)};
 }

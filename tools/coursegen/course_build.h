@@ -11,8 +11,8 @@ struct Gate {
 };
 
 struct CourseBuild {
-    std::vector<uint8_t> map;       // rows x 40 tile bytes
-    std::vector<uint8_t> overlay;   // 48 x 40 overlay codes, or empty
+    std::vector<uint8_t> map;      // rows x 40 tile bytes
+    std::vector<uint8_t> overlay;  // 48 x 40 overlay codes, or empty
     int overlay_first_row = 0;
     std::vector<Gate> gates;
     std::vector<int> track_x, track_y;

@@ -18,13 +18,20 @@ CourseDesc read_course_desc(const std::string& path) {
         std::string key;
         if (!(ls >> key)) continue;
         bool ok = true;
-        if (key == "course") ok = bool(ls >> d.number);
-        else if (key == "rows") ok = bool(ls >> d.rows);
-        else if (key == "seed") ok = bool(ls >> d.seed);
-        else if (key == "runoff") ok = bool(ls >> d.runoff);
-        else if (key == "track_points") ok = bool(ls >> d.track_points);
-        else if (key == "line") ok = bool(ls >> d.line_y);
-        else if (key == "trees") ok = bool(ls >> d.tree_density);
+        if (key == "course")
+            ok = bool(ls >> d.number);
+        else if (key == "rows")
+            ok = bool(ls >> d.rows);
+        else if (key == "seed")
+            ok = bool(ls >> d.seed);
+        else if (key == "runoff")
+            ok = bool(ls >> d.runoff);
+        else if (key == "track_points")
+            ok = bool(ls >> d.track_points);
+        else if (key == "line")
+            ok = bool(ls >> d.line_y);
+        else if (key == "trees")
+            ok = bool(ls >> d.tree_density);
         else if (key == "point") {
             ControlPoint p{};
             ok = bool(ls >> p.x >> p.y >> p.half_width);

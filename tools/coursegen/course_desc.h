@@ -21,13 +21,13 @@ struct CourseDesc {
     int number = 0;
     int rows = 512;
     uint32_t seed = 1;
-    double runoff = 48;           // slow ground between kerb and wall
-    int track_points = 0;         // points of the position file
-    double line_y = 0;            // control line
+    double runoff = 48;                // slow ground between kerb and wall
+    int track_points = 0;              // points of the position file
+    double line_y = 0;                 // control line
     std::vector<ControlPoint> points;  // driving order, one loop upward
-    bool shadow = false;          // overlay 0: a band of shadow
+    bool shadow = false;               // overlay 0: a band of shadow
     int shadow_first_row = 0;
-    bool bridge = false;          // overlay 0: the bridge where the track crosses itself
+    bool bridge = false;  // overlay 0: the bridge where the track crosses itself
     double tree_density = 0.25;
     std::vector<StandRun> stands;
     std::vector<Lake> lakes;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double REACH = 320;        // farthest distance the classification needs
+constexpr double REACH = 320;             // farthest distance the classification needs
 constexpr double TIGHT_BEND = 1.0 / 700;  // curvature from which bends get gravel and rubber
 
 struct Corner {
@@ -54,8 +54,8 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c) {
             size_t i = size_t(r * 41 + k);
             road_corner[i] = n.dist <= sm.w;
             const bool outside_bend = sm.curvature * side_of(c, sm, x, y) < 0;
-            gravel_corner[i] = !road_corner[i] && n.dist <= sm.w + d.runoff - 10 && std::fabs(sm.curvature) > TIGHT_BEND &&
-                               outside_bend;
+            gravel_corner[i] = !road_corner[i] && n.dist <= sm.w + d.runoff - 10 &&
+                               std::fabs(sm.curvature) > TIGHT_BEND && outside_bend;
         }
     auto corner_mask = [&](const std::vector<uint8_t>& v, int r, int k) {
         int r1 = (r + 1) % rows;
@@ -99,10 +99,14 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c) {
                 Nearest n = c.nearest(k * 16.0 + 8, r * 16.0 + 8, REACH);
                 bool bend = std::fabs(s[n.index].curvature) > TIGHT_BEND;
                 t = tile::ROAD;
-                if (r == line_row) t = tile::CHECKER;
-                else if (bend && h < 0.04) t = tile::ROAD_SKID;
-                else if (h < 0.015) t = tile::ROAD_PATCH;
-                else if (h < 0.06) t = tile::ROAD_WORN;
+                if (r == line_row)
+                    t = tile::CHECKER;
+                else if (bend && h < 0.04)
+                    t = tile::ROAD_SKID;
+                else if (h < 0.015)
+                    t = tile::ROAD_PATCH;
+                else if (h < 0.06)
+                    t = tile::ROAD_WORN;
             } else if (m != 0) {
                 t = tile::edge(m);
             } else if (f.inside[i]) {
@@ -140,8 +144,10 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c) {
             for (int dr = -3; dr <= 3; ++dr) upright = upright && is_wall(r + dr, k);
             const bool near_line = std::fabs(c.wrap_diff(r * 16.0 - b.line_y)) < 640;
             uint8_t t;
-            if (upright) t = near_line ? tile::CONCRETE : (h < 0.08 ? tile::BILLBOARD : tile::ARMCO);
-            else t = h < 0.3 ? tile::TYRES_PAINTED : tile::TYRES;
+            if (upright)
+                t = near_line ? tile::CONCRETE : (h < 0.08 ? tile::BILLBOARD : tile::ARMCO);
+            else
+                t = h < 0.3 ? tile::TYRES_PAINTED : tile::TYRES;
             b.map[f.at(r, k)] = t;
         }
 
@@ -162,8 +168,10 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c) {
             for (int off = 1; off <= 2; ++off) {
                 int kk = wk - step * off;
                 if (kk < 0 || kk >= 40 || wall[f.at(r, kk)] || f.inside[f.at(r, kk)]) continue;
-                uint8_t t = r == r0 ? tile::STAND_TOP : r == r1 ? tile::STAND_BOTTOM
-                          : hash01(d.seed + 11, uint32_t(r), uint32_t(kk)) < 0.8 ? tile::STAND_CROWD : tile::STAND_SEATS;
+                uint8_t t = r == r0                                                ? tile::STAND_TOP
+                            : r == r1                                              ? tile::STAND_BOTTOM
+                            : hash01(d.seed + 11, uint32_t(r), uint32_t(kk)) < 0.8 ? tile::STAND_CROWD
+                                                                                   : tile::STAND_SEATS;
                 b.map[f.at(r, kk)] = t;
                 used[f.at(r, kk)] = 1;
             }
@@ -187,12 +195,14 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c) {
             const double trees = d.tree_density * (0.3 + away);
             bool near_lake = false;
             for (const Lake& lake : d.lakes)
-                near_lake = near_lake || std::hypot(k * 16.0 + 8 - lake.x, c.wrap_diff(r * 16.0 + 8 - lake.y)) <= lake.radius + 40;
-            if (!near_lake && (r & 1) == 0 && (k & 1) == 0 && free_cell(r, k + 1) && free_cell(r + 1, k) && free_cell(r + 1, k + 1) &&
-                h < trees * 0.35) {
+                near_lake = near_lake ||
+                            std::hypot(k * 16.0 + 8 - lake.x, c.wrap_diff(r * 16.0 + 8 - lake.y)) <= lake.radius + 40;
+            if (!near_lake && (r & 1) == 0 && (k & 1) == 0 && free_cell(r, k + 1) && free_cell(r + 1, k) &&
+                free_cell(r + 1, k + 1) && h < trees * 0.35) {
                 for (int q = 0; q < 4; ++q) {
                     int rr = (r + (q >> 1)) % rows, kk = k + (q & 1);
-                    b.map[f.at(rr, kk)] = uint8_t((hash01(d.seed, uint32_t(r), uint32_t(k)) < 0.93 ? tile::BIG_TREE : tile::TENT) + q);
+                    b.map[f.at(rr, kk)] =
+                        uint8_t((hash01(d.seed, uint32_t(r), uint32_t(k)) < 0.93 ? tile::BIG_TREE : tile::TENT) + q);
                     used[f.at(rr, kk)] = 1;
                 }
                 continue;
@@ -212,11 +222,16 @@ CourseBuild build_base_map(const CourseDesc& d, const Centreline& c) {
                 b.map[i] = water ? tile::WATER : shore == 15 ? tile::GRAVEL : tile::gravel_edge(shore);
                 continue;
             }
-            if (h < trees) t = tile::TREE;
-            else if (h < trees * 1.4) t = tile::TREE_PAIR;
-            else if (h < trees * 1.6) t = tile::BUSH;
-            else if (h > 0.985) t = tile::FLOWERS;
-            else if (h > 0.975) t = tile::ROCKS;
+            if (h < trees)
+                t = tile::TREE;
+            else if (h < trees * 1.4)
+                t = tile::TREE_PAIR;
+            else if (h < trees * 1.6)
+                t = tile::BUSH;
+            else if (h > 0.985)
+                t = tile::FLOWERS;
+            else if (h > 0.975)
+                t = tile::ROCKS;
             b.map[i] = t;
         }
     return b;

@@ -118,7 +118,8 @@ void build_bridge_overlay(const Centreline& c, CourseBuild& b) {
     while (!clear_of_others(y_low)) y_low += 4;
     while (!clear_of_others(y_high)) y_high -= 4;
     const double band_top = b.overlay_first_row * 16.0, band_bottom = band_top + OVERLAY_ROWS * 16.0;
-    if (y_low + 16 >= band_bottom || y_high - 16 < band_top) throw std::runtime_error("the bridge does not fit its band");
+    if (y_low + 16 >= band_bottom || y_high - 16 < band_top)
+        throw std::runtime_error("the bridge does not fit its band");
     auto gate = [&](double y, int delta) {
         const Sample& sm = on_pass(y);
         b.gates.push_back({int(std::lround(sm.x - wu - 16)), int(std::lround(sm.x + wu + 16)), int(c.wrap(y)), delta});

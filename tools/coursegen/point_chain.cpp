@@ -68,8 +68,10 @@ void choose_track_points(const CourseDesc& d, const Centreline& c, CourseBuild& 
     for (int it = 0; it < 40; ++it) {
         double mid = (lo + hi) / 2;
         std::vector<size_t> p = chain(c, start, mid, max_len);
-        if (p.size() <= want) hi = mid, pts = p;
-        else lo = mid;
+        if (p.size() <= want)
+            hi = mid, pts = p;
+        else
+            lo = mid;
     }
     // Split the legs that bend most until the count is exact.
     while (pts.size() < want) {
@@ -86,7 +88,8 @@ void choose_track_points(const CourseDesc& d, const Centreline& c, CourseBuild& 
     // A car is 32 pixels wide: legs that wander further than three quarters
     // of the half-width from the centreline put the pilot on the grass.
     double worst = 0;
-    for (size_t i = 0; i < pts.size(); ++i) worst = std::fmax(worst, leg_deviation(c, pts[i], i + 1 < pts.size() ? pts[i + 1] : start + m));
+    for (size_t i = 0; i < pts.size(); ++i)
+        worst = std::fmax(worst, leg_deviation(c, pts[i], i + 1 < pts.size() ? pts[i + 1] : start + m));
     if (worst > 0.75)
         throw std::runtime_error("course " + std::to_string(d.number) + ": " + std::to_string(want) +
                                  " track points cannot follow the road; smooth its bends");
@@ -97,5 +100,6 @@ void choose_track_points(const CourseDesc& d, const Centreline& c, CourseBuild& 
         b.track_x.push_back(int(std::lround(sm.x)));
         b.track_y.push_back(int(std::lround(c.wrap(sm.y))) % int(c.map_height()));
     }
-    std::fprintf(stderr, "course %d: %zu track points, legs within %.0f%% of the half-width\n", d.number, pts.size(), worst * 100);
+    std::fprintf(stderr, "course %d: %zu track points, legs within %.0f%% of the half-width\n", d.number, pts.size(),
+                 worst * 100);
 }

@@ -13,7 +13,8 @@ std::map<uint32_t, Glyph> read_unifont_wide(const std::string& path) {
         if (colon == std::string::npos || line.size() - colon - 1 != 64) continue;
         const uint32_t cp = uint32_t(std::stoul(line.substr(0, colon), nullptr, 16));
         Glyph g{};
-        for (int r = 0; r < 16; ++r) g[size_t(r)] = uint16_t(std::stoul(line.substr(colon + 1 + size_t(r) * 4, 4), nullptr, 16));
+        for (int r = 0; r < 16; ++r)
+            g[size_t(r)] = uint16_t(std::stoul(line.substr(colon + 1 + size_t(r) * 4, 4), nullptr, 16));
         glyphs[cp] = g;
     }
     return glyphs;

@@ -11,11 +11,11 @@ void put_header(Bytes& b, uint8_t colour_format, int width, int height, size_t c
     put_u8(b, 0);
     put_u16(b, unsigned(width));
     put_u16(b, unsigned(height));
-    put_u16(b, 0);                       // first code
-    put_u16(b, unsigned(count - 1));     // last code
+    put_u16(b, 0);                    // first code
+    put_u16(b, unsigned(count - 1));  // last code
     for (int i = 0; i < 8; ++i) put_u8(b, ' ');
     for (int i = 0; i < 4; ++i) put_u8(b, 0);
-    put_u16(b, 0);                       // no extension records
+    put_u16(b, 0);  // no extension records
     put_u16(b, 0);
 }
 

@@ -9,6 +9,4 @@ void write_bytes(const std::string& path, const void* data, size_t size) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-void write_bytes(const std::string& path, const Bytes& bytes) {
-    write_bytes(path, bytes.data(), bytes.size());
-}
+void write_bytes(const std::string& path, const Bytes& bytes) { write_bytes(path, bytes.data(), bytes.size()); }

@@ -18,8 +18,8 @@ Palette16 read_palette(const std::string& path);
 
 // Colour names of the shared palette, as the art code uses them.
 namespace pal {
-constexpr uint8_t CLEAR = 0;      // black; transparent in sprites
-constexpr uint8_t INK = 1;        // near black: outlines, tyres
+constexpr uint8_t CLEAR = 0;  // black; transparent in sprites
+constexpr uint8_t INK = 1;    // near black: outlines, tyres
 constexpr uint8_t ASPHALT = 2;
 constexpr uint8_t ASPHALT_LIGHT = 3;
 constexpr uint8_t GRASS_DARK = 4;

@@ -5,12 +5,12 @@
 //   magenta, the grid slots in cyan and the control line in yellow; the
 //   overlay bands of the course are shown with their shadows and bridge
 //   pictures as a player on the ground sees them.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -110,7 +110,8 @@ void course_pictures(const std::string& dir, const std::string& out, int k, cons
                     blit(full, tiles, code, c * 16, r * 16, 1, false);
             }
         for (int g = 0; g < ov.gate_count && g < 8; ++g)
-            full.line(ov.gate_x_min[g], ov.gate_y[g], ov.gate_x_max[g], ov.gate_y[g], ov.gate_delta[g] > 0 ? 0x00FF00 : 0xFF8000);
+            full.line(ov.gate_x_min[g], ov.gate_y[g], ov.gate_x_max[g], ov.gate_y[g],
+                      ov.gate_delta[g] > 0 ? 0x00FF00 : 0xFF8000);
     }
     if (course) {
         full.line(course->line_x_min, course->line_y, course->line_x_max, course->line_y, 0xFFFF00);
@@ -171,7 +172,8 @@ int main(int argc, char** argv) {
         {
             const PatternSheet logo = read_bfnt(dir + "/logo2p.bft");
             Image img(320, 160, logo.rgb[7]);
-            for (size_t k = 0; k < logo.patterns.size(); ++k) blit(img, logo, k, int(k % 10) * 32, int(k / 10) * 32, 1, true);
+            for (size_t k = 0; k < logo.patterns.size(); ++k)
+                blit(img, logo, k, int(k % 10) * 32, int(k / 10) * 32, 1, true);
             img.save(out + "/logo2p.png");
         }
         sheet(read_bfnt(dir + "/vxlogo.bft"), 10, 4, out + "/vxlogo.png", 0, false);

@@ -20,7 +20,8 @@ bool parse_member_arg(const std::string& arg, MemberArg& out, std::string& error
     bool first = true;
     while (at <= method_and_flags.size()) {
         const size_t comma = method_and_flags.find(',', at);
-        const std::string word = method_and_flags.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const std::string word =
+            method_and_flags.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         if (first) {
             if (word == "stored")
                 out.method = METHOD_STORED;

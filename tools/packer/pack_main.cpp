@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     packer::Options options;
     std::string error;
     if (!packer::parse_options(args, options, error))
-        return fail(error + "\nusage: zoltrax_pack -o OUT [--append-to EXE] [--key N] METHOD[,scrambled][,inverted]:PATH...");
+        return fail(error +
+                    "\nusage: zoltrax_pack -o OUT [--append-to EXE] [--key N] METHOD[,scrambled][,inverted]:PATH...");
 
     std::vector<packer::Member> members;
     for (const packer::MemberArg& a : options.members) {
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
         m.method = a.method;
         m.scrambled = a.scrambled;
         m.inverted = a.inverted;
-        struct stat st{};
+        struct stat st {};
         if (stat(a.path.c_str(), &st) != 0) return fail("cannot read " + a.path + ": " + std::strerror(errno));
         if (!S_ISREG(st.st_mode)) return fail(a.path + " is not a regular file");
         if (!read_file(a.path, m.data)) return fail("cannot read " + a.path);
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.append_to) {
-        struct stat st{};
+        struct stat st {};
         if (stat(options.append_to->c_str(), &st) == 0) chmod(temp.c_str(), st.st_mode & 07777);
     }
     if (std::rename(temp.c_str(), options.out.c_str()) != 0) {

@@ -35,7 +35,8 @@ std::string name_problem(const Member& m) {
     for (char c : m.name) {
         if (c == 0) return "member name contains a zero byte";
         // FFh inverted would be stored as the terminating zero.
-        if (m.inverted && uint8_t(c) == 0xFF) return "member name '" + m.name + "' has a byte FFh and cannot be stored inverted";
+        if (m.inverted && uint8_t(c) == 0xFF)
+            return "member name '" + m.name + "' has a byte FFh and cannot be stored inverted";
     }
     if (m.method != METHOD_STORED && m.method != METHOD_RLE) return "unknown method";
     return {};

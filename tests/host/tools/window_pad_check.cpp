@@ -32,7 +32,9 @@ uint8_t stick1(pc98::Machine& m) {
     return uint8_t(~m.in(0x18A) & 0x3F);
 }
 
-bool key_down(pc98::Machine& m, uint8_t scan) { return m.memory().read8(0, uint16_t(0x052A + scan / 8)) & (1 << (scan % 8)); }
+bool key_down(pc98::Machine& m, uint8_t scan) {
+    return m.memory().read8(0, uint16_t(0x052A + scan / 8)) & (1 << (scan % 8));
+}
 
 void run(pc98::Machine& m, int ticks) {
     const int64_t end = m.tick() + ticks;
