@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config clang libclang-rt-14-dev libsdl2-dev libpng-dev unifont
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libx11-dev
-          desktop-file-utils cppcheck)
+          desktop-file-utils cppcheck clang-format imagemagick)
 
 install_missing() {
     local missing=() p
@@ -41,6 +41,11 @@ layer_check() {
         echo "$bad"
         return 1
     fi
+}
+
+# One formatting style: every C and C++ file as .clang-format has it.
+format_check() {
+    git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run -Werror
 }
 
 # The whole suite again, built with AddressSanitizer and
@@ -89,6 +94,7 @@ play)
 test)
     install_missing
     layer_check
+    format_check
     static_analysis
     build
     (cd build && ctest --output-on-failure -j"$(jobs)" --timeout 600)
