@@ -13,8 +13,8 @@
 #include "files/result_codes.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
-#include "records/record_screens.h"
 #include "scratch_dir.h"
+#include "shell/record_screens.h"
 
 namespace {
 

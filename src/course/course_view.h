@@ -31,16 +31,8 @@ int16_t relative_wraps(int16_t y, int16_t view_wraps, int16_t view_y);
 // Draws car k's sprite for page d at the given wraps (no overlay pass).
 void draw_car_sprite(int16_t k, int16_t d, int16_t wraps);
 
-// Race-time operations on page d of the running race: course race_course,
-// cars 0..race_opponent_count, camera race_state.view_wraps / view_y
-// (race_loop.h); scroll_rows sets race_state.scroll_dir.
-void erase_cars(int16_t d);
-void draw_cars(int16_t d);
-void manual_camera(int16_t d);
-void follow_camera(int16_t d);
-void scroll_rows(int16_t d);
-
-// The same with the course, the cars and the camera given.
+// Race-time operations on page d, with the course, the cars and the camera
+// given (race/race_view.h has them for the running race).
 void erase_cars(int16_t course, int16_t opponent_count, int16_t d, const int16_t view_wraps[2],
                 const int16_t view_y[2]);
 void draw_cars(int16_t course, int16_t opponent_count, int16_t d, const int16_t view_wraps[2], const int16_t view_y[2]);

@@ -1,7 +1,7 @@
 #include "course/race_panels.h"
 #include "input/input.h"
 #include "records/record_book.h"
-#include "shell/labels.h"
+#include "screen/labels.h"
 #include "text/text_layer.h"
 
 uint16_t monitor_previous_bits = 0;

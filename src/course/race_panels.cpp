@@ -3,8 +3,9 @@
 #include <initializer_list>
 
 #include "records/record_book.h"
-#include "shell/labels.h"
-#include "shell/pacer.h"
+#include "screen/game_clocks.h"
+#include "screen/labels.h"
+#include "screen/pacer.h"
 #include "text/text_layer.h"
 
 uint16_t message_countdown = 0;

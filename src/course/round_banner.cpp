@@ -6,7 +6,7 @@
 #include "graphics/vsync.h"
 #include "input/input.h"
 #include "records/record_book.h"
-#include "shell/labels.h"
+#include "screen/labels.h"
 #include "text/str_format.h"
 
 namespace {

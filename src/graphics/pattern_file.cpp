@@ -5,7 +5,6 @@
 #include "files/result_codes.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"
-#include "text/user_font.h"
 
 namespace {
 PatternFileHeader pattern_header;

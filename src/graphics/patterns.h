@@ -50,3 +50,8 @@ int16_t pattern_slot_set(uint16_t number, uint16_t size, uint16_t block);
 // 0, or -31 when the number is not in use.
 int16_t pattern_free(uint16_t number);
 void pattern_free_range(int16_t first, int16_t last);
+
+// BFNT header access on an open DOS handle. bfnt_header_read: 0, -DOS error, or -13 when the
+// magic "BFNT",1Ah is missing. bfnt_ext_skip: 0, or -13 when the move fails.
+int16_t bfnt_header_read(uint16_t handle, PatternFileHeader* header);
+int16_t bfnt_ext_skip(uint16_t handle, const PatternFileHeader* header);

@@ -1,9 +1,9 @@
 #include "graphics/sprites.h"
 
+#include "graphics/font_bank.h"
 #include "graphics/patterns.h"
 #include "graphics/plane_window.h"
 #include "graphics/video.h"
-#include "text/user_font.h"
 
 namespace {
 constexpr uint16_t PAGE_WRAP_BYTES = 32000;  // 400 lines of 80 bytes

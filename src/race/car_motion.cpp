@@ -4,7 +4,8 @@
 #include "course/race_panels.h"
 #include "input/input.h"
 #include "race/laps.h"
-#include "shell/pacer.h"
+#include "screen/game_clocks.h"
+#include "screen/pacer.h"
 
 const int16_t SINE_TABLE[320] = {
     0,    6,    13,   19,   25,   31,   38,   44,   50,   56,   62,   68,   74,   80,   86,   92,   98,   104,  109,

@@ -7,7 +7,8 @@
 #include "course/track_points.h"
 #include "input/input.h"
 #include "records/record_book.h"
-#include "shell/pacer.h"
+#include "screen/game_clocks.h"
+#include "screen/pacer.h"
 
 RankingTable ranking_table;
 

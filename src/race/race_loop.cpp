@@ -1,4 +1,5 @@
 #include "race/race_loop.h"
+#include "race/race_view.h"
 
 #include "course/course_map.h"
 #include "course/course_view.h"
@@ -16,10 +17,10 @@
 #include "race/race_trace.h"
 #include "records/record_book.h"
 #include "records/replay.h"
-#include "shell/game_exit.h"
-#include "shell/game_options.h"
-#include "shell/labels.h"
-#include "shell/pacer.h"
+#include "screen/game_exit.h"
+#include "screen/game_options.h"
+#include "screen/labels.h"
+#include "screen/pacer.h"
 #include "text/text_layer.h"
 
 RaceState race_state;

@@ -2,7 +2,8 @@
 #include "graphics/vsync.h"
 #include "machine/bus.h"
 #include "race/race_loop.h"
-#include "shell/pacer.h"
+#include "screen/game_clocks.h"
+#include "screen/pacer.h"
 #include "text/text_layer.h"
 
 void race_tick(uint16_t n) {

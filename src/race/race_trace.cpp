@@ -4,7 +4,8 @@
 
 #include "machine/bus.h"
 #include "records/record_book.h"
-#include "shell/pacer.h"
+#include "screen/game_clocks.h"
+#include "screen/pacer.h"
 
 namespace {
 

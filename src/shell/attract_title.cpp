@@ -5,9 +5,9 @@
 #include "graphics/video.h"
 #include "input/input.h"
 #include "records/record_book.h"
+#include "screen/pacer.h"
 #include "shell/main_menu.h"
 #include "shell/menu_screen.h"
-#include "shell/pacer.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
 

@@ -15,18 +15,16 @@
 #include "machine/bus.h"
 #include "race/race_loop.h"
 #include "records/record_book.h"
-#include "records/record_screens.h"
 #include "records/replay.h"
-#include "shell/game_exit.h"
-#include "shell/game_options.h"
+#include "screen/game_exit.h"
+#include "screen/game_options.h"
 #include "shell/logos.h"
 #include "shell/main_menu.h"
 #include "shell/menu_screen.h"
+#include "shell/record_screens.h"
 #include "shell/select.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
-
-GameOptions game_options;
 
 namespace {
 
@@ -135,27 +133,6 @@ void record_mode() {
 }
 
 }  // namespace
-
-void parse_options(int argc, char* argv[]) {
-    game_options = GameOptions{};
-    for (int i = 1; i < argc; ++i) {
-        const char* word = argv[i];
-        if (word[0] != '-' && word[0] != '/') continue;
-        switch (word[1]) {
-        case 'r':
-            game_options.confirm_mask = IN_BRAKE;
-            game_options.cancel_mask = IN_ACCEL;
-            break;
-        case 'c':
-            if (word[2] >= '0' && word[2] <= '9')
-                game_options.opponent_count = int16_t(word[2] > '3' ? 3 : word[2] - '0');
-            break;
-        case 'd': game_options.input_monitor = true; break;
-        case 'l': game_options.show_logos = false; break;
-        default: break;
-        }
-    }
-}
 
 int game_main(int argc, char* argv[]) {
     parse_options(argc, argv);

@@ -4,11 +4,12 @@
 #include "graphics/video.h"
 #include "input/input.h"
 #include "records/replay.h"
-#include "shell/game_exit.h"
-#include "shell/game_options.h"
-#include "shell/labels.h"
+#include "screen/game_clocks.h"
+#include "screen/game_exit.h"
+#include "screen/game_options.h"
+#include "screen/labels.h"
+#include "screen/pacer.h"
 #include "shell/menu_screen.h"
-#include "shell/pacer.h"
 #include "text/text_layer.h"
 
 // Z, O, L and T side by side with one blank column between letters.

@@ -1,6 +1,15 @@
 #pragma once
 #include <cstdint>
 
+// Main menu results.
+enum MenuItem : int16_t {
+    MENU_CHAMPIONSHIP = 0,  // drawn, never chosen
+    MENU_PRACTICE = 1,
+    MENU_REPLAY = 2,
+    MENU_RECORD = 3,
+    MENU_EXIT = 4,
+};
+
 constexpr int TITLE_COLUMNS = 21;
 constexpr int TITLE_ROWS = 6;
 // Cells of the title grid that show the spinning car: "ZOLT" in block

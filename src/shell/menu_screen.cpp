@@ -1,7 +1,7 @@
 #include "shell/menu_screen.h"
 
 #include "graphics/video.h"
-#include "shell/labels.h"
+#include "screen/labels.h"
 #include "text/text_layer.h"
 
 void menu_screen_open() {

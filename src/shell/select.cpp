@@ -5,10 +5,10 @@
 #include "input/input.h"
 #include "records/record_book.h"
 #include "records/replay.h"
-#include "shell/game_options.h"
-#include "shell/labels.h"
+#include "screen/game_options.h"
+#include "screen/labels.h"
+#include "screen/pacer.h"
 #include "shell/menu_screen.h"
-#include "shell/pacer.h"
 #include "text/text_layer.h"
 
 uint16_t course_cursor = 0;

@@ -3,5 +3,4 @@
 
 TextWindow text_window_area = {0, 24, 80};
 TextSave text_saved = {0, 0, 0, 0, 0};
-FontBank font_bank = {0, 0, 0};
 uint16_t cg_save_block = 0;

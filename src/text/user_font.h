@@ -1,9 +1,11 @@
 #pragma once
 // The game's 256-glyph 16 x 16 font: the user-defined characters of the
-// character generator (JIS rows 76h/77h), the in-memory FontBank, and text
-// drawn from the character generator onto the graphics planes.
+// character generator (JIS rows 76h/77h), the loaders of the in-memory
+// FontBank (graphics/font_bank.h), and text drawn from the character
+// generator onto the graphics planes.
 #include <cstdint>
 
+#include "graphics/font_bank.h"
 #include "graphics/patterns.h"
 #include "machine/bus.h"
 
@@ -13,15 +15,6 @@ struct CgGlyph {
     uint8_t row[16][2];
 };
 static_assert(sizeof(CgGlyph) == 32);
-
-// The one-bit font held in memory: glyph c at segment
-// font_segment + c * font_glyph_paras, row-major, bit 7 leftmost.
-struct FontBank {
-    uint16_t font_segment;      // 0 = no font
-    uint16_t font_size;         // high byte bytes per row, low byte rows
-    uint16_t font_glyph_paras;  // paragraphs per glyph
-};
-extern FontBank font_bank;
 
 constexpr uint16_t CG_SAVE_BYTES = 8192;  // 256 glyphs of 32 bytes
 
@@ -45,8 +38,3 @@ int16_t font_bank_load(const char* path);
 // Text on the graphics planes through the charger, colour 0-15.
 void gtext_put_user(int x, int y, int advance, const char* s, uint16_t colour);
 void gtext_put_kanji(int x, int y, int advance, const char* sjis, uint16_t colour);
-
-// BFNT header access on an open DOS handle. bfnt_header_read: 0, -DOS error, or -13 when the
-// magic "BFNT",1Ah is missing. bfnt_ext_skip: 0, or -13 when the move fails.
-int16_t bfnt_header_read(uint16_t handle, PatternFileHeader* header);
-int16_t bfnt_ext_skip(uint16_t handle, const PatternFileHeader* header);

@@ -3,7 +3,8 @@
 #include "course/race_panels.h"
 #include "course_fixture.h"
 #include "input/input.h"
-#include "shell/pacer.h"
+#include "screen/game_clocks.h"
+#include "screen/pacer.h"
 #include "text/text_layer.h"
 
 namespace {

@@ -6,3 +6,5 @@ target_compile_definitions(test_data PRIVATE
   ZOLTRAX_FONTGEN="$<TARGET_FILE:zoltrax_fontgen>"
   ZOLTRAX_COURSEGEN="$<TARGET_FILE:zoltrax_coursegen>"
   ZOLTRAX_BOOKGEN="$<TARGET_FILE:zoltrax_bookgen>")
+# The members are read back through the course and record book loaders.
+target_link_libraries(test_data PRIVATE zoltrax_course)

@@ -7,6 +7,7 @@
 
 #include "files/dos_calls.h"
 #include "files/memory_blocks.h"
+#include "graphics/font_bank.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"
 #include "graphics/video.h"
@@ -15,7 +16,6 @@
 #include "machine/bus.h"
 #include "machine/graphic_gdc.h"
 #include "machine/interrupt_controller.h"
-#include "text/user_font.h"
 
 inline void reset_graphics_state() {
     std::memset(pattern_size, 0, sizeof pattern_size);

@@ -3,6 +3,7 @@
 #include "machine/bus.h"
 
 #include "race_fixture.h"
+#include "screen/game_clocks.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "race_fixture.h"
+#include "screen/game_clocks.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include "race/laps.h"
 #include "race/opponent.h"
 #include "race_machine.h"
-#include "shell/pacer.h"
+#include "screen/game_clocks.h"
+#include "screen/pacer.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include "race/car_motion.h"
 #include "race/laps.h"
 #include "records/record_book.h"
-#include "shell/pacer.h"
+#include "screen/game_clocks.h"
+#include "screen/pacer.h"
 
 class RaceFixture : public ::testing::Test {
 protected:

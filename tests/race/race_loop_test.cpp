@@ -8,7 +8,7 @@
 #include "files/result_codes.h"
 #include "race/laps.h"
 #include "race_machine.h"
-#include "shell/pacer.h"
+#include "screen/pacer.h"
 
 namespace {
 

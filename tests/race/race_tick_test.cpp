@@ -4,7 +4,8 @@
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "race/race_loop.h"
-#include "shell/pacer.h"
+#include "screen/game_clocks.h"
+#include "screen/pacer.h"
 #include "text/text_layer.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "files/memory_blocks.h"
 #include "machine/bus.h"
 #include "race/race_machine.h"
-#include "shell/game_exit.h"
+#include "screen/game_exit.h"
+#include "screen/pacer.h"
 #include "shell/main_menu.h"
-#include "shell/pacer.h"
 #include "text/text_layer.h"
 
 namespace {

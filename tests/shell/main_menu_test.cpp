@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/game_exit.h"
+#include "screen/game_exit.h"
 #include "shell/main_menu.h"
 #include "shell_fixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "records/record_screens.h"
 #include "shell/main_menu.h"
+#include "shell/record_screens.h"
 #include "shell/select.h"
 #include "shell_fixture.h"
 

@@ -23,10 +23,10 @@
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
-#include "records/record_screens.h"
-#include "shell/game_options.h"
+#include "screen/game_options.h"
+#include "screen/pacer.h"
 #include "shell/main_menu.h"
-#include "shell/pacer.h"
+#include "shell/record_screens.h"
 #include "shell/select.h"
 
 namespace shell_test {

@@ -26,7 +26,8 @@
 #include "course/course_view.h"
 #include "race/car_motion.h"
 #include "race/race_machine.h"
-#include "shell/pacer.h"
+#include "screen/game_clocks.h"
+#include "screen/pacer.h"
 
 namespace {
 

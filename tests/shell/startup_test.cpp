@@ -17,7 +17,7 @@
 #include "machine/interrupt_controller.h"
 #include "program_runner.h"
 #include "records/replay.h"
-#include "shell/game_exit.h"
+#include "screen/game_exit.h"
 #include "shell/game_main.h"
 #include "shell_fixture.h"
 #include "text/text_layer.h"

@@ -3,7 +3,7 @@
 #include "graphics/video.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
-#include "shell/labels.h"
+#include "screen/labels.h"
 #include "text/text_layer.h"
 
 namespace {

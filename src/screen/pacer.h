@@ -1,10 +1,8 @@
 #pragma once
-// Frame pacing on the vsync clock's tick counter, the game's two clocks,
-// and the menu input reader with release detection and auto-repeat.
+// Frame pacing on the vsync clock's tick counter, and the menu input reader
+// with release detection and auto-repeat.
 #include <cstdint>
 
-extern uint16_t race_clock;      // ticks; menus: idle time, race: race clock
-extern uint16_t tick_total;      // ticks since pace_reset
 extern uint16_t pace_target;     // vsync_timer value at which the next frame may begin
 extern int16_t lag_mark_frames;  // frames left before the slowdown mark goes
 extern int16_t repeat_left;

@@ -5,7 +5,7 @@
 
 #include "machine/graphic_gdc.h"
 #include "records/record_book.h"
-#include "records/record_screens.h"
+#include "shell/record_screens.h"
 #include "shell/shell_fixture.h"
 
 namespace {

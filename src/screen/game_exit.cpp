@@ -1,4 +1,4 @@
-#include "shell/game_exit.h"
+#include "screen/game_exit.h"
 
 #include "files/buffered_file.h"
 #include "files/data_pack.h"

@@ -1,4 +1,4 @@
-#include "records/record_screens.h"
+#include "shell/record_screens.h"
 
 #include <cstring>
 
@@ -6,10 +6,10 @@
 #include "graphics/vsync.h"
 #include "input/input.h"
 #include "records/record_book.h"
-#include "shell/game_options.h"
-#include "shell/labels.h"
+#include "screen/game_options.h"
+#include "screen/labels.h"
+#include "screen/pacer.h"
 #include "shell/menu_screen.h"
-#include "shell/pacer.h"
 #include "text/str_format.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "files/result_codes.h"
-#include "shell/game_exit.h"
-#include "shell/game_options.h"
+#include "screen/game_exit.h"
+#include "screen/game_options.h"
 
 namespace {
 

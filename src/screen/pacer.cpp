@@ -1,12 +1,11 @@
-#include "shell/pacer.h"
+#include "screen/pacer.h"
 
 #include "graphics/vsync.h"
 #include "input/input.h"
 #include "machine/bus.h"
-#include "shell/game_options.h"
+#include "screen/game_clocks.h"
+#include "screen/game_options.h"
 
-uint16_t race_clock = 0;
-uint16_t tick_total = 0;
 uint16_t pace_target = 0;
 int16_t lag_mark_frames = 0;
 int16_t repeat_left = 0;

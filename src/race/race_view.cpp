@@ -1,3 +1,5 @@
+#include "race/race_view.h"
+
 #include "course/course_view.h"
 #include "race/race_loop.h"
 

@@ -1,4 +1,4 @@
-#include "shell/labels.h"
+#include "screen/labels.h"
 
 #include <cstring>
 

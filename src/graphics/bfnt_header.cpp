@@ -2,7 +2,7 @@
 
 #include "files/dos_calls.h"
 #include "files/result_codes.h"
-#include "text/user_font.h"
+#include "graphics/patterns.h"
 
 int16_t bfnt_header_read(uint16_t handle, PatternFileHeader* header) {
     constexpr uint16_t kSize = sizeof(PatternFileHeader);

@@ -1,15 +1,6 @@
 #pragma once
 #include <cstdint>
 
-// Main menu results.
-enum MenuItem : int16_t {
-    MENU_CHAMPIONSHIP = 0,  // drawn, never chosen
-    MENU_PRACTICE = 1,
-    MENU_REPLAY = 2,
-    MENU_RECORD = 3,
-    MENU_EXIT = 4,
-};
-
 // BIOS work byte whose bit 5 is set while the game runs.
 constexpr uint16_t BIOS_GAME_FLAGS = 0x0500;
 constexpr uint8_t GAME_RUNNING_BIT = 0x20;

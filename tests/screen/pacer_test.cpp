@@ -8,8 +8,9 @@
 #include "input/input.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
-#include "shell/game_options.h"
-#include "shell/pacer.h"
+#include "screen/game_clocks.h"
+#include "screen/game_options.h"
+#include "screen/pacer.h"
 
 namespace {
 
