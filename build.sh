@@ -31,8 +31,9 @@ build() {
     cmake --build build -j"$(jobs)"
 }
 
-# Layers point down only: SDL stays in src/host, and nothing below the host
-# includes it.
+# Layers point down only: SDL stays in src/host, nothing below the host
+# includes it, and every folder's includes go down the graph src/layers.txt
+# declares (scripts/layer_graph.sh prints it; the README shows it).
 layer_check() {
     local bad
     bad=$(grep -rnE '#\s*include\s*[<"](SDL|host/)' src --include='*.h' --include='*.cpp' | grep -v '^src/host/' || true)
@@ -41,6 +42,7 @@ layer_check() {
         echo "$bad"
         return 1
     fi
+    scripts/layer_graph.sh --readme README.md
 }
 
 # One formatting style: every C and C++ file as .clang-format has it.
