@@ -12,13 +12,7 @@ uint8_t screen_overlay_codes[RING_ROWS][40];
 
 namespace {
 
-// Half the screen height: cars this close to the camera are visible.
-constexpr int16_t HALF_SCREEN = 200;
-// Distance from the camera centre to the centre of the top and bottom ring rows.
-constexpr int16_t EDGE_ROW = 192;
 constexpr int16_t SPRITE_HALF = 16;
-
-int32_t absolute_y(int16_t wraps, int16_t y) { return int32_t(wraps) * map_height() + y; }
 
 void shadow(int16_t column, int16_t line) {
     charger_set_colour(CHARGER_RMW, 0);
@@ -55,6 +49,8 @@ bool visible(int16_t y, int16_t view_y) {
 }
 
 }  // namespace
+
+int32_t absolute_y(int16_t wraps, int16_t y) { return int32_t(wraps) * map_height() + y; }
 
 int16_t screen_line(int32_t y) {
     int32_t line = y % RING_LINES;

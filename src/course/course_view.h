@@ -7,12 +7,20 @@
 constexpr int16_t RING_ROWS = 25;
 constexpr int16_t RING_LINES = 400;
 constexpr int16_t VIEW_CONTROL_LINE = 8;  // view code of the fixed camera
+// Half the screen height: the camera sits at screen line 200, and cars this
+// close to it are visible.
+constexpr int16_t HALF_SCREEN = 200;
+// Distance from the camera centre to the centre of the top and bottom ring
+// rows, where a scrolled-in map row lies.
+constexpr int16_t EDGE_ROW = 192;
 
 // What each cell of the ring shows, by ring row and tile column; both pages
 // hold the same rows at the same ring rows.
 extern uint8_t screen_base_tiles[RING_ROWS][40];
 extern uint8_t screen_overlay_codes[RING_ROWS][40];
 
+// The map y of a point `wraps` loop-seam crossings past y.
+int32_t absolute_y(int16_t wraps, int16_t y);
 // Ring line 0..399 of an absolute y.
 int16_t screen_line(int32_t y);
 // Display start line that puts the camera at screen line 200.

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t ATTR_BLANK = 0xE1;
 constexpr int16_t BOTTOM_ROW = 23;
 constexpr uint16_t TEXT_SMOOTH_SCROLL_PORT = 0x76;
 constexpr uint16_t DRIVING_BITS = 0x3F;  // arrows and both buttons
@@ -27,16 +26,16 @@ bool grid_entry(int16_t n, int16_t k) {
         text_put_unum(c + 4, BOTTOM_ROW, uint16_t(car.car_number), 2, a);
         if (grid_list_line(c + 10, BOTTOM_ROW, car.car_team, a)) return true;
     } else {
-        if (grid_list_line(c + 4, BOTTOM_ROW, "", ATTR_BLANK)) return true;
-        if (grid_list_line(c + 4, BOTTOM_ROW, "", ATTR_BLANK)) return true;
+        if (grid_list_line(c + 4, BOTTOM_ROW, "", ATTR_WHITE)) return true;
+        if (grid_list_line(c + 4, BOTTOM_ROW, "", ATTR_WHITE)) return true;
     }
     text_put_uchar(c, BOTTOM_ROW, 0x02, a);
     text_put_uchar(c + 2, BOTTOM_ROW, 0x03, a);
-    if (grid_list_line(c, BOTTOM_ROW, "", ATTR_BLANK)) return true;
+    if (grid_list_line(c, BOTTOM_ROW, "", ATTR_WHITE)) return true;
     text_put_uchar(c, BOTTOM_ROW, 0x04, a);
     for (int16_t i = 1; i <= 22; ++i) text_put_uchar(c + 2 * i, BOTTOM_ROW, 0x05, a);
-    if (grid_list_line(c, BOTTOM_ROW, "", ATTR_BLANK)) return true;
-    return grid_list_line(c, BOTTOM_ROW, "", ATTR_BLANK) != 0;
+    if (grid_list_line(c, BOTTOM_ROW, "", ATTR_WHITE)) return true;
+    return grid_list_line(c, BOTTOM_ROW, "", ATTR_WHITE) != 0;
 }
 
 }  // namespace
@@ -51,7 +50,7 @@ int16_t grid_list_line(int16_t x, int16_t y, const char* text, uint8_t attribute
     }
     vsync_wait();
     outportb(TEXT_SMOOTH_SCROLL_PORT, 0);
-    text_scroll_up(0x20, ATTR_BLANK);
+    text_scroll_up(0x20, ATTR_WHITE);
     text_put_ustr(x, y, text, attribute);
     return 0;
 }
@@ -71,7 +70,7 @@ void grid_list(int16_t course) {
     // The last entry is scrolled off the list with the column it stood in.
     const int16_t last_column = (CAR_COUNT - 1) % 2 == 0 ? 30 : 4;
     for (int16_t i = 0; i < TRAILING_LINES && !stopped; ++i) {
-        stopped = grid_list_line(last_column, BOTTOM_ROW, "", ATTR_BLANK) != 0;
+        stopped = grid_list_line(last_column, BOTTOM_ROW, "", ATTR_WHITE) != 0;
     }
     text_scroll_reset();
 }

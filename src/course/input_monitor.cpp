@@ -26,7 +26,7 @@ constexpr MonitorCells MONITOR_CELLS[] = {
 
 void input_monitor_frame() {
     monitor_previous_bits = 0;
-    text_frame(0, 1, 13, 5, 0x01, 0xE1, 1);
+    text_frame(0, 1, 13, 5, 0x01, ATTR_WHITE, 1);
     text_puts(3, 3, "\x81\x9C", ATTR_OFF);  // black circle
     constexpr int16_t squares[4][2] = {{3, 2}, {1, 3}, {5, 3}, {3, 4}};
     for (const auto& at : squares) text_puts(at[0], at[1], "\x81\xA1", ATTR_OFF);  // black square

@@ -14,7 +14,6 @@ int16_t finish_countdown_frames = 0;
 
 namespace {
 
-constexpr uint8_t ATTR_PANEL = 0xE1;  // white
 constexpr uint8_t ATTR_UNLIT = 0x01;
 constexpr uint8_t ATTR_RED_LIGHT = 0x41;
 constexpr uint8_t ATTR_GO_LIGHT = 0x21;
@@ -36,8 +35,8 @@ struct MessageStyle {
 };
 
 constexpr MessageStyle MESSAGE_STYLES[] = {
-    {"LAP TIME", 0xE1},      {"FASTEST LAP", 0x21},  {"BEST LAP", 0xC1},
-    {"COURSE RECORD", 0x41}, {"FLYING START", 0x01}, {"PENALTY STOP", 0x01},
+    {"LAP TIME", ATTR_WHITE}, {"FASTEST LAP", 0x21},  {"BEST LAP", 0xC1},
+    {"COURSE RECORD", 0x41},  {"FLYING START", 0x01}, {"PENALTY STOP", 0x01},
 };
 
 // Minutes, seconds and hundredths of t at columns x, x + 6, x + 12.
@@ -51,21 +50,21 @@ void put_time(int16_t x, int16_t row, uint16_t t, uint8_t attribute) {
 }  // namespace
 
 void panel_static() {
-    text_put_ustr(2, PANEL_ROW, "ZOLTRAX", ATTR_PANEL);
-    text_put_ustr(18, PANEL_ROW, "LAP:", ATTR_PANEL);
-    text_put_ustr(32, PANEL_ROW, "RANK:", ATTR_PANEL);
-    for (int x : {50, 68}) text_put_uchar(x, PANEL_ROW, '\'', ATTR_PANEL);
-    for (int x : {56, 74}) text_put_uchar(x, PANEL_ROW, '"', ATTR_PANEL);
+    text_put_ustr(2, PANEL_ROW, "ZOLTRAX", ATTR_WHITE);
+    text_put_ustr(18, PANEL_ROW, "LAP:", ATTR_WHITE);
+    text_put_ustr(32, PANEL_ROW, "RANK:", ATTR_WHITE);
+    for (int x : {50, 68}) text_put_uchar(x, PANEL_ROW, '\'', ATTR_WHITE);
+    for (int x : {56, 74}) text_put_uchar(x, PANEL_ROW, '"', ATTR_WHITE);
 }
 
 void panel_values() {
     const CarRecord& car = car_table[0];
-    text_put_unum(26, PANEL_ROW, car.lap, 2, ATTR_PANEL);
-    text_put_uchar(42, PANEL_ROW, uint16_t(0x30 + car.rank), ATTR_PANEL);
+    text_put_unum(26, PANEL_ROW, car.lap, 2, ATTR_WHITE);
+    text_put_uchar(42, PANEL_ROW, uint16_t(0x30 + car.rank), ATTR_WHITE);
     // The running lap; lap_clock has 17 entries, so the index stays inside.
     const uint16_t lap = car.lap >= 1 && car.lap <= LAPS_MAX + 1 ? car.lap : 1;
-    put_time(46, PANEL_ROW, uint16_t(race_clock - car.lap_clock[lap - 1]), ATTR_PANEL);
-    put_time(64, PANEL_ROW, race_clock, ATTR_PANEL);
+    put_time(46, PANEL_ROW, uint16_t(race_clock - car.lap_clock[lap - 1]), ATTR_WHITE);
+    put_time(64, PANEL_ROW, race_clock, ATTR_WHITE);
 }
 
 void race_message(int16_t type, int16_t number, uint16_t time) {
@@ -88,7 +87,7 @@ void message_tick() {
     if (--message_countdown == 0) message_clear();
 }
 
-void message_clear() { text_fill(0, TITLE_ROW, 79, DETAIL_ROW, 0x20, ATTR_PANEL); }
+void message_clear() { text_fill(0, TITLE_ROW, 79, DETAIL_ROW, 0x20, ATTR_WHITE); }
 
 void draw_light(int16_t x, int16_t y, uint8_t attribute) {
     for (int16_t r = 0; r < 4; ++r) {
@@ -133,5 +132,5 @@ void start_lights_step() {
 }
 
 void start_lights_clear() {
-    for (int16_t row = 2; row <= 9; ++row) text_puts(36, row, "        ", ATTR_PANEL);
+    for (int16_t row = 2; row <= 9; ++row) text_puts(36, row, "        ", ATTR_WHITE);
 }

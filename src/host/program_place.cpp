@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "records/record_book.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kBook = "zolt.dat";
+constexpr const char* kBook = RECORD_BOOK_NAME;
 // The game builds the path of each of its files in a 128-byte buffer: the
 // folder, a separator, the longest name ("zoltvtr.NNN") and the NUL.
 constexpr size_t kLongestFolder = 128 - 1 - 11 - 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cp932.h"
 #include "dos.h"
 #include "machine.h"
 
@@ -28,8 +29,6 @@ constexpr int kRows = 25;
 constexpr uint8_t kNormalAttr = 0xE1;  // white, shown
 constexpr uint8_t kEsc = 0x1B;
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
-
-bool cp932_lead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Shift-JIS to the text screen's two cells (JIS row minus 20h in the low
 // byte, column in the high byte; the right cell has bit 7 of its low byte).

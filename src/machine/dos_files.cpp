@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "cp932.h"
 #include "dos.h"
 #include "keyboard.h"
 #include "machine.h"
@@ -37,8 +38,6 @@ bool ascii_iequal(const std::string& a, const std::string& b) {
     }
     return true;
 }
-
-bool sjis_lead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
 }  // namespace
 
 // One open file of the system file table; handles made by 45h/46h share it,
@@ -79,7 +78,7 @@ std::string Dos::host_path(const std::string& dos_path) const {
     if (p.size() >= 2 && p[1] == ':' && std::isalpha(uint8_t(p[0]))) p.erase(0, 2);
     for (size_t i = 0; i < p.size(); ++i) {
         const uint8_t c = uint8_t(p[i]);
-        if (sjis_lead(c) && i + 1 < p.size() && uint8_t(p[i + 1]) == '\\') {
+        if (cp932_lead(c) && i + 1 < p.size() && uint8_t(p[i + 1]) == '\\') {
             ++i;  // the trail byte of a two-byte character is no separator
             continue;
         }

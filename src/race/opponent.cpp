@@ -4,6 +4,7 @@
 #include "course/track_points.h"
 #include "graphics/vector_angle.h"
 #include "input/input.h"
+#include "race/laps.h"
 #include "records/record_book.h"
 
 namespace {
@@ -21,7 +22,7 @@ int16_t angle_diff(int16_t a, int16_t b) {
 
 void ai_drive(int16_t k, int16_t c) {
     CarRecord& car = car_table[k];
-    input_bits = InputBits(input_bits & 0x00C0);
+    input_bits = InputBits(input_bits & LAP_EVENT_BITS);
     if (track_point_count == 0) return;
     const TrackPoint& point = track_points[uint16_t(car.target) % track_point_count];
     const int16_t dx = int16_t(point.x - car.x[c]);

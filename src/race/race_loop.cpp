@@ -32,17 +32,11 @@ uint32_t race_frame = 0;
 
 namespace {
 
-constexpr uint8_t ATTR_BLANK = 0xE1;  // white, shown
 constexpr uint8_t ATTR_PAUSE = 0xA1;
 constexpr int16_t PAUSE_ROW = 13;
-constexpr int16_t SCREEN_HALF = 200;  // camera centre line of the screen
-constexpr int16_t ROW_EDGE = 192;     // map row scrolled in, from the camera centre
 const char PAUSE_TEXT[] = "PAUSE (ESC:CONTINUE Q:QUIT)";
-const char RECORD_BOOK_NAME[] = "zolt.dat";
 
 enum class PauseEnd { Resume, Quit };
-
-int32_t absolute_y(int16_t wraps, int16_t y) { return int32_t(wraps) * map_height() + y; }
 
 int16_t save_record_book() { return record_book_save(beside_program(RECORD_BOOK_NAME)); }
 
@@ -67,15 +61,15 @@ void show_grid_list(int16_t course) {
     draw_page_select(1);
     const int32_t centre = absolute_y(race_state.view_wraps[0], race_state.view_y[0]);
     charger_set_colour(CHARGER_RMW, 0);
-    for (int16_t i = SCREEN_HALF - 16; i < SCREEN_HALF; ++i) {
+    for (int16_t i = HALF_SCREEN - 16; i < HALF_SCREEN; ++i) {
         const int16_t line = screen_line(centre + i);
         column_box_fill(0, line, 79, line);
     }
     charger_off();
-    text_fill(0, 24, 79, 24, 0x20, ATTR_BLANK);
+    text_fill(0, 24, 79, 24, 0x20, ATTR_WHITE);
     grid_list(course);
-    text_fill(0, 1, 79, 23, 0x20, ATTR_BLANK);
-    text_fill(0, 24, 79, 24, 0x20, 0x05);
+    text_fill(0, 1, 79, 23, 0x20, ATTR_WHITE);
+    text_fill(0, 24, 79, 24, 0x20, ATTR_OPAQUE_BLACK);
     display_page_select(0);
     draw_page_select(0);
     page_copy_from_other(1);
@@ -94,7 +88,7 @@ void start_sequence(int16_t course, int16_t opponent_count, int16_t view) {
     for (int16_t k = 0; k <= opponent_count; ++k) {
         CarRecord& car = car_table[k];
         const int16_t dy = wrap_dy(car.y[0], race_state.view_y[0]);
-        if ((dy < 0 ? -dy : dy) < SCREEN_HALF) {
+        if ((dy < 0 ? -dy : dy) < HALF_SCREEN) {
             draw_car_sprite(k, 0, relative_wraps(car.y[0], race_state.view_wraps[0], race_state.view_y[0]));
             car.drawn[0] = car.drawn[1] = 1;
         } else {
@@ -139,7 +133,7 @@ PauseEnd run_pause(int16_t live) {
     for (;;) {
         if (input_poll()) {
             while (input_poll()) machine_idle();
-            text_fill(0, PAUSE_ROW, 79, PAUSE_ROW, 0x20, ATTR_BLANK);
+            text_fill(0, PAUSE_ROW, 79, PAUSE_ROW, 0x20, ATTR_WHITE);
             // The pause does not count as time: the next frame is not late.
             vsync_timer = saved_timer;
             return PauseEnd::Resume;
@@ -159,7 +153,7 @@ PauseEnd run_pause(int16_t live) {
 
 int16_t clean_up() {
     fade_out_to_white(3);
-    text_fill(0, 1, 79, 23, 0x20, ATTR_BLANK);
+    text_fill(0, 1, 79, 23, 0x20, ATTR_WHITE);
     draw_page_select(0);
     page_clear();
     display_start_line(0);
@@ -175,7 +169,7 @@ int16_t quit_race(int16_t course, int16_t live) {
     release_overlay_maps(course);
     start_lights_clear();
     message_clear();
-    text_fill(0, PAUSE_ROW, 79, PAUSE_ROW, 0x20, ATTR_BLANK);
+    text_fill(0, PAUSE_ROW, 79, PAUSE_ROW, 0x20, ATTR_WHITE);
     return clean_up();
 }
 
@@ -222,7 +216,7 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     rs.page = uint16_t(d);
     erase_cars(d);
     if (rs.scroll_dir != 0) {
-        const int16_t y = int16_t(rs.view_y[e] + ROW_EDGE * rs.scroll_dir);
+        const int16_t y = int16_t(rs.view_y[e] + EDGE_ROW * rs.scroll_dir);
         draw_row(course, rs.view_wraps[e], y, &course_map[(wrap_y(y) / TILE_SIZE) * MAP_COLUMNS]);
     }
     input_add_keys();
@@ -238,7 +232,7 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     rs.view_y[d] = rs.view_y[e];
     if (view >= VIEW_CONTROL_LINE) manual_camera(d);
 
-    input_bits = InputBits(input_bits & ~0x00C0);
+    input_bits = InputBits(input_bits & ~LAP_EVENT_BITS);
     if (car_table[0].flying_start) penalty_stop(0);
     if (live) {
         if (rs.finished) ai_drive(0, d);
@@ -256,7 +250,7 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
         if (game_options.input_monitor && view == k) input_monitor_update(k);
     }
     if (live) {
-        input_bits = InputBits(rs.player_control | (input_bits & 0x00C0));
+        input_bits = InputBits(rs.player_control | (input_bits & LAP_EVENT_BITS));
         replay_put_frame();
     }
     if (car_table[0].lap > course_table[course].race_laps) {
@@ -288,7 +282,7 @@ int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t v
     rs.scroll_dir = 0;
     rs.page = 0;
     fade_out_to_white(2);
-    text_fill(0, 1, 79, 23, 0x20, ATTR_BLANK);
+    text_fill(0, 1, 79, 23, 0x20, ATTR_WHITE);
     replay_rewind();
     if (load_course_map(course) != 0) return race_return(ERR_FILE_MISSING);
     if (load_track_points(course) != 0) return race_return(1);

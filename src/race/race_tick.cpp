@@ -17,7 +17,7 @@ void race_tick(uint16_t n) {
         } else {
             if (lag_mark_frames != 0) {
                 --lag_mark_frames;
-                if (lag_mark_frames == 0) text_puts(0, 23, "  ", 0xE1);
+                if (lag_mark_frames == 0) text_puts(0, 23, "  ", ATTR_WHITE);
             }
             while (vsync_timer < pace_target) machine_idle();
         }

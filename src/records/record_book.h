@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The book's file name, beside the program.
+constexpr char RECORD_BOOK_NAME[] = "zolt.dat";
+
 constexpr uint16_t TICKS_PER_SECOND = 57;
 constexpr uint16_t TICKS_PER_MINUTE = 3420;
 constexpr uint16_t NO_TIME = 0xFFFF;

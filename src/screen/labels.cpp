@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int16_t GLYPH = 16;  // dots per user-font character
-constexpr uint8_t ATTR_WHITE = 0xE1;
 constexpr uint16_t OWNERSHIP_COLOUR = 7;
 // At most 40 characters each: a centred label is one screen width at most.
 constexpr const char* OWNERSHIP_LINE_1 = "ZOLTRAX  VANTA LIBRARY SAMPLE GAME";

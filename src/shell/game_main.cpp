@@ -93,7 +93,7 @@ void start_up(char* program) {
     palette_tone = 100;
     palette_apply();
     palette_apply();
-    if (record_book_load(beside_program("zolt.dat")) != 0) game_exit(ERR_FILE_MISSING);
+    if (record_book_load(beside_program(RECORD_BOOK_NAME)) != 0) game_exit(ERR_FILE_MISSING);
     if (replay_rewind().is_null()) game_exit(ERR_NO_MEMORY);
     text_fill(0, 0, 79, 0, TEXT_BLANK, ATTR_OPAQUE_BLACK);
     text_fill(0, 24, 79, 24, TEXT_BLANK, ATTR_OPAQUE_BLACK);

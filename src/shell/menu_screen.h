@@ -1,15 +1,15 @@
 #pragma once
 #include <cstdint>
 
-// Colours (palette numbers) and text attributes the menu screens share:
-// labels in white, what cannot be chosen in grey, the cursor as dark text
-// on a white bar; the text layer white over the graphics, or opaque black.
+#include "text/text_layer.h"
+
+// Colours (palette numbers) the menu screens share: labels in white, what
+// cannot be chosen in grey, the cursor as dark text on a white bar. Their
+// text layer is ATTR_WHITE over the graphics, or ATTR_OPAQUE_BLACK.
 constexpr int16_t COLOUR_BLACK = 0;
 constexpr int16_t COLOUR_WHITE = 7;
 constexpr int16_t COLOUR_GREY = 15;
 constexpr int16_t COLOUR_HIGHLIGHT = -7;
-constexpr uint16_t ATTR_WHITE = 0xE1;
-constexpr uint16_t ATTR_OPAQUE_BLACK = 0x05;
 constexpr uint16_t TEXT_BLANK = 0x20;
 constexpr int16_t OWNERSHIP_ROW = 22;
 

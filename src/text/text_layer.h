@@ -24,6 +24,10 @@ constexpr uint8_t ATTR_VLINE = 0x10;  // vertical line at the cell's left edge (
 constexpr uint8_t ATTR_BLUE = 0x20;
 constexpr uint8_t ATTR_RED = 0x40;
 constexpr uint8_t ATTR_GREEN = 0x80;
+// E1h: white (all three colours), shown.
+constexpr uint8_t ATTR_WHITE = ATTR_GREEN | ATTR_RED | ATTR_BLUE | ATTR_SHOWN;
+// 05h: no colour, reversed: an opaque black cell over the graphics.
+constexpr uint8_t ATTR_OPAQUE_BLACK = ATTR_REVERSE | ATTR_SHOWN;
 
 // The rectangle the window scrolls work on.
 struct TextWindow {

@@ -216,6 +216,27 @@ TEST_F(DosFiles, NamesResolveWithDrivesBackslashesAndAnyCase) {
     EXPECT_EQ(read(open((dir_ / "zolt.dat").string()), 10), "book");
 }
 
+// A backslash after a lead byte is the trail byte of one character of the
+// name; after any other byte it separates folders.
+TEST_F(DosFiles, ABackslashAfterALeadByteBelongsToTheName) {
+    const struct {
+        const char* host;  // the file as the host has it
+        const char* dos;   // its DOS path
+    } cases[] = {
+        {"\x81\\", "\x81\\"},  {"\x9F\\", "\x9F\\"},  {"\xE0\\", "\xE0\\"},
+        {"\xFC\\", "\xFC\\"},  {"\x80/f", "\x80\\f"}, {"\xA0/f", "\xA0\\f"},
+        {"\xDF/f", "\xDF\\f"}, {"\xFD/f", "\xFD\\f"}, {"\xFF/f", "\xFF\\f"},
+    };
+    for (const auto& c : cases) {
+        const fs::path host(c.host);
+        if (host.has_parent_path()) fs::create_directory(host.parent_path());
+        spit(host, "name");
+        Regs r = open_name(m, c.dos, 0x3D00);
+        ASSERT_FALSE(r.carry) << std::hex << int(uint8_t(c.dos[0]));
+        EXPECT_EQ(read(r.ax, 10), "name") << std::hex << int(uint8_t(c.dos[0]));
+    }
+}
+
 TEST_F(DosFiles, TheProgramsShownPathOpensItsImage) {
     spit("program.img", "image");
     EXPECT_EQ(read(open("/nowhere/games/zoltrax"), 10), "image");
