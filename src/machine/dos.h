@@ -160,7 +160,8 @@ private:
     std::string params_;
     uint8_t pending_row_ = 0;
     bool cursor_visible_ = true;
-    uint8_t attribute_ = 0xE1;
+    static constexpr uint8_t kNormalAttr = 0xE1;  // white, shown
+    uint8_t attribute_ = kNormalAttr;
     uint8_t saved_column_ = 0, saved_row_ = 0;
 };
 

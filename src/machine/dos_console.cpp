@@ -26,7 +26,6 @@ constexpr uint16_t kTextCodes = 0xA000;
 constexpr uint16_t kTextAttrs = 0xA200;
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
-constexpr uint8_t kNormalAttr = 0xE1;  // white, shown
 constexpr uint8_t kEsc = 0x1B;
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 

@@ -35,7 +35,7 @@ void clear_steer_history(CarRecord& car) {
 
 uint16_t turn(uint16_t angle, int delta) { return uint16_t((angle + delta) & 0xFF); }
 
-// Step 7: exactly one of rebound, spin or throttle decides the speed.
+// Exactly one of rebound, spin or throttle decides the speed.
 void update_speed(CarRecord& car, int16_t c) {
     if (car.rebound != 0) {
         if (car.speed > 0) {
@@ -88,7 +88,7 @@ void update_speed(CarRecord& car, int16_t c) {
     if (car.speed > car.speed_cap) car.speed = car.speed_cap;
 }
 
-// Step 9: one steering decision, then grip or slide.
+// One steering decision from the controls, then grip or slide.
 void steer_car(CarRecord& car) {
     int16_t decision = 0;
     if (input_bits & IN_LEFT) {
@@ -117,7 +117,7 @@ void steer_car(CarRecord& car) {
     }
 }
 
-// Step 10: fixed-point motion along the heading, 10 fraction bits.
+// Fixed-point motion along the heading, 10 fraction bits.
 void move_car(CarRecord& car, int16_t c) {
     const uint16_t h = car.heading & 0xFF;
     int16_t v = int16_t(SINE_TABLE[h + 64] * car.speed + car.x_frac);
@@ -132,7 +132,7 @@ void move_car(CarRecord& car, int16_t c) {
     car.y_frac = uint16_t(v & 0x3FF);
 }
 
-// Step 11: the gates of the overlay under the car change its level.
+// The gates of the overlay under the car change its level.
 void pass_gates(int16_t course, CarRecord& car, int16_t c, int16_t p) {
     car.level[c] = car.level[p];
     const int16_t ov = find_overlay(course, int16_t(wrap_y(car.y[c]) / TILE_SIZE));

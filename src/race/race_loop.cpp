@@ -45,7 +45,7 @@ int16_t race_return(int16_t result) {
     return result;
 }
 
-// Start step 9: START row from the grid slots of all eight cars.
+// The ranking table's START row, from the grid slots of all eight cars.
 void reset_ranking_table(int16_t course) {
     for (auto& row : ranking_table)
         for (int16_t& entry : row) entry = -1;
@@ -55,7 +55,7 @@ void reset_ranking_table(int16_t course) {
     }
 }
 
-// Start step 17: the grid list over a black bottom row, then page 0 again on both pages.
+// Before the start: the grid list over a black bottom row, then page 0 again on both pages.
 void show_grid_list(int16_t course) {
     display_page_select(1);
     draw_page_select(1);
@@ -184,7 +184,7 @@ int16_t finish_race(int16_t course, int16_t opponent_count, int16_t live) {
     return clean_up();
 }
 
-// Step 21: cars that crossed the loop seam on page d go on at its other side.
+// Cars that crossed the loop seam on page d go on at its other side.
 void wrap_cars(int16_t opponent_count, int16_t d) {
     const int16_t height = int16_t(map_height());
     for (int16_t k = 0; k <= opponent_count; ++k) {
