@@ -165,7 +165,7 @@ int16_t clean_up() {
 }
 
 int16_t quit_race(int16_t course, int16_t live) {
-    if (live && save_record_book() != 0) return 1;
+    if (live && save_record_book() != 0) return ERR_RACE_FAILED;
     release_overlay_maps(course);
     start_lights_clear();
     message_clear();
@@ -176,8 +176,8 @@ int16_t quit_race(int16_t course, int16_t live) {
 int16_t finish_race(int16_t course, int16_t opponent_count, int16_t live) {
     if (live) {
         finish_bookkeeping(course, opponent_count);
-        if (replay_save(course) != 0) return 1;
-        if (save_record_book() != 0) return 1;
+        if (replay_save(course) != 0) return ERR_RACE_FAILED;
+        if (save_record_book() != 0) return ERR_RACE_FAILED;
     }
     message_clear();
     release_overlay_maps(course);
@@ -285,7 +285,7 @@ int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t v
     text_fill(0, 1, 79, 23, 0x20, ATTR_WHITE);
     replay_rewind();
     if (load_course_map(course) != 0) return race_return(ERR_FILE_MISSING);
-    if (load_track_points(course) != 0) return race_return(1);
+    if (load_track_points(course) != 0) return race_return(ERR_RACE_FAILED);
     rs.banner_skipped = uint16_t(round_banner(course));
     graphics_display_off();
     start_sequence(course, opponent_count, view);

@@ -30,8 +30,9 @@ extern int16_t race_view;
 extern uint32_t race_frame;
 
 // 0 when the race ended (finish or quit), ERR_FILE_MISSING when the course map
-// cannot be loaded, 1 when the position file cannot be loaded or a save at
-// the end of a live race fails. SHIFT + ESC in the pause ends the program.
+// cannot be loaded, ERR_RACE_FAILED when the position file cannot be loaded
+// or a save at the end of a live race fails (files/result_codes.h). SHIFT +
+// ESC in the pause ends the program.
 int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t view);
 
 // Advances race_clock and tick_total by n and paces the frame to n ticks,

@@ -70,7 +70,7 @@ TEST(GameExitMessages, CodePage932TextsForEachCode) {
     EXPECT_EQ(std::string(exit_message(0)), "");
     EXPECT_EQ(std::string(exit_message(ERR_NO_MEMORY)), to_cp932("メモリが足りません.\r\n\r\n"));
     EXPECT_EQ(std::string(exit_message(ERR_FILE_MISSING)), to_cp932("必要なファイルが見つかりません.\r\n\r\n"));
-    for (int16_t code : {int16_t(-13), int16_t(-30), int16_t(1), int16_t(-82)})
+    for (int16_t code : {ERR_BAD_FORMAT, ERR_READ_SHORT, ERR_RACE_FAILED, ERR_CREATE_FAILED})
         EXPECT_EQ(std::string(exit_message(code)), to_cp932("原因不明のエラーが発生しました.\r\n\r\n")) << code;
     EXPECT_NE(std::string(exit_banner()).find("ZOLTRAX"), std::string::npos);
 }

@@ -139,6 +139,22 @@ TEST_F(Program, EndsWithTheBannerTheMessageAndTheCode) {
     }
 }
 
+// A race that cannot save the record book when quit ends the program with
+// the unknown error and return code 1 (ERR_RACE_FAILED).
+TEST_F(Program, ABookThatCannotBeSavedAfterARaceEndsWithTheUnknownErrorAndCode1) {
+    std::vector<std::pair<int, std::string>> s;
+    tap(s, 10, "Z");      // PRACTICE
+    tap(s, 40, "Z");      // the first course
+    tap(s, 1400, "ESC");  // pause in the race
+    tap(s, 1450, "Q");    // quit: the book is saved
+    ScratchProgram p("book_save_fails");
+    // The book is written to zolt.$$$ first: a folder there stops the save.
+    fs::create_directory(p.dir() / "zolt.$$$");
+    const ProgramRun r = p.run({"-l", "--max-ticks=3000"}, keys(s));
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.out.find(UNKNOWN), std::string::npos) << r.out;
+}
+
 TEST_F(Program, PracticeRaceOnEveryCourseUntilThePauseAndQuit) {
     const int courses[] = {0, 1, 3, 5, 14};  // the courses the data build makes
     for (int k = 0; k < 5; ++k) {
