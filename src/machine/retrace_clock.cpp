@@ -15,7 +15,19 @@ RetraceClock::Duration RetraceClock::next_edge() const {
     return kFrame * (tick_ + 1) + kActive;
 }
 
+void RetraceClock::wait_while_paused(Machine& machine) {
+    while (paused_) {
+        const auto until = wall_() + kFrame;
+        if (MachineHost* host = machine.host())
+            host->wait_until(machine, until);
+        else
+            std::this_thread::sleep_until(until);
+        started_ = false;  // the beat starts afresh from the moment of resuming
+    }
+}
+
 void RetraceClock::advance(Machine& machine) {
+    wait_while_paused(machine);
     const Duration edge = next_edge();
     if (real_time_) {
         const auto wall = wall_();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "machine/machine.h"
@@ -128,5 +129,63 @@ TEST_F(RealTimeClock, LongStallResynchronisesInsteadOfBursting) {
     EXPECT_EQ(run_to(10), 1);  // the next retrace is a full beat later
     EXPECT_EQ(m.tick(), 10);
 }
+
+}  // namespace
+
+namespace {
+
+// The host pauses the clock for `waits_paused` of its waits, then resumes it.
+struct PausingHost : pc98::MachineHost {
+    std::chrono::steady_clock::time_point now{};
+    int waits_paused = 0;
+    std::vector<std::chrono::steady_clock::time_point> paused_waits;
+    uint64_t retraces = 0;
+    void retrace_start(pc98::Machine&, uint64_t) override { ++retraces; }
+    void wait_until(pc98::Machine& m, std::chrono::steady_clock::time_point when) override {
+        if (m.clock().paused()) {
+            paused_waits.push_back(when);
+            if (int(paused_waits.size()) == waits_paused) m.clock().resume();
+        }
+        now = when;
+    }
+};
+
+struct PauseCase {
+    const char* name;
+    bool real_time;
+};
+
+class PausedClock : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(PausedClock, StandsStillWhilePausedAndTakesUpTheBeatOnResuming) {
+    pc98::MachineConfig cfg;
+    cfg.real_time = GetParam().real_time;
+    pc98::Machine m(cfg);
+    PausingHost host;
+    m.set_host(&host);
+    m.clock().set_wall_clock([&host] { return host.now; });
+    while (m.tick() < 5) m.idle();
+    const auto time_before = m.clock().now();
+    const uint64_t retraces_before = host.retraces;
+
+    host.waits_paused = 20;  // a third of a second, shorter than a resynchronising stall
+    m.clock().pause();
+    m.idle();  // waits until resumed, then takes one edge
+
+    ASSERT_EQ(host.paused_waits.size(), 20u);
+    for (size_t i = 1; i < host.paused_waits.size(); ++i)
+        EXPECT_EQ(host.paused_waits[i] - host.paused_waits[i - 1], RetraceClock::kFrame);
+    EXPECT_EQ(m.clock().now() - time_before, RetraceClock::kRetrace);  // retrace 5 ended, nothing more
+    EXPECT_EQ(m.tick(), 5);
+    EXPECT_EQ(host.retraces, retraces_before);
+    EXPECT_EQ(m.clock().late_retraces(), 0u);  // no missed frames to make up
+    while (m.tick() < 6) m.idle();
+    EXPECT_EQ(host.retraces, retraces_before + 1);
+    EXPECT_EQ(m.clock().late_retraces(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, PausedClock,
+                         ::testing::Values(PauseCase{"real_time", true}, PauseCase{"virtual_time", false}),
+                         [](const ::testing::TestParamInfo<PauseCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
