@@ -1,6 +1,7 @@
 #include "host/key_map.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -258,6 +259,8 @@ std::string default_key_map_path(const char* xdg_config_home, const char* home) 
     if (home && home[0]) return std::string(home) + "/.config/zoltrax/keys.conf";
     return {};
 }
+
+std::string user_key_map_path() { return default_key_map_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")); }
 
 std::vector<KeyBinding> load_key_map(const std::string& path, bool create, const HostResolver& resolve,
                                      std::vector<std::string>& messages) {

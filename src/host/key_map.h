@@ -63,6 +63,8 @@ std::vector<KeyBinding> read_key_map(std::istream& in, const HostResolver& resol
 // $XDG_CONFIG_HOME/zoltrax/keys.conf (an absolute XDG_CONFIG_HOME only),
 // else ~/.config/zoltrax/keys.conf; empty when neither is known.
 std::string default_key_map_path(const char* xdg_config_home, const char* home);
+// The same for this process's environment.
+std::string user_key_map_path();
 
 // The key map of `path`. A missing file is written with the defaults when
 // `create` is set (the user's own map on first start), else reported. Every
