@@ -10,7 +10,9 @@ add_test(NAME host_window_under_xvfb
 # Under the sanitizers, the window's system libraries (D-Bus, the X client
 # libraries SDL opens and closes) keep blocks to the end: leak checking is
 # left to the headless tests, which run all of the program's own code.
-set(window_test_env ASAN_OPTIONS=detect_leaks=0)
+# The window reads the user's key map (and makes it on first start): the
+# tests keep theirs in the build folder.
+set(window_test_env ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/window_test_config)
 set_tests_properties(host_window_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 if(TARGET zoltrax)
   add_dependencies(test_host zoltrax)
@@ -18,8 +20,8 @@ endif()
 
 # A virtual game controller on the window's joystick lines, under Xvfb.
 if(ZOLTRAX_WINDOW)
-  add_executable(window_pad_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_pad_check.cpp
-                                  ${CMAKE_SOURCE_DIR}/src/host/window_monitor.cpp)
+  file(GLOB window_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/host/window_*.cpp)
+  add_executable(window_pad_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_pad_check.cpp ${window_sources})
   target_link_libraries(window_pad_check PRIVATE zoltrax_host PkgConfig::SDL2)
   add_test(NAME host_window_pad_under_xvfb
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_pad_check>)
