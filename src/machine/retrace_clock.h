@@ -50,6 +50,8 @@ public:
 private:
     Duration next_edge() const;
     void wait_while_paused(Machine& machine);
+    // Waits in real time for `edge`; false when paused meanwhile.
+    bool wait_for_edge(Machine& machine, Duration edge);
 
     bool real_time_;
     WallClock wall_ = [] { return std::chrono::steady_clock::now(); };

@@ -188,4 +188,31 @@ INSTANTIATE_TEST_SUITE_P(Clocks, PausedClock,
                          ::testing::Values(PauseCase{"real_time", true}, PauseCase{"virtual_time", false}),
                          [](const ::testing::TestParamInfo<PauseCase>& p) { return std::string(p.param.name); });
 
+// Paused while the clock waits for an edge (the window lost the focus
+// between two retraces): the edge is not taken until the clock resumes.
+TEST(PausedClock, PausedDuringTheWaitForAnEdgeTheEdgeWaits) {
+    pc98::MachineConfig cfg;
+    cfg.real_time = true;
+    pc98::Machine m(cfg);
+    struct : PausingHost {
+        bool paused_once = false;
+        void wait_until(pc98::Machine& machine, std::chrono::steady_clock::time_point when) override {
+            if (!paused_once && !machine.clock().paused() && machine.tick() == 3) {
+                paused_once = true;
+                machine.clock().pause();
+                waits_paused = 5;
+            }
+            PausingHost::wait_until(machine, when);
+        }
+    } host;
+    m.set_host(&host);
+    m.clock().set_wall_clock([&host] { return host.now; });
+    while (m.tick() < 3) m.idle();
+    const uint64_t retraces = host.retraces;
+    while (m.tick() < 4) m.idle();
+    EXPECT_EQ(host.paused_waits.size(), 5u);
+    EXPECT_EQ(host.retraces, retraces + 1);
+    EXPECT_GE(host.now - host.paused_waits.front(), RetraceClock::kFrame * 4);  // retrace 4 came after the pause
+}
+
 }  // namespace
