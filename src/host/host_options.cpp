@@ -1,6 +1,7 @@
 #include "host/host_options.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace {
 
@@ -84,6 +85,12 @@ CommandLine parse_command_line(const std::vector<std::string>& words) {
         } else if (name == "scale") {
             need_value();
             o.scale = int(parse_number(name, value, 1, kMaxScale));
+        } else if (name == "keys-config") {
+            need_value();
+            o.keys_config_path = value;
+        } else if (name == "no-pause-on-focus-loss") {
+            no_value();
+            o.pause_on_focus_loss = false;
         } else if (name == "fullscreen") {
             no_value();
             o.fullscreen = true;
@@ -107,6 +114,27 @@ CommandLine parse_command_line(const std::vector<std::string>& words) {
     return line;
 }
 
+std::vector<std::string> game_word_notes(const std::vector<std::string>& game_words) {
+    // The game's options: "-" or "/", then one of these letters; "c" takes a
+    // digit, and more than three cars are three.
+    constexpr std::string_view kLetters = "rcdl";
+    constexpr char kMostCars = '3';
+    std::vector<std::string> notes;
+    for (const std::string& w : game_words) {
+        const bool marked = !w.empty() && (w[0] == '-' || w[0] == '/');
+        if (!marked)
+            notes.push_back("'" + w + "' is no game option (they start with - or /) and is ignored");
+        else if (w.size() < 2 || kLetters.find(w[1]) == std::string_view::npos)
+            notes.push_back("unknown game option '" + w + "' is ignored (see --help)");
+        else if (w[1] == 'c' && (w.size() < 3 || w[2] < '0' || w[2] > '9'))
+            notes.push_back("game option '" + w + "' is ignored: -c takes a digit, -c0 to -c3");
+        else if (w[1] == 'c' && w[2] > kMostCars)
+            notes.push_back(std::string("game option '") + w + "' is taken as -c" + kMostCars + ": at most " +
+                            kMostCars + " program-driven cars");
+    }
+    return notes;
+}
+
 std::string host_options_help(const std::string& program) {
     return "Usage: " + program +
            " [host options] [game options]\n"
@@ -123,10 +151,13 @@ std::string host_options_help(const std::string& program) {
            "  --memory=KB         free conventional memory (default 512)\n"
            "  --ems=KB            expanded memory (default 0: no EMS manager)\n"
            "  --joystick=fm|board|none   joystick hardware (default fm)\n"
-           "  --scale=N           window scale (default 2)\n"
+           "  --scale=N           window scale (default: the largest that fits the screen)\n"
            "  --fullscreen        start in fullscreen (Alt+Enter or F11 toggles)\n"
            "  --aspect=4:3        show the screen at 4:3 instead of square pixels\n"
+           "  --keys-config=FILE  key map to use instead of the user's own (below)\n"
+           "  --no-pause-on-focus-loss   keep running when the window loses the focus\n"
            "  --help, --version\n"
            "\n"
-           "In the window: F12 saves a screenshot, Alt+Enter or F11 toggles fullscreen.\n";
+           "In the window: F12 saves a screenshot, Alt+Enter or F11 toggles fullscreen;\n"
+           "the game pauses while the window is in the background or minimised.\n";
 }

@@ -24,9 +24,11 @@ struct HostOptions {
     uint32_t memory_kb = 512;
     uint32_t ems_kb = 0;
     pc98::JoystickHardware joystick = pc98::JoystickHardware::Fm;
-    int scale = 2;
+    int scale = 0;  // 0: the largest that fits the screen
     bool fullscreen = false;
     bool aspect_4_3 = false;
+    bool pause_on_focus_loss = true;
+    std::string keys_config_path;  // empty: the user's own key map
     bool help = false;
     bool version = false;
 };
@@ -43,6 +45,10 @@ struct HostOptionError : std::runtime_error {
 // Splits the arguments after the program name into host options and the
 // game's words. Throws HostOptionError for an unknown or malformed option.
 CommandLine parse_command_line(const std::vector<std::string>& words);
+
+// What the host tells about the game's words that the game takes otherwise
+// than written or ignores: one line each, for standard error.
+std::vector<std::string> game_word_notes(const std::vector<std::string>& game_words);
 
 // The text of --help.
 std::string host_options_help(const std::string& program);

@@ -19,6 +19,9 @@ constexpr uint8_t Q = 0x10;
 // The scan code of a key script name (ESC, UP, Z, KP7, 5, …), case-insensitive.
 std::optional<uint8_t> from_name(std::string_view name);
 
+// The name of a scan code, as from_name reads it; empty for a code without one.
+std::string_view name_of(uint8_t scan);
+
 // The byte a key puts into the DOS keyboard buffer when pressed, if any.
 std::optional<uint8_t> dos_char(uint8_t scan, bool shifted);
 

@@ -11,6 +11,7 @@
 #include "host/headless_monitor.h"
 #include "host/host_options.h"
 #include "host/host_stop.h"
+#include "host/key_map.h"
 #include "host/program_place.h"
 #include "host/trace_file.h"
 #include "host/version.h"
@@ -50,12 +51,17 @@ int main(int argc, char* argv[]) {
         const ProgramPlace place = find_program_place(image, data_home_from_environment(), false);
         std::fputs(host_options_help("zoltrax").c_str(), stdout);
         std::printf("\nRecord book and replays: %s\n", place.records_dir.c_str());
+        std::printf("Key map: %s\n",
+                    o.keys_config_path.empty() ? user_key_map_path().c_str() : o.keys_config_path.c_str());
         return 0;
     }
     if (o.version) {
         std::printf("ZOLTRAX %s\n", zoltrax_version());
         return 0;
     }
+
+    for (const std::string& note : game_word_notes(line.game_words))
+        std::fprintf(stderr, "zoltrax: %s\n", note.c_str());
 
     pc98::MachineConfig config;
     config.memory_kb = o.memory_kb;

@@ -1,4 +1,4 @@
 #pragma once
 
-// The program's version, as the build sets it.
+// The program's version, as the game's start-up and exit banner shows it.
 const char* zoltrax_version();

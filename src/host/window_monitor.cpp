@@ -13,101 +13,35 @@
 
 #include "host/compose.h"
 #include "host/host_stop.h"
-#include "host/key_codes.h"
 #include "host/png_writer.h"
-#include "machine/fm_board.h"
-#include "machine/joystick_board.h"
-#include "machine/keyboard.h"
+#include "host/screen_fit.h"
+#include "host/window_input.h"
+#include "machine/retrace_clock.h"
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 400;
-constexpr uint8_t kNoKey = 0xFF;
-
-// Host keys to PC-98 scan codes.
-std::array<uint8_t, SDL_NUM_SCANCODES> make_key_map() {
-    std::array<uint8_t, SDL_NUM_SCANCODES> m;
-    m.fill(kNoKey);
-    m[SDL_SCANCODE_ESCAPE] = 0x00;
-    const SDL_Scancode digits[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4, SDL_SCANCODE_5,
-                                   SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8, SDL_SCANCODE_9, SDL_SCANCODE_0};
-    for (int i = 0; i < 10; ++i) m[digits[i]] = uint8_t(0x01 + i);
-    m[SDL_SCANCODE_MINUS] = 0x0B;
-    m[SDL_SCANCODE_EQUALS] = 0x0C;
-    m[SDL_SCANCODE_BACKSLASH] = 0x0D;
-    m[SDL_SCANCODE_BACKSPACE] = 0x0E;
-    m[SDL_SCANCODE_TAB] = 0x0F;
-    const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    const uint8_t starts[] = {0x10, 0x1D, 0x29};
-    for (int r = 0; r < 3; ++r)
-        for (int i = 0; rows[r][i]; ++i)
-            m[SDL_GetScancodeFromKey(SDL_Keycode(rows[r][i] - 'A' + 'a'))] = uint8_t(starts[r] + i);
-    m[SDL_SCANCODE_LEFTBRACKET] = 0x1A;
-    m[SDL_SCANCODE_RIGHTBRACKET] = 0x1B;
-    m[SDL_SCANCODE_RETURN] = 0x1C;
-    m[SDL_SCANCODE_KP_ENTER] = 0x1C;
-    m[SDL_SCANCODE_SEMICOLON] = 0x26;
-    m[SDL_SCANCODE_APOSTROPHE] = 0x27;
-    m[SDL_SCANCODE_COMMA] = 0x30;
-    m[SDL_SCANCODE_PERIOD] = 0x31;
-    m[SDL_SCANCODE_SLASH] = 0x32;
-    m[SDL_SCANCODE_SPACE] = 0x34;
-    m[SDL_SCANCODE_PAGEDOWN] = 0x36;
-    m[SDL_SCANCODE_PAGEUP] = 0x37;
-    m[SDL_SCANCODE_INSERT] = 0x38;
-    m[SDL_SCANCODE_DELETE] = 0x39;
-    m[SDL_SCANCODE_UP] = 0x3A;
-    m[SDL_SCANCODE_LEFT] = 0x3B;
-    m[SDL_SCANCODE_RIGHT] = 0x3C;
-    m[SDL_SCANCODE_DOWN] = 0x3D;
-    m[SDL_SCANCODE_HOME] = 0x3E;
-    m[SDL_SCANCODE_KP_MINUS] = 0x40;
-    m[SDL_SCANCODE_KP_DIVIDE] = 0x41;
-    m[SDL_SCANCODE_KP_7] = 0x42;
-    m[SDL_SCANCODE_KP_8] = 0x43;
-    m[SDL_SCANCODE_KP_9] = 0x44;
-    m[SDL_SCANCODE_KP_MULTIPLY] = 0x45;
-    m[SDL_SCANCODE_KP_4] = 0x46;
-    m[SDL_SCANCODE_KP_5] = 0x47;
-    m[SDL_SCANCODE_KP_6] = 0x48;
-    m[SDL_SCANCODE_KP_PLUS] = 0x49;
-    m[SDL_SCANCODE_KP_1] = 0x4A;
-    m[SDL_SCANCODE_KP_2] = 0x4B;
-    m[SDL_SCANCODE_KP_3] = 0x4C;
-    m[SDL_SCANCODE_KP_0] = 0x4E;
-    m[SDL_SCANCODE_KP_PERIOD] = 0x50;
-    const SDL_Scancode fkeys[] = {SDL_SCANCODE_F1, SDL_SCANCODE_F2, SDL_SCANCODE_F3, SDL_SCANCODE_F4, SDL_SCANCODE_F5,
-                                  SDL_SCANCODE_F6, SDL_SCANCODE_F7, SDL_SCANCODE_F8, SDL_SCANCODE_F9, SDL_SCANCODE_F10};
-    for (int i = 0; i < 10; ++i) m[fkeys[i]] = uint8_t(0x62 + i);
-    m[SDL_SCANCODE_LSHIFT] = 0x70;
-    m[SDL_SCANCODE_RSHIFT] = 0x70;
-    m[SDL_SCANCODE_CAPSLOCK] = 0x71;
-    m[SDL_SCANCODE_LALT] = 0x73;  // GRPH
-    m[SDL_SCANCODE_LCTRL] = 0x74;
-    m[SDL_SCANCODE_RCTRL] = 0x74;
-    return m;
-}
-
-// Joystick lines as the PC-98 sticks carry them.
-constexpr uint8_t kStickUp = 0x01, kStickDown = 0x02, kStickLeft = 0x04, kStickRight = 0x08;
-constexpr uint8_t kTrigger1 = 0x10, kTrigger2 = 0x20;
-constexpr int kAxisThreshold = 12000;
+constexpr const char* kTitle = "ZOLTRAX";
+constexpr const char* kPausedTitle = "ZOLTRAX - paused";
 
 class WindowMonitor : public pc98::MachineHost {
 public:
-    WindowMonitor(Harness& harness, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
+    WindowMonitor(Harness& harness, const HostOptions& options, SDL_Window* window, SDL_Renderer* renderer,
+                  SDL_Texture* texture)
         : harness_(harness),
+          pause_on_focus_loss_(options.pause_on_focus_loss),
           window_(window),
           renderer_(renderer),
           texture_(texture),
-          key_map_(make_key_map()),
           frame_(kWidth * kHeight),
-          shown_(kWidth * kHeight, 0xFFFFFFFFu) {}
+          shown_(kWidth * kHeight, 0xFFFFFFFFu) {
+        input_.emplace(load_window_key_map(options));
+        if (options.fullscreen) toggle_fullscreen();
+    }
 
     ~WindowMonitor() override {
-        for (auto& pad : pads_)
-            if (pad.controller) SDL_GameControllerClose(pad.controller);
+        input_.reset();  // the controllers close before SDL does
         SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
@@ -115,19 +49,7 @@ public:
     }
 
     void retrace_start(pc98::Machine& machine, uint64_t tick) override {
-        // A key let go within a frame of going down stays down until the
-        // second retrace after its press, so the program runs a whole frame
-        // with it held: quick taps are never lost.
-        ++retraces_;
-        for (size_t i = 0; i < deferred_releases_.size();) {
-            const uint8_t code = deferred_releases_[i];
-            if (retraces_ - pressed_at_[code] >= 2) {
-                machine.keyboard().set_key(code, false);
-                deferred_releases_.erase(deferred_releases_.begin() + long(i));
-            } else {
-                ++i;
-            }
-        }
+        input_->retrace(machine);
         pump_events(machine);
         harness_.on_retrace(machine, tick);
         compose_screen(machine, frame_.data());
@@ -147,15 +69,11 @@ public:
             if (SDL_WaitEventTimeout(&event, int(std::max<long long>(1, ms)))) handle(machine, event);
         }
         pump_events(machine);
+        // Paused, no retrace comes to show the frame again after an expose.
+        if (dirty_ && machine.clock().paused()) present();
     }
 
 private:
-    struct Pad {
-        SDL_GameController* controller = nullptr;
-        SDL_JoystickID id = -1;
-        bool start = false, back = false;
-    };
-
     void pump_events(pc98::Machine& machine) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(machine, event);
@@ -170,9 +88,56 @@ private:
         dirty_ = false;
     }
 
+    // Fullscreen fills the screen, the picture at the largest whole scale
+    // that fits, letterboxed. The window is first laid over the whole screen
+    // itself, as without a window manager no one carries out the fullscreen
+    // request; leaving, it gets back its size and place.
     void toggle_fullscreen() {
-        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!fullscreen_) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_Rect screen;
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) == 0) {
+                SDL_SetWindowPosition(window_, screen.x, screen.y);
+                SDL_SetWindowSize(window_, screen.w, screen.h);
+            }
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
+        fullscreen_ = !fullscreen_;
+        dirty_ = true;
+    }
+
+    // The whole machine stops while the window is in the background (once
+    // it has had the focus: a window never focused, as under a bare X
+    // server, runs) or minimised.
+    void update_pause(pc98::Machine& machine) {
+        const bool pause = pause_on_focus_loss_ && (minimised_ || (had_focus_ && !focused_));
+        if (pause == machine.clock().paused()) return;
+        if (pause)
+            machine.clock().pause();
+        else
+            machine.clock().resume();
+        SDL_SetWindowTitle(window_, pause ? kPausedTitle : kTitle);
+    }
+
+    void window_event(pc98::Machine& machine, const SDL_WindowEvent& w) {
+        switch (w.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = had_focus_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            input_->release_all(machine);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: minimised_ = false; break;
+        default: break;
+        }
+        update_pause(machine);
         dirty_ = true;
     }
 
@@ -201,86 +166,7 @@ private:
             if (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (k.keysym.mod & KMOD_ALT)))
                 return toggle_fullscreen();
         }
-        const uint8_t code = key_map_[sc];
-        if (code == kNoKey) return;
-        if (!down) return release(machine, code);
-        if (k.repeat) return;
-        press(machine, code, key_codes::dos_char(code, k.keysym.mod & KMOD_SHIFT));
-    }
-
-    void press(pc98::Machine& machine, uint8_t code, std::optional<uint8_t> dos_char) {
-        auto deferred = std::find(deferred_releases_.begin(), deferred_releases_.end(), code);
-        if (deferred != deferred_releases_.end()) deferred_releases_.erase(deferred);
-        machine.keyboard().set_key(code, true);
-        pressed_at_[code] = retraces_;
-        if (dos_char) machine.keyboard().push_char(*dos_char);
-    }
-
-    void release(pc98::Machine& machine, uint8_t code) {
-        if (retraces_ - pressed_at_[code] >= 2) return machine.keyboard().set_key(code, false);
-        if (std::find(deferred_releases_.begin(), deferred_releases_.end(), code) == deferred_releases_.end())
-            deferred_releases_.push_back(code);
-    }
-
-    void open_pad(int device_index) {
-        for (auto& pad : pads_) {
-            if (pad.controller) continue;
-            pad.controller = SDL_GameControllerOpen(device_index);
-            if (pad.controller) pad.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad.controller));
-            return;
-        }
-    }
-
-    void close_pad(pc98::Machine& machine, SDL_JoystickID id) {
-        for (size_t i = 0; i < pads_.size(); ++i) {
-            Pad& pad = pads_[i];
-            if (pad.controller && pad.id == id) {
-                SDL_GameControllerClose(pad.controller);
-                pad = Pad{};
-                set_stick(machine, int(i), 0);
-                machine.keyboard().set_key(key_codes::ESC, false);
-                machine.keyboard().set_key(key_codes::Q, false);
-            }
-        }
-    }
-
-    static void set_stick(pc98::Machine& machine, int stick, uint8_t lines) {
-        if (pc98::FmBoard* fm = machine.fm_board()) fm->set_stick(stick, lines);
-        if (pc98::JoystickBoard* board = machine.joystick_board()) board->set_stick(stick, lines);
-    }
-
-    // The pad's d-pad or left stick are the stick's directions, A and B its
-    // two triggers; Start and Back stand for the ESC and Q keys, so a race
-    // can be paused and left without the keyboard.
-    void update_pad(pc98::Machine& machine, size_t slot) {
-        Pad& pad = pads_[slot];
-        SDL_GameController* c = pad.controller;
-        auto button = [c](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
-        const int ax = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
-        const int ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
-        uint8_t lines = 0;
-        if (button(SDL_CONTROLLER_BUTTON_DPAD_UP) || ay < -kAxisThreshold) lines |= kStickUp;
-        if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || ay > kAxisThreshold) lines |= kStickDown;
-        if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || ax < -kAxisThreshold) lines |= kStickLeft;
-        if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || ax > kAxisThreshold) lines |= kStickRight;
-        if (button(SDL_CONTROLLER_BUTTON_A)) lines |= kTrigger1;
-        if (button(SDL_CONTROLLER_BUTTON_B)) lines |= kTrigger2;
-        set_stick(machine, int(slot), lines);
-        const bool start = button(SDL_CONTROLLER_BUTTON_START), back = button(SDL_CONTROLLER_BUTTON_BACK);
-        if (start != pad.start) {
-            if (start)
-                press(machine, key_codes::ESC, 0x1B);
-            else
-                release(machine, key_codes::ESC);
-        }
-        if (back != pad.back) {
-            if (back)
-                press(machine, key_codes::Q, 'q');
-            else
-                release(machine, key_codes::Q);
-        }
-        pad.start = start;
-        pad.back = back;
+        input_->key(machine, k, down);
     }
 
     void handle(pc98::Machine& machine, const SDL_Event& event) {
@@ -288,34 +174,28 @@ private:
         case SDL_QUIT: throw HostStop{0};  // the machine is switched off
         case SDL_KEYDOWN:
         case SDL_KEYUP: key(machine, event.key, event.type == SDL_KEYDOWN); break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) machine.keyboard().release_all();
-            dirty_ = true;
-            break;
-        case SDL_CONTROLLERDEVICEADDED: open_pad(event.cdevice.which); break;
-        case SDL_CONTROLLERDEVICEREMOVED: close_pad(machine, event.cdevice.which); break;
+        case SDL_WINDOWEVENT: window_event(machine, event.window); break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
-            for (size_t i = 0; i < pads_.size(); ++i)
-                if (pads_[i].controller && pads_[i].id == event.cbutton.which) update_pad(machine, i);
-            break;
+        case SDL_CONTROLLERAXISMOTION: input_->pad_event(machine, event); break;
         default: break;
         }
     }
 
     Harness& harness_;
+    const bool pause_on_focus_loss_;
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     SDL_Texture* texture_;
-    std::array<uint8_t, SDL_NUM_SCANCODES> key_map_;
+    std::optional<WindowInput> input_;
     std::vector<uint32_t> frame_;
     std::vector<uint32_t> shown_;
-    std::array<Pad, 2> pads_{};
-    uint64_t retraces_ = 0;
-    std::array<uint64_t, 256> pressed_at_{};
-    std::vector<uint8_t> deferred_releases_;
     bool dirty_ = true;
+    bool fullscreen_ = false;
+    SDL_Rect windowed_{};
+    bool focused_ = false, had_focus_ = false, minimised_ = false;
 };
 
 }  // namespace
@@ -338,10 +218,13 @@ std::unique_ptr<pc98::MachineHost> make_window_monitor(pc98::Machine&, Harness& 
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const int logical_height = options.aspect_4_3 ? 480 : kHeight;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow("ZOLTRAX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          kWidth * options.scale, logical_height * options.scale, flags);
+    SDL_Rect usable{0, 0, kWidth, logical_height};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const ScaleChoice scale = choose_scale(options.scale, usable.w, usable.h, kWidth, logical_height);
+    if (!scale.note.empty()) std::fprintf(stderr, "zoltrax: %s\n", scale.note.c_str());
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale.scale,
+                                          logical_height * scale.scale, flags);
     if (!window) {
         error = std::string("cannot open a window (") + SDL_GetError() + "); use --headless to run without a window";
         SDL_Quit();
@@ -368,5 +251,5 @@ std::unique_ptr<pc98::MachineHost> make_window_monitor(pc98::Machine&, Harness& 
         SDL_Quit();
         return nullptr;
     }
-    return std::make_unique<WindowMonitor>(harness, window, renderer, texture);
+    return std::make_unique<WindowMonitor>(harness, options, window, renderer, texture);
 }

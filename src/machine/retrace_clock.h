@@ -16,6 +16,11 @@ class Machine;
 // host; a program that falls behind takes the missed edges one per call
 // without waiting (every retrace is still counted, so game speed holds), and
 // after a stall longer than kResyncAfter the clock starts afresh from now.
+//
+// The host can pause the clock: machine time then stands still, advance()
+// takes no edge and only waits through the host (one frame a wait, so the
+// host's events keep flowing and it can resume); on resuming, the beat is
+// taken up from that moment, with no frames missed or made up.
 class RetraceClock {
 public:
     using Duration = std::chrono::nanoseconds;
@@ -32,6 +37,9 @@ public:
     void set_wall_clock(WallClock wall) { wall_ = std::move(wall); }
 
     void advance(Machine& machine);
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
+    bool paused() const { return paused_; }
     int64_t tick() const { return tick_; }
     bool in_retrace() const { return in_retrace_; }
     // Machine time of the latest edge, from power-on (display active at 0).
@@ -41,6 +49,9 @@ public:
 
 private:
     Duration next_edge() const;
+    void wait_while_paused(Machine& machine);
+    // Waits in real time for `edge`; false when paused meanwhile.
+    bool wait_for_edge(Machine& machine, Duration edge);
 
     bool real_time_;
     WallClock wall_ = [] { return std::chrono::steady_clock::now(); };
@@ -49,6 +60,7 @@ private:
     Duration now_{0};
     std::chrono::steady_clock::time_point origin_{};
     bool started_ = false;
+    bool paused_ = false;
     uint64_t late_ = 0;
 };
 

@@ -4,26 +4,53 @@ find_package(X11 REQUIRED)
 add_executable(x11_close_window ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/x11_close_window.c)
 target_link_libraries(x11_close_window PRIVATE X11::X11)
 target_compile_options(x11_close_window PRIVATE -Wno-conversion)
+add_executable(x11_drop_focus ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/x11_drop_focus.c)
+target_link_libraries(x11_drop_focus PRIVATE X11::X11)
 add_test(NAME host_window_under_xvfb
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_test.sh
           ${CMAKE_BINARY_DIR}/zoltrax ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_close_window>)
 # Under the sanitizers, the window's system libraries (D-Bus, the X client
 # libraries SDL opens and closes) keep blocks to the end: leak checking is
 # left to the headless tests, which run all of the program's own code.
-set(window_test_env ASAN_OPTIONS=detect_leaks=0)
+# The window reads the user's key map (and makes it on first start): the
+# tests keep theirs in the build folder.
+set(window_test_env ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/window_test_config)
 set_tests_properties(host_window_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
+# The window's scale on two screens, fullscreen and back on the larger.
+foreach(screen "1024x768;1;2;" "1920x1080;2;3;fullscreen")
+  list(GET screen 0 size)
+  list(GET screen 1 fitting)
+  list(GET screen 2 too_large)
+  list(GET screen 3 fullscreen)
+  add_test(NAME host_window_screen_${size}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh --screen=${size}
+            bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_screen_test.sh ${CMAKE_BINARY_DIR}/zoltrax
+            ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_drop_focus> ${size} ${fitting} ${too_large} ${fullscreen})
+  set_tests_properties(host_window_screen_${size} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+endforeach()
+# Focus loss pauses the machine.
+add_test(NAME host_window_focus_under_xvfb
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_focus_test.sh
+          ${CMAKE_BINARY_DIR}/zoltrax ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_drop_focus>)
+set_tests_properties(host_window_focus_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 if(TARGET zoltrax)
   add_dependencies(test_host zoltrax)
 endif()
 
 # A virtual game controller on the window's joystick lines, under Xvfb.
 if(ZOLTRAX_WINDOW)
-  add_executable(window_pad_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_pad_check.cpp
-                                  ${CMAKE_SOURCE_DIR}/src/host/window_monitor.cpp)
+  file(GLOB window_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/host/window_*.cpp)
+  add_executable(window_pad_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_pad_check.cpp ${window_sources})
   target_link_libraries(window_pad_check PRIVATE zoltrax_host PkgConfig::SDL2)
   add_test(NAME host_window_pad_under_xvfb
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_pad_check>)
   set_tests_properties(host_window_pad_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
+  # A key map that swaps two keys, seen in the PC-98 key table.
+  add_executable(window_keymap_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_keymap_check.cpp ${window_sources})
+  target_link_libraries(window_keymap_check PRIVATE zoltrax_host PkgConfig::SDL2)
+  add_test(NAME host_window_keymap_under_xvfb
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_keymap_check>)
+  set_tests_properties(host_window_keymap_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 endif()
 
 # The installed program: files in place, records in the user's data folder.

@@ -7,9 +7,10 @@ namespace {
 CommandLine parse(const std::vector<std::string>& words) { return parse_command_line(words); }
 
 TEST(HostOptions, HostWordsAreTakenOutAndGameWordsKeptInOrder) {
-    const CommandLine line = parse({"-c2", "--headless", "/l", "--keys=run.txt", "-d", "--max-ticks=900",
-                                    "--shot=10:a.png", "--shot=20:b.png", "--memory=384", "--ems=1024",
-                                    "--joystick=board", "--scale=3", "--aspect=4:3", "--trace=t.txt", "x"});
+    const CommandLine line =
+        parse({"-c2", "--headless", "/l", "--keys=run.txt", "-d", "--max-ticks=900", "--shot=10:a.png",
+               "--shot=20:b.png", "--memory=384", "--ems=1024", "--joystick=board", "--scale=3", "--aspect=4:3",
+               "--trace=t.txt", "x", "--keys-config=k.conf", "--no-pause-on-focus-loss"});
     EXPECT_EQ(line.game_words, (std::vector<std::string>{"-c2", "/l", "-d", "x"}));
     const HostOptions& o = line.host;
     EXPECT_TRUE(o.headless);
@@ -24,6 +25,8 @@ TEST(HostOptions, HostWordsAreTakenOutAndGameWordsKeptInOrder) {
     EXPECT_EQ(o.scale, 3);
     EXPECT_TRUE(o.aspect_4_3);
     EXPECT_EQ(o.trace_path, "t.txt");
+    EXPECT_EQ(o.keys_config_path, "k.conf");
+    EXPECT_FALSE(o.pause_on_focus_loss);
 }
 
 TEST(HostOptions, DefaultsWithoutOptions) {
@@ -33,6 +36,9 @@ TEST(HostOptions, DefaultsWithoutOptions) {
     EXPECT_EQ(line.host.ems_kb, 0u);
     EXPECT_EQ(line.host.joystick, pc98::JoystickHardware::Fm);
     EXPECT_FALSE(line.host.max_ticks.has_value());
+    EXPECT_EQ(line.host.scale, 0);  // the largest that fits
+    EXPECT_TRUE(line.host.pause_on_focus_loss);
+    EXPECT_TRUE(line.host.keys_config_path.empty());
 }
 
 TEST(HostOptions, BadOptionsAreRefusedWithAMessageNamingThem) {
@@ -49,6 +55,8 @@ TEST(HostOptions, BadOptionsAreRefusedWithAMessageNamingThem) {
         {"--joystick=mouse", "expected fm, board or none"},
         {"--headless=yes", "takes no value"},
         {"--aspect=3:2", "expected 4:3"},
+        {"--keys-config", "--keys-config needs a value"},
+        {"--no-pause-on-focus-loss=1", "takes no value"},
     };
     for (const auto& c : cases) {
         try {
@@ -64,6 +72,40 @@ TEST(HostOptions, SingleDashAndSlashWordsBelongToTheGame) {
     const CommandLine line = parse({"-", "--", "-headless", "/headless"});
     EXPECT_EQ(line.game_words, (std::vector<std::string>{"-", "--", "-headless", "/headless"}));
     EXPECT_FALSE(line.host.headless);
+}
+
+// The game takes its own words as it always has; the host only says which of
+// them it ignores or takes otherwise than written.
+TEST(HostOptions, GameWordsTheGameIgnoresOrLimitsAreNoted) {
+    const struct {
+        const char* word;
+        const char* note;  // empty: none
+    } cases[] = {
+        {"-c2", ""},
+        {"-l", ""},
+        {"/l", ""},
+        {"-lx", ""},
+        {"-r", ""},
+        {"-d", ""},
+        {"-c0", ""},
+        {"-c7", "game option '-c7' is taken as -c3: at most 3 program-driven cars"},
+        {"-c", "game option '-c' is ignored: -c takes a digit, -c0 to -c3"},
+        {"-cx", "game option '-cx' is ignored: -c takes a digit, -c0 to -c3"},
+        {"-C2", "unknown game option '-C2' is ignored (see --help)"},
+        {"-x", "unknown game option '-x' is ignored (see --help)"},
+        {"-", "unknown game option '-' is ignored (see --help)"},
+        {"l", "'l' is no game option (they start with - or /) and is ignored"},
+    };
+    for (const auto& c : cases) {
+        const auto notes = game_word_notes({c.word});
+        if (c.note[0] == 0) {
+            EXPECT_TRUE(notes.empty()) << c.word;
+        } else {
+            ASSERT_EQ(notes.size(), 1u) << c.word;
+            EXPECT_EQ(notes[0], c.note);
+        }
+    }
+    EXPECT_EQ(game_word_notes({"-c9", "-l", "-q"}).size(), 2u);
 }
 
 }  // namespace

@@ -55,7 +55,28 @@ TEST(ProgramErrors, HelpAndVersion) {
     for (const char* option : {"--headless", "--keys=FILE", "--max-ticks=N", "--shot=TICK:FILE", "--trace=FILE",
                                "--memory=KB", "--ems=KB", "--joystick=", "--scale=N", "--fullscreen", "--aspect=4:3"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
-    EXPECT_EQ(test_support::read_file(p.dir() / "version.txt").rfind("ZOLTRAX ", 0), 0u);
+    EXPECT_NE(help.find("--keys-config=FILE"), std::string::npos);
+    EXPECT_NE(help.find("--no-pause-on-focus-loss"), std::string::npos);
+    EXPECT_NE(help.find("Key map: "), std::string::npos);
+
+    // --version says the version the banner says.
+    const std::string version = test_support::read_file(p.dir() / "version.txt");
+    ASSERT_EQ(version.rfind("ZOLTRAX ", 0), 0u) << version;
+    ScratchProgram bookless("host_version_banner", false);
+    const std::string banner_run = "cd '" + bookless.dir().string() + "' && ./zoltrax --headless -l > out.txt 2>&1";
+    std::system(banner_run.c_str());
+    const std::string banner = test_support::read_file(bookless.dir() / "out.txt");
+    const std::string number = version.substr(8, version.find('\n') - 8);
+    EXPECT_NE(banner.find("ZOLTRAX version " + number + " "), std::string::npos) << version << banner;
+}
+
+TEST(ProgramErrors, GameWordsTheGameIgnoresAreNotedOnStandardError) {
+    if (!std::filesystem::exists(test_support::built_program())) GTEST_SKIP() << "the program is not built";
+    ScratchProgram p("host_game_words");
+    const Outcome o = run_raw(p, "--headless --max-ticks=3 -l -c7 -q");
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_NE(o.err.find("zoltrax: game option '-c7' is taken as -c3"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("zoltrax: unknown game option '-q' is ignored"), std::string::npos) << o.err;
 }
 
 }  // namespace

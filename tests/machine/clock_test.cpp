@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "machine/machine.h"
@@ -127,6 +128,91 @@ TEST_F(RealTimeClock, LongStallResynchronisesInsteadOfBursting) {
     EXPECT_EQ(m.tick(), 9);
     EXPECT_EQ(run_to(10), 1);  // the next retrace is a full beat later
     EXPECT_EQ(m.tick(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The host pauses the clock for `waits_paused` of its waits, then resumes it.
+struct PausingHost : pc98::MachineHost {
+    std::chrono::steady_clock::time_point now{};
+    int waits_paused = 0;
+    std::vector<std::chrono::steady_clock::time_point> paused_waits;
+    uint64_t retraces = 0;
+    void retrace_start(pc98::Machine&, uint64_t) override { ++retraces; }
+    void wait_until(pc98::Machine& m, std::chrono::steady_clock::time_point when) override {
+        if (m.clock().paused()) {
+            paused_waits.push_back(when);
+            if (int(paused_waits.size()) == waits_paused) m.clock().resume();
+        }
+        now = when;
+    }
+};
+
+struct PauseCase {
+    const char* name;
+    bool real_time;
+};
+
+class PausedClock : public ::testing::TestWithParam<PauseCase> {};
+
+TEST_P(PausedClock, StandsStillWhilePausedAndTakesUpTheBeatOnResuming) {
+    pc98::MachineConfig cfg;
+    cfg.real_time = GetParam().real_time;
+    pc98::Machine m(cfg);
+    PausingHost host;
+    m.set_host(&host);
+    m.clock().set_wall_clock([&host] { return host.now; });
+    while (m.tick() < 5) m.idle();
+    const auto time_before = m.clock().now();
+    const uint64_t retraces_before = host.retraces;
+
+    host.waits_paused = 20;  // a third of a second, shorter than a resynchronising stall
+    m.clock().pause();
+    m.idle();  // waits until resumed, then takes one edge
+
+    ASSERT_EQ(host.paused_waits.size(), 20u);
+    for (size_t i = 1; i < host.paused_waits.size(); ++i)
+        EXPECT_EQ(host.paused_waits[i] - host.paused_waits[i - 1], RetraceClock::kFrame);
+    EXPECT_EQ(m.clock().now() - time_before, RetraceClock::kRetrace);  // retrace 5 ended, nothing more
+    EXPECT_EQ(m.tick(), 5);
+    EXPECT_EQ(host.retraces, retraces_before);
+    EXPECT_EQ(m.clock().late_retraces(), 0u);  // no missed frames to make up
+    while (m.tick() < 6) m.idle();
+    EXPECT_EQ(host.retraces, retraces_before + 1);
+    EXPECT_EQ(m.clock().late_retraces(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, PausedClock,
+                         ::testing::Values(PauseCase{"real_time", true}, PauseCase{"virtual_time", false}),
+                         [](const ::testing::TestParamInfo<PauseCase>& p) { return std::string(p.param.name); });
+
+// Paused while the clock waits for an edge (the window lost the focus
+// between two retraces): the edge is not taken until the clock resumes.
+TEST(PausedClock, PausedDuringTheWaitForAnEdgeTheEdgeWaits) {
+    pc98::MachineConfig cfg;
+    cfg.real_time = true;
+    pc98::Machine m(cfg);
+    struct : PausingHost {
+        bool paused_once = false;
+        void wait_until(pc98::Machine& machine, std::chrono::steady_clock::time_point when) override {
+            if (!paused_once && !machine.clock().paused() && machine.tick() == 3) {
+                paused_once = true;
+                machine.clock().pause();
+                waits_paused = 5;
+            }
+            PausingHost::wait_until(machine, when);
+        }
+    } host;
+    m.set_host(&host);
+    m.clock().set_wall_clock([&host] { return host.now; });
+    while (m.tick() < 3) m.idle();
+    const uint64_t retraces = host.retraces;
+    while (m.tick() < 4) m.idle();
+    EXPECT_EQ(host.paused_waits.size(), 5u);
+    EXPECT_EQ(host.retraces, retraces + 1);
+    EXPECT_GE(host.now - host.paused_waits.front(), RetraceClock::kFrame * 4);  // retrace 4 came after the pause
 }
 
 }  // namespace
