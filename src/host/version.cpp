@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/game_exit.h"
+#include "screen/game_exit.h"
 
 const char* zoltrax_version() {
     // The version is the one the game's banner shows: "ZOLTRAX version V  -  …".
