@@ -75,7 +75,7 @@ TEST_F(DataTest, RedirectionServesTheBuiltMemberFiles) {
 
 TEST_F(DataTest, GeneratorsGiveTheSameBytesAgain) {
     const std::string src = ZOLTRAX_SOURCE_DIR "/data";
-    const std::string out = dir_.string();
+    const std::string out = dir_.path().string();
     std::string courses;
     for (int16_t n : test_support::listed_course_numbers())
         courses += " " + src + "/courses/course_" + test_support::three_digits(n) + ".txt";

@@ -181,7 +181,8 @@ protected:
     // for frame, writes replay and trace into the golden folder.
     void record(const GoldenRace& g) {
         std::vector<std::string> live;
-        fs::path replay = fs::temp_directory_path() / ("zoltrax_golden_rec_" + std::to_string(::getpid()));
+        const test_support::ScratchDir scratch("golden_rec");
+        const fs::path replay = scratch / replay_name(g.course);
         {
             RaceMachine m("golden_" + three_digits(g.course));
             ASSERT_TRUE(m.start_up(g.opponents));
@@ -213,7 +214,6 @@ protected:
 
         fs::create_directories(golden_dir());
         fs::copy_file(replay, golden_dir() / replay_name(g.course), fs::copy_options::overwrite_existing);
-        fs::remove(replay);
         write_lines(golden_dir() / trace_name(g.course), b.race);
         std::printf("golden: course %d, %d opponents, %zu frames: wrote %s (%llu bytes) and %s (%llu bytes)\n",
                     g.course, g.opponents, live.size(), (golden_dir() / replay_name(g.course)).c_str(),

@@ -204,7 +204,7 @@ class HeldDirection : public ShellScreen {};
 TEST_F(HeldDirection, RepeatsAfterItsDelayInEachMenu) {
     // Lists read one tick per call: again after 19 calls, then every 4th.
     // The main menu reads three ticks per call: after 6 calls, then every 2nd.
-    for (int i = 0; i < 16; ++i) touch("zoltmap.0" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    for (int i = 0; i < COURSE_COUNT; ++i) touch(test_support::course_file("zoltmap", i));
     EXPECT_EQ(step_gaps(host, course_cursor, now(), 19 + 4 * 3 + 2, [] { course_select(1); }),
               (std::vector<uint64_t>{19, 4, 4, 4}));
     EXPECT_EQ(step_gaps(host, record_cursor, now(), 19 + 4 * 2 + 2, [] { record_list_select(); }),
