@@ -3,7 +3,6 @@
 // built program and a fresh record book copied into a scratch directory as
 // the program's own directory, a trace sink on the debug port, and a key
 // host that holds keys by retrace tick and race frame.
-
 #include <cstring>
 #include <filesystem>
 #include <functional>
