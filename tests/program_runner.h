@@ -3,7 +3,6 @@
 // program and, when asked, of the record book beside it) and collects what
 // it wrote and how it ended.
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "scratch_dir.h"
 
 namespace test_support {
 
@@ -45,24 +46,18 @@ struct ProgramRun {
 
 class ScratchProgram {
 public:
-    explicit ScratchProgram(const std::string& name, bool with_record_book = true) {
-        dir_ = fs::temp_directory_path() / ("zoltrax_" + name + "_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+    explicit ScratchProgram(const std::string& name, bool with_record_book = true) : dir_(name) {
         fs::copy_file(built_program(), program(), fs::copy_options::overwrite_existing);
         if (with_record_book)
             fs::copy_file(built_record_book(), dir_ / "zolt.dat", fs::copy_options::overwrite_existing);
     }
-    ~ScratchProgram() { fs::remove_all(dir_); }
-    ScratchProgram(const ScratchProgram&) = delete;
-    ScratchProgram& operator=(const ScratchProgram&) = delete;
 
-    fs::path dir() const { return dir_; }
+    fs::path dir() const { return dir_.path(); }
     fs::path program() const { return dir_ / "zoltrax"; }
 
     // Writes the key script and runs the program headless with `args`.
     ProgramRun run(const std::vector<std::string>& args, const std::string& keys = "") const {
-        std::string command = "cd '" + dir_.string() + "' && ./zoltrax --headless";
+        std::string command = "cd '" + dir_.path().string() + "' && ./zoltrax --headless";
         if (!keys.empty()) {
             std::ofstream(dir_ / "keys.txt") << keys;
             command += " --keys=keys.txt";
@@ -78,7 +73,7 @@ public:
     }
 
 private:
-    fs::path dir_;
+    ScratchDir dir_;
 };
 
 }  // namespace test_support

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "files/buffered_file.h"
 #include "files/memory_blocks.h"
 #include "graphics/patterns.h"
@@ -20,27 +18,12 @@
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
+#include "scratch_dir.h"
 
-class ScratchDirectory {
+// The running test's scratch folder as the current directory.
+class ScratchDirectory : public test_support::ScratchCurrentDir {
 public:
-    ScratchDirectory() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zoltrax_g2_" + std::string(info ? info->name() : "x") + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
-    const std::filesystem::path& path() const { return dir_; }
-
-private:
-    std::filesystem::path dir_;
-    std::filesystem::path old_;
+    ScratchDirectory() : ScratchCurrentDir("course_" + test_support::current_test_name()) {}
 };
 
 inline void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -3,6 +3,7 @@
 #include "course/course_map.h"
 #include "course/track_points.h"
 #include "course_fixture.h"
+#include "course_list.h"
 #include "files/result_codes.h"
 
 namespace {
@@ -155,11 +156,13 @@ TEST_F(CourseMap, OverlayRowsOutsideTheMapRefuseTheCourse) {
 }
 
 TEST_F(CourseMap, PresentMapsAsBitMask) {
-    for (int k : {0, 1, 3, 5, 14})
-        write_file(std::string("zoltmap.0") + (k < 10 ? "0" : "") + std::to_string(k), numbered_map(25));
-    EXPECT_EQ(course_maps_present(), 0x402B);
-    course_definitions_valid = uint16_t(~(1u << 3));
-    EXPECT_EQ(course_maps_present(), 0x4023);
+    const std::vector<int16_t> courses = test_support::listed_course_numbers();
+    ASSERT_GE(courses.size(), 3u) << test_support::course_list_path();
+    for (int16_t k : courses) write_file(test_support::course_file("zoltmap", k), numbered_map(25));
+    const uint16_t mask = test_support::listed_course_mask();
+    EXPECT_EQ(course_maps_present(), mask);
+    course_definitions_valid = uint16_t(~(1u << courses[2]));
+    EXPECT_EQ(course_maps_present(), mask & ~(1u << courses[2]));
 }
 
 TEST_F(CourseMap, TrackPointCounts) {

@@ -5,6 +5,7 @@
 
 #include "course/course_map.h"
 #include "course/track_points.h"
+#include "course_list.h"
 #include "data_fixture.h"
 
 namespace {
@@ -20,7 +21,18 @@ protected:
 
 }  // namespace
 
-TEST_F(CourseData, MapsOfExactlyTheFiveCoursesArePresent) { EXPECT_EQ(course_maps_present(), 0x402B); }
+TEST_F(CourseData, MapsOfExactlyTheListedCoursesArePresent) {
+    EXPECT_EQ(course_maps_present(), test_support::listed_course_mask());
+}
+
+TEST_F(CourseData, ShippedCoursesAreTheListedOnes) {
+    const std::vector<test_support::ListedCourse> listed = test_support::listed_courses();
+    ASSERT_EQ(listed.size(), std::size(SHIPPED)) << test_support::course_list_path();
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(SHIPPED[i].number, listed[i].number) << i;
+        EXPECT_EQ(SHIPPED[i].overlays, int16_t(listed[i].overlays.size())) << listed[i].number;
+    }
+}
 
 TEST_F(CourseData, MapsAndOverlaysLoadWithTheirRows) {
     for (const ShippedCourse& s : SHIPPED) {

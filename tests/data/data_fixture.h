@@ -45,7 +45,8 @@ protected:
     }
 };
 
-// A course that has a map, with its position file's expected point count.
+// What each course of the course list is expected to have: its map's rows,
+// its position file's points, its overlay maps; in the list's order.
 struct ShippedCourse {
     int16_t number;
     uint32_t rows;

@@ -1,25 +1,40 @@
 // The pack behind the built program: its members, their order, methods and
 // sizes, the bytes the redirection serves, and generators that give the
 // same bytes on every run.
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
+#include "course_list.h"
 #include "data_fixture.h"
 
 namespace {
 
+using test_support::course_file;
+
 struct Expected {
-    const char* name;
+    std::string name;
     uint8_t method;
     uint32_t size;
 };
 
-constexpr Expected MEMBERS[] = {
-    {"logo2p.bft", 1, 25680},  {"vxlogo.bft", 1, 1360},   {"wareme16.fnt", 1, 8224}, {"zoltmap.bft", 1, 32848},
-    {"zoltcar.bft", 1, 49232}, {"zoltmap.000", 1, 20480}, {"zoltmap.001", 1, 20480}, {"zoltmap.003", 1, 10240},
-    {"zoltmap.005", 1, 20480}, {"zoltmap0.005", 1, 1920}, {"zoltmap.014", 1, 20480}, {"zoltmap0.014", 1, 1920},
-    {"zoltpos.000", 0, 76},    {"zoltpos.001", 0, 68},    {"zoltpos.003", 0, 72},    {"zoltpos.005", 0, 116},
-    {"zoltpos.014", 0, 96},
-};
+// The members in the pack's order: pictures and font, each course's map
+// (40 tile bytes a row) with its overlays (48 rows), then the position files
+// (four bytes a point), the only members stored as they are.
+std::vector<Expected> members() {
+    std::vector<Expected> m = {{"logo2p.bft", 1, 25680},
+                               {"vxlogo.bft", 1, 1360},
+                               {"wareme16.fnt", 1, 8224},
+                               {"zoltmap.bft", 1, 32848},
+                               {"zoltcar.bft", 1, 49232}};
+    for (const ShippedCourse& s : SHIPPED) {
+        m.push_back({course_file("zoltmap", s.number), 1, s.rows * 40});
+        for (int i = 0; i < s.overlays; ++i)
+            m.push_back({course_file("zoltmap" + std::to_string(i), s.number), 1, 48 * 40});
+    }
+    for (const ShippedCourse& s : SHIPPED) m.push_back({course_file("zoltpos", s.number), 0, s.points * 4u});
+    return m;
+}
 
 uint64_t pack_start(const std::vector<uint8_t>& program) {
     ElfLayout layout{};
@@ -31,15 +46,15 @@ uint64_t pack_start(const std::vector<uint8_t>& program) {
 
 }  // namespace
 
-TEST_F(DataTest, PackHoldsTheSeventeenMembersInOrder) {
+TEST_F(DataTest, PackHoldsItsMembersInOrder) {
     const std::vector<uint8_t> program = read_host(PROGRAM);
     uint64_t at = pack_start(program);
     ASSERT_GT(at, 0u);
-    for (const Expected& e : MEMBERS) {
+    for (const Expected& e : members()) {
         SCOPED_TRACE(e.name);
         ASSERT_LE(at + 32, program.size());
         const PackEntryHeader h = pack_header_decode(&program[size_t(at)]);
-        EXPECT_STREQ(reinterpret_cast<const char*>(h.name), e.name);
+        EXPECT_STREQ(reinterpret_cast<const char*>(h.name), e.name.c_str());
         EXPECT_EQ(h.method, e.method);
         EXPECT_EQ(uint8_t(h.method ^ h.method_check), 0xFF);
         EXPECT_EQ(h.flags, 0);
@@ -50,9 +65,9 @@ TEST_F(DataTest, PackHoldsTheSeventeenMembersInOrder) {
 }
 
 TEST_F(DataTest, RedirectionServesTheBuiltMemberFiles) {
-    for (const Expected& e : MEMBERS) {
+    for (const Expected& e : members()) {
         SCOPED_TRACE(e.name);
-        const std::vector<uint8_t> served = dos_bytes(e.name);
+        const std::vector<uint8_t> served = dos_bytes(e.name.c_str());
         EXPECT_EQ(served.size(), e.size);
         EXPECT_TRUE(served == read_host(DATA_DIR + "/" + e.name));
     }
@@ -60,9 +75,10 @@ TEST_F(DataTest, RedirectionServesTheBuiltMemberFiles) {
 
 TEST_F(DataTest, GeneratorsGiveTheSameBytesAgain) {
     const std::string src = ZOLTRAX_SOURCE_DIR "/data";
-    const std::string out = dir_.string();
+    const std::string out = dir_.path().string();
     std::string courses;
-    for (const char* n : {"000", "001", "003", "005", "014"}) courses += " " + src + "/courses/course_" + n + ".txt";
+    for (int16_t n : test_support::listed_course_numbers())
+        courses += " " + src + "/courses/course_" + test_support::three_digits(n) + ".txt";
     const std::string commands[] = {
         std::string(ZOLTRAX_ARTGEN) + " " + src + "/palette.txt " + out,
         std::string(ZOLTRAX_FONTGEN) + " /usr/share/unifont/unifont_jp.hex " + out + "/wareme16.fnt",
@@ -70,7 +86,14 @@ TEST_F(DataTest, GeneratorsGiveTheSameBytesAgain) {
         std::string(ZOLTRAX_BOOKGEN) + " " + out + "/zolt.dat " + src + "/book.txt " + out,
     };
     for (const std::string& c : commands) ASSERT_EQ(std::system(c.c_str()), 0) << c;
-    for (const Expected& e : MEMBERS)
+    for (const Expected& e : members())
         EXPECT_TRUE(read_host(out + "/" + e.name) == read_host(DATA_DIR + "/" + e.name)) << e.name;
+    // The overlay maps the descriptions give are the ones the list names.
+    for (const test_support::ListedCourse& c : test_support::listed_courses())
+        for (int i = 0; i < 8; ++i) {
+            const std::string overlay = course_file("zoltmap" + std::to_string(i), c.number);
+            const bool listed = std::find(c.overlays.begin(), c.overlays.end(), overlay) != c.overlays.end();
+            EXPECT_EQ(std::filesystem::exists(out + "/" + overlay), listed) << overlay;
+        }
     EXPECT_TRUE(read_host(out + "/zolt.dat") == read_host(DATA_DIR + "/zolt.dat"));
 }

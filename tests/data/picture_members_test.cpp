@@ -1,6 +1,7 @@
 // The pattern files and the font, read by the program's own loaders.
 #include <algorithm>
 
+#include "course_list.h"
 #include "data_fixture.h"
 #include "graphics/palette.h"
 #include "text/user_font.h"
@@ -104,8 +105,9 @@ TEST_F(DataTest, LibraryLettersStandOnThePanelColour) {
 TEST_F(DataTest, TileWallClassesFollowTheirBytes) {
     // Every byte the maps use is one of the allowed ones; the pictures of the
     // road and the grass are what their names say (mostly grey, mostly green).
-    for (const char* map : {"zoltmap.000", "zoltmap.001", "zoltmap.003", "zoltmap.005", "zoltmap.014"}) {
-        const std::vector<uint8_t> m = dos_bytes(map);
+    for (int16_t course : test_support::listed_course_numbers()) {
+        const std::string map = test_support::course_file("zoltmap", course);
+        const std::vector<uint8_t> m = dos_bytes(map.c_str());
         ASSERT_FALSE(m.empty()) << map;
         for (size_t i = 0; i < m.size(); ++i)
             ASSERT_TRUE(allowed_map_byte(m[i])) << map << " cell " << i << " byte " << int(m[i]);

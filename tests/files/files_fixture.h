@@ -2,7 +2,6 @@
 // A fresh machine with a scratch directory as the current directory, and the
 // files layer's global state put back to its start-up values.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "files/dos_calls.h"
 #include "files/memory_blocks.h"
 #include "machine/machine.h"
+#include "scratch_dir.h"
 
 inline void reset_files_layer() {
     mem_heap_init(0, 0);
@@ -30,21 +30,11 @@ inline void reset_files_layer() {
 
 class FilesTest : public ::testing::Test {
 protected:
-    explicit FilesTest(const pc98::MachineConfig& config = {}) : machine_(config) {
-        reset_files_layer();
-        dir_ =
-            std::filesystem::temp_directory_path() / ("zoltrax_files_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        old_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    ~FilesTest() override {
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
+    explicit FilesTest(const pc98::MachineConfig& config = {})
+        : machine_(config), dir_("files_" + test_support::current_test_name()) {
         reset_files_layer();
     }
+    ~FilesTest() override { reset_files_layer(); }
 
     // A heap of `paras` paragraphs taken from DOS, with the 1024-byte file buffer as main sets it up.
     void buffered_heap() {
@@ -67,7 +57,7 @@ protected:
     }
 
     pc98::Machine machine_;
-    std::filesystem::path dir_, old_dir_;
+    test_support::ScratchCurrentDir dir_;
 };
 
 // Bytes 0, 1, 2 ... wrapping at 251, so that no two pieces of a file look alike.

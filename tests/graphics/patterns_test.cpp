@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "files/result_codes.h"
 #include "graphics_fixture.h"
+#include "scratch_dir.h"
 
 namespace {
 struct BfntLayout {
@@ -57,11 +56,6 @@ std::vector<uint8_t> bfnt(const BfntLayout& s) {
 
 class PatternTest : public GraphicsTest {
 protected:
-    PatternTest() : dir_(std::filesystem::temp_directory_path() / ("zoltrax_gfx_" + std::to_string(getpid()))) {
-        std::filesystem::create_directories(dir_);
-    }
-    ~PatternTest() override { std::filesystem::remove_all(dir_); }
-
     int16_t load(const std::vector<uint8_t>& bytes, const char* name = "p.bft") {
         const std::string path = (dir_ / name).string();
         FILE* f = std::fopen(path.c_str(), "wb");
@@ -80,7 +74,7 @@ protected:
             if (block[(k + 1) * s + at] & bit) c |= 1 << k;
         return c;
     }
-    std::filesystem::path dir_;
+    const test_support::ScratchDir dir_{"gfx"};
 };
 
 TEST_F(PatternTest, FilesAreNumberedInLoadOrder) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,13 +7,16 @@
 #include "host/headless_monitor.h"
 #include "host/host_stop.h"
 #include "machine/machine.h"
+#include "scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// A file in the program's scratch folder, which goes at exit.
 fs::path scratch(const char* name) {
-    return fs::temp_directory_path() / (std::string("zoltrax_harness_") + std::to_string(::getpid()) + "_" + name);
+    static const test_support::ScratchDir dir("harness");
+    return dir / name;
 }
 
 bool key_held(pc98::Machine& m, uint8_t scan) {
@@ -41,7 +43,6 @@ TEST(Harness, KeyScriptHoldsKeysFromTheirTick) {
     EXPECT_TRUE(key_held(m, 0x29));
     run_to(m, 4);
     EXPECT_FALSE(key_held(m, 0x29));
-    fs::remove(keys);
 }
 
 TEST(Harness, ShotIsWrittenAtItsTick) {
@@ -61,7 +62,6 @@ TEST(Harness, ShotIsWrittenAtItsTick) {
     char signature[8] = {};
     in.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
-    fs::remove(shot);
 }
 
 TEST(Harness, UnwritableShotFolderIsRefusedBeforeTheStart) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,13 +9,14 @@
 
 #include "host/key_codes.h"
 #include "host/key_script.h"
+#include "scratch_dir.h"
 
 namespace {
 
+// A file in the program's scratch folder, which goes at exit.
 std::string temp_path(const char* name) {
-    return (std::filesystem::temp_directory_path() /
-            (std::string("zoltrax_") + std::to_string(::getpid()) + "_" + name))
-        .string();
+    static const test_support::ScratchDir dir("key_script");
+    return (dir / name).string();
 }
 
 std::string write_script(const char* name, const std::string& text) {

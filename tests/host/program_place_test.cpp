@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "host/program_place.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -16,17 +17,12 @@ namespace fs = std::filesystem;
 
 class ProgramPlaceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("zoltrax_place_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
+    // Folders a test made read-only become writable again, so that the
+    // scratch folder can go.
     void TearDown() override {
-        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
-        for (const auto& e : fs::recursive_directory_iterator(root_))
+        fs::permissions(root_.path(), fs::perms::owner_all, fs::perm_options::add);
+        for (const auto& e : fs::recursive_directory_iterator(root_.path()))
             fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(root_);
     }
     static void spit(const fs::path& p, const std::string& s) {
         fs::create_directories(p.parent_path());
@@ -47,7 +43,7 @@ protected:
         return {xdg_.c_str(), "/nonexistent-home"};
     }
 
-    fs::path root_;
+    const test_support::ScratchDir root_{"place_" + test_support::current_test_name()};
     std::string xdg_;
 };
 

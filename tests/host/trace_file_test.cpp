@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "machine/machine.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ TEST_F(TraceFileLines, OtherLinesPassUnchanged) {
 }
 
 TEST_F(TraceFileLines, AttachedFileGetsEveryLineFromTheDebugPort) {
-    const fs::path path = fs::temp_directory_path() / ("zoltrax_trace_file_" + std::to_string(::getpid()));
+    const test_support::ScratchDir scratch("trace_file");
+    const fs::path path = scratch / "trace.txt";
     {
         TraceFile trace;
         ASSERT_TRUE(trace.attach(machine, path.string()));
@@ -74,7 +75,6 @@ TEST_F(TraceFileLines, AttachedFileGetsEveryLineFromTheDebugPort) {
     EXPECT_EQ(race, "race x");
     EXPECT_EQ(frame, "frame 0 tick=1" + page_field());
     EXPECT_EQ(end, "end result=0");
-    fs::remove(path);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +6,7 @@
 #include "dos_helpers.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -17,18 +17,6 @@ using pc98::Regs;
 // Runs each test in a fresh directory of its own, as the current directory.
 class DosFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_cwd_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("a1_dos_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_cwd_);
-        fs::remove_all(dir_);
-    }
     static std::string slurp(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -71,8 +59,8 @@ protected:
         return c;
     }
 
-    fs::path old_cwd_, dir_;
     pc98::Machine m{shown_elsewhere()};
+    const test_support::ScratchCurrentDir dir_{"dos_" + test_support::current_test_name()};
 };
 
 TEST_F(DosFiles, CreateWriteReopenReadAndSeek) {

@@ -3,14 +3,13 @@
 // built program and a fresh record book copied into a scratch directory as
 // the program's own directory, a trace sink on the debug port, and a key
 // host that holds keys by retrace tick and race frame.
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../scratch_dir.h"
 #include "../trace_lines.h"
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
@@ -121,15 +120,13 @@ inline std::vector<KeyPhase> quit_phases() { return {{2, {race_keys::ESC}}, {2, 
 
 class RaceMachine {
 public:
-    explicit RaceMachine(const std::string& name) : dir_(scratch_dir(name)), machine_(config(dir_)) {
+    explicit RaceMachine(const std::string& name) : dir_("race_" + name), machine_(config(dir_.path())) {
         machine_.set_host(&host);
         machine_.debug_port().set_sink([this](std::string_view line) { trace.emplace_back(line); });
     }
     ~RaceMachine() {
         vsync_end();
         pack_remove();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     static std::filesystem::path built_program() { return std::filesystem::path(ZOLTRAX_BINARY_DIR) / "zoltrax"; }
@@ -198,26 +195,19 @@ public:
     // No trace sink: the race formats nothing, as without --trace.
     void trace_off() { machine_.debug_port().set_sink(nullptr); }
 
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
     pc98::Machine& machine() { return machine_; }
 
     RaceKeyHost host;
     std::vector<std::string> trace;
 
 private:
-    static std::filesystem::path scratch_dir(const std::string& name) {
-        std::filesystem::path d =
-            std::filesystem::temp_directory_path() / ("zoltrax_g1_" + name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(d);
-        std::filesystem::create_directories(d);
-        return d;
-    }
     static pc98::MachineConfig config(const std::filesystem::path& dir) {
         pc98::MachineConfig c;
         c.program_path = (dir / "zoltrax").string();
         return c;
     }
 
-    std::filesystem::path dir_;
+    test_support::ScratchDir dir_;
     pc98::Machine machine_;
 };

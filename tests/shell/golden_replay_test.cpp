@@ -1,10 +1,10 @@
-// Golden replays: one recorded practice race per built course, kept in
+// Golden replays: one recorded practice race per listed course, kept in
 // tests/shell/golden with the trace the built program must write when it
 // plays the replay back (REPLAY, the course, following car 0). Any change to
 // motion, pilots, laps, ranking or drawing that changes a replay shows here
 // as the first frame whose trace line differs.
 //
-// ZOLTRAX_GOLDEN_WRITE=1 records all five races anew on an in-process
+// ZOLTRAX_GOLDEN_WRITE=1 records every race anew on an in-process
 // machine, plays each back through the program and writes the replay and its
 // trace into the source tree.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "course_list.h"
 #include "program_runner.h"
 #include "race/race_machine.h"
 #include "trace_lines.h"
@@ -31,23 +32,33 @@ struct GoldenRace {
     int pause_ticks;
 };
 
-// Every opponent count from 0 to 3; two of the races pause on the way. A new
-// course gets a row here and its files from a run with ZOLTRAX_GOLDEN_WRITE=1.
-constexpr GoldenRace GOLDEN_RACES[] = {
+// Every opponent count from 0 to 3; two of the races pause on the way. A
+// course without a row here races three opponents without a pause; a new
+// course gets its files from a run with ZOLTRAX_GOLDEN_WRITE=1.
+constexpr GoldenRace RACE_SETTINGS[] = {
     {0, 3, 0, 0}, {1, 0, 400, 120}, {3, 1, 0, 0}, {5, 2, 900, 30}, {14, 3, 0, 0},
 };
+
+// One race for each course of the course list.
+std::vector<GoldenRace> golden_races() {
+    std::vector<GoldenRace> races;
+    for (int16_t course : test_support::listed_course_numbers()) {
+        GoldenRace g{course, 3, 0, 0};
+        for (const GoldenRace& s : RACE_SETTINGS)
+            if (s.course == course) g = s;
+        races.push_back(g);
+    }
+    return races;
+}
 
 void PrintTo(const GoldenRace& g, std::ostream* out) {
     *out << "course " << g.course << ", " << g.opponents << " opponents";
     if (g.pause_frame > 0) *out << ", pause at frame " << g.pause_frame;
 }
 
-std::string three_digits(int16_t course) {
-    const std::string digits = std::to_string(course);
-    return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
-}
-std::string replay_name(int16_t course) { return "zoltvtr." + three_digits(course); }
-std::string trace_name(int16_t course) { return "trace." + three_digits(course); }
+using test_support::three_digits;
+std::string replay_name(int16_t course) { return test_support::course_file("zoltvtr", course); }
+std::string trace_name(int16_t course) { return test_support::course_file("trace", course); }
 fs::path golden_dir() { return fs::path(ZOLTRAX_GOLDEN_DIR); }
 
 bool writing_goldens() {
@@ -170,7 +181,8 @@ protected:
     // for frame, writes replay and trace into the golden folder.
     void record(const GoldenRace& g) {
         std::vector<std::string> live;
-        fs::path replay = fs::temp_directory_path() / ("zoltrax_golden_rec_" + std::to_string(::getpid()));
+        const test_support::ScratchDir scratch("golden_rec");
+        const fs::path replay = scratch / replay_name(g.course);
         {
             RaceMachine m("golden_" + three_digits(g.course));
             ASSERT_TRUE(m.start_up(g.opponents));
@@ -202,7 +214,6 @@ protected:
 
         fs::create_directories(golden_dir());
         fs::copy_file(replay, golden_dir() / replay_name(g.course), fs::copy_options::overwrite_existing);
-        fs::remove(replay);
         write_lines(golden_dir() / trace_name(g.course), b.race);
         std::printf("golden: course %d, %d opponents, %zu frames: wrote %s (%llu bytes) and %s (%llu bytes)\n",
                     g.course, g.opponents, live.size(), (golden_dir() / replay_name(g.course)).c_str(),
@@ -244,6 +255,6 @@ std::string course_name(const ::testing::TestParamInfo<GoldenRace>& info) {
     return "Course" + std::to_string(info.param.course);
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, GoldenReplay, ::testing::ValuesIn(GOLDEN_RACES), course_name);
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenReplay, ::testing::ValuesIn(golden_races()), course_name);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "course_list.h"
 #include "program_runner.h"
 
 namespace {
@@ -156,9 +157,10 @@ TEST_F(Program, ABookThatCannotBeSavedAfterARaceEndsWithTheUnknownErrorAndCode1)
 }
 
 TEST_F(Program, PracticeRaceOnEveryCourseUntilThePauseAndQuit) {
-    const int courses[] = {0, 1, 3, 5, 14};  // the courses the data build makes
-    for (int k = 0; k < 5; ++k) {
-        const int course = courses[k];
+    const std::vector<int16_t> courses = test_support::listed_course_numbers();
+    ASSERT_FALSE(courses.empty()) << test_support::course_list_path();
+    for (int k = 0; k < int(courses.size()); ++k) {
+        const int course = courses[size_t(k)];
         const std::string tag = "course_" + std::to_string(course);
         // PRACTICE, k steps down the course list, then the race from tick b.
         std::vector<std::pair<int, std::string>> s;
@@ -209,8 +211,7 @@ TEST_F(Program, PracticeRaceOnEveryCourseUntilThePauseAndQuit) {
         // No frame after the pause began; Q ended the race normally.
         EXPECT_LE(last.tick, go + 254) << tag;
         EXPECT_EQ(t.end, "end result=0") << tag;
-        EXPECT_FALSE(
-            fs::exists(p.dir() / ("zoltvtr." + std::string(course < 10 ? "00" : "0") + std::to_string(course))))
+        EXPECT_FALSE(fs::exists(p.dir() / test_support::course_file("zoltvtr", course)))
             << tag << ": a quit race leaves no replay";
     }
 }

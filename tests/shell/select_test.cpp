@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "course_list.h"
 #include "shell/main_menu.h"
 #include "shell/record_screens.h"
 #include "shell/select.h"
@@ -9,26 +13,48 @@ namespace {
 
 using namespace shell_test;
 
+// Maps of the listed courses.
 class CourseSelect : public ShellScreen {
 protected:
-    CourseSelect() {
-        for (const char* name : {"zoltmap.000", "zoltmap.001", "zoltmap.003", "zoltmap.005", "zoltmap.014"})
-            touch(name);
+    CourseSelect() : maps(test_support::listed_course_numbers()) {
+        for (int16_t k : maps) touch(test_support::course_file("zoltmap", k));
     }
+    // The cases below need four courses with a map.
+    void SetUp() override { ASSERT_GE(maps.size(), 4u) << test_support::course_list_path(); }
     LabelColours course(int i) { return label_centred_colours(64 + 16 * i, course_table[i].course_info); }
+    bool has_map(int k) const { return std::find(maps.begin(), maps.end(), k) != maps.end(); }
+    // The first course from k on that has a map, going round past the last.
+    int16_t map_from(int k) const {
+        for (int16_t m : maps)
+            if (m >= k) return m;
+        return maps.front();
+    }
+    // The courses above k without a map, in order.
+    std::vector<int16_t> without_map_after(int k) const {
+        std::vector<int16_t> out;
+        for (int16_t i = int16_t(k + 1); i < COURSE_COUNT; ++i)
+            if (!has_map(i)) out.push_back(i);
+        return out;
+    }
+
+    const std::vector<int16_t> maps;  // in course order
 };
 
 TEST_F(CourseSelect, CursorVisitsOnlyCoursesWithAMapAndWraps) {
-    const struct {
+    const size_t n = maps.size();
+    struct Case {
         uint16_t start;
         int ups, downs;
         int16_t chosen;
-    } cases[] = {
-        {0, 0, 1, 1},  {0, 0, 2, 3},  {0, 0, 3, 5}, {0, 0, 4, 14}, {14, 0, 1, 0},  // wraps going down
-        {0, 1, 0, 14},                                                             // and going up
-        {5, 2, 0, 1},  {7, 0, 0, 14},  // a cursor on a course without a map moves forward on opening
-        {15, 0, 0, 0},
     };
+    std::vector<Case> cases;
+    for (size_t d = 1; d < n; ++d) cases.push_back({uint16_t(maps[0]), 0, int(d), maps[d]});
+    cases.push_back({uint16_t(maps[n - 1]), 0, 1, maps[0]});  // wraps going down
+    cases.push_back({uint16_t(maps[0]), 1, 0, maps[n - 1]});  // and going up
+    cases.push_back({uint16_t(maps[n - 2]), 2, 0, maps[n - 4]});
+    // A cursor on a course without a map moves forward on opening.
+    for (int k = 0; k < COURSE_COUNT; ++k)
+        if (!has_map(k)) cases.push_back({uint16_t(k), 0, 0, map_from(k)});
     for (const auto& c : cases) {
         course_cursor = c.start;
         Script s(host, now());
@@ -37,7 +63,7 @@ TEST_F(CourseSelect, CursorVisitsOnlyCoursesWithAMapAndWraps) {
             std::to_string(c.start) + " up " + std::to_string(c.ups) + " down " + std::to_string(c.downs);
         EXPECT_EQ(course_select(1), c.chosen) << name;
         EXPECT_EQ(course_cursor, uint16_t(c.chosen)) << name;
-        // All sixteen names are shown; the eleven without a map in grey.
+        // All the names are shown; those without a map in grey.
         int grey = 0;
         for (int i = 0; i < 16; ++i) {
             const LabelColours got = course(i);
@@ -47,51 +73,58 @@ TEST_F(CourseSelect, CursorVisitsOnlyCoursesWithAMapAndWraps) {
                 EXPECT_TRUE(got == WHITE_LABEL || got == GREY_LABEL) << name << " course " << i << " " << got;
             grey += got == GREY_LABEL;
         }
-        EXPECT_EQ(grey, 11) << name;
+        EXPECT_EQ(grey, COURSE_COUNT - int(n)) << name;
     }
 }
 
 TEST_F(CourseSelect, ReplayModeOffersOnlyCoursesWithMapAndReplay) {
-    touch("zoltvtr.003");
-    touch("zoltvtr.005");
-    touch("zoltvtr.007");  // no map for course 7
+    const int16_t a = maps[2], b = maps[3];  // replays of courses with a map
+    const std::vector<int16_t> unmapped = without_map_after(b);
+    ASSERT_GE(unmapped.size(), 2u);
+    const int16_t no_map = unmapped[1];  // a replay but no map
+    for (int16_t k : {a, b, no_map}) touch(test_support::course_file("zoltvtr", k));
     const struct {
         uint16_t start;
         int downs;
         int16_t chosen;
-    } cases[] = {{0, 0, 3}, {0, 1, 5}, {0, 2, 3}, {6, 0, 3}};
+    } cases[] = {
+        {uint16_t(maps[0]), 0, a}, {uint16_t(maps[0]), 1, b}, {uint16_t(maps[0]), 2, a}, {uint16_t(unmapped[0]), 0, a}};
     for (const auto& c : cases) {
         course_cursor = c.start;
         Script s(host, now());
         s.taps(KEY_DOWN, c.downs).tap({KEY_Z});
         EXPECT_EQ(course_select(0), c.chosen) << c.start << " down " << c.downs;
     }
-    EXPECT_EQ(course(5), WHITE_LABEL);
-    EXPECT_EQ(course(1), GREY_LABEL);  // a map but no replay
-    EXPECT_EQ(course(7), GREY_LABEL);  // a replay but no map
+    EXPECT_EQ(course(b), WHITE_LABEL);
+    EXPECT_EQ(course(maps[1]), GREY_LABEL);  // a map but no replay
+    EXPECT_EQ(course(no_map), GREY_LABEL);   // a replay but no map
 }
 
 TEST_F(CourseSelect, NothingToReplayLeavesAtOnce) {
-    touch("zoltvtr.007");  // the main menu offers REPLAY, but course 7 has no map
+    // The main menu offers REPLAY, but the replay's course has no map.
+    const std::vector<int16_t> unmapped = without_map_after(maps.front());
+    ASSERT_FALSE(unmapped.empty());
+    touch(test_support::course_file("zoltvtr", unmapped.front()));
     const int64_t start = machine.tick();
     EXPECT_EQ(course_select(0), -1);
     EXPECT_LT(machine.tick() - start, 5);
 }
 
 TEST_F(CourseSelect, CancelAndEscGoBack) {
+    const int16_t on = maps[1];
     const struct {
         std::vector<uint8_t> keys;
         bool swapped;
         int16_t result;
     } cases[] = {
         {{KEY_X}, false, -1}, {{KEY_ESC}, false, -1}, {{KEY_Z, KEY_X}, false, -1},  // both buttons at once: cancel wins
-        {{KEY_X}, true, 1},                                                         // -r: brake confirms
+        {{KEY_X}, true, on},                                                        // -r: brake confirms
         {{KEY_Z}, true, -1},
     };
     for (const auto& c : cases) {
         game_options.confirm_mask = c.swapped ? IN_BRAKE : IN_ACCEL;
         game_options.cancel_mask = c.swapped ? IN_ACCEL : IN_BRAKE;
-        course_cursor = 1;
+        course_cursor = uint16_t(on);
         Script(host, now()).tap(c.keys);
         EXPECT_EQ(course_select(1), c.result) << c.keys.size() << " " << int(c.keys[0]) << " " << c.swapped;
     }
@@ -171,7 +204,7 @@ class HeldDirection : public ShellScreen {};
 TEST_F(HeldDirection, RepeatsAfterItsDelayInEachMenu) {
     // Lists read one tick per call: again after 19 calls, then every 4th.
     // The main menu reads three ticks per call: after 6 calls, then every 2nd.
-    for (int i = 0; i < 16; ++i) touch("zoltmap.0" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    for (int i = 0; i < COURSE_COUNT; ++i) touch(test_support::course_file("zoltmap", i));
     EXPECT_EQ(step_gaps(host, course_cursor, now(), 19 + 4 * 3 + 2, [] { course_select(1); }),
               (std::vector<uint64_t>{19, 4, 4, 4}));
     EXPECT_EQ(step_gaps(host, record_cursor, now(), 19 + 4 * 2 + 2, [] { record_list_select(); }),

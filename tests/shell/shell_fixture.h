@@ -5,7 +5,6 @@
 // characters whose glyphs light only their left half, so that a label's text
 // colour and its box colour can both be read from the page.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -23,6 +22,7 @@
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
+#include "scratch_dir.h"
 #include "screen/game_options.h"
 #include "screen/pacer.h"
 #include "shell/main_menu.h"
@@ -107,8 +107,7 @@ inline std::ostream& operator<<(std::ostream& os, const LabelColours& c) {
 
 class ShellScreen : public ::testing::Test {
 protected:
-    ShellScreen() : dir_(make_dir()), old_cwd_(fs::current_path()), machine(config(dir_)) {
-        fs::current_path(dir_);
+    ShellScreen() : dir_("shell"), machine(config(dir_.path())) {
         machine.set_host(&host);
         for (int row = 0x76; row <= 0x77; ++row)
             for (int column = 0; column < 128; ++column) {
@@ -142,11 +141,7 @@ protected:
         vsync_installed = 0;
         vsync_start();
     }
-    ~ShellScreen() override {
-        vsync_end();
-        fs::current_path(old_cwd_);
-        fs::remove_all(dir_);
-    }
+    ~ShellScreen() override { vsync_end(); }
 
     void touch(const std::string& name) { std::ofstream(dir_ / name) << "x"; }
     uint64_t now() const { return uint64_t(machine.tick()) + 4; }
@@ -164,20 +159,13 @@ protected:
     ScriptHost host;
 
 private:
-    static fs::path make_dir() {
-        const fs::path d = fs::temp_directory_path() / ("zoltrax_shell_" + std::to_string(::getpid()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        return d;
-    }
     static pc98::MachineConfig config(const fs::path& d) {
         pc98::MachineConfig c;
         c.program_path = (d / "zoltrax").string();
         return c;
     }
 
-    fs::path dir_;
-    fs::path old_cwd_;
+    const test_support::ScratchCurrentDir dir_;
 
 protected:
     pc98::Machine machine;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstring>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "font_file.h"
 #include "machine/character_generator.h"
 #include "machine/machine.h"
+#include "scratch_dir.h"
 #include "text/user_font.h"
 
 namespace {
@@ -19,13 +19,10 @@ protected:
         font_bank = {};
         mem_heap_init(0, 0);
         EXPECT_NE(mem_heap_from_dos(), 0);
-        path = testing::TempDir() + "zoltrax_font_" + std::to_string(getpid()) + ".fnt";
-        missing = testing::TempDir() + "zoltrax_no_such_font.fnt";
+        path = (scratch / "font.fnt").string();
+        missing = (scratch / "no_such_font.fnt").string();
     }
-    ~FontLoading() override {
-        std::remove(path.c_str());
-        mem_heap_init(0, 0);
-    }
+    ~FontLoading() override { mem_heap_init(0, 0); }
     void fill_user_glyphs(uint8_t value) {
         for (int c = 0; c < 256; ++c) std::memset(machine.cg().user_glyph(0x76 + (c >> 7), c & 0x7F), value, 32);
     }
@@ -51,6 +48,7 @@ protected:
     }
 
     pc98::Machine machine;
+    const test_support::ScratchDir scratch{"font"};
     std::string path;
     std::string missing;
 };

@@ -32,6 +32,10 @@ struct Painter {
         if (n > 0.9) return c(pal::WHITE);
         return mix(c(pal::SAND), c(pal::GREY), 0.2);
     }
+    // A member shade as a Shade, for the tiles drawn in it alone.
+    Shade shade(Colour (Painter::*f)(int, int) const) const {
+        return [this, f](int x, int y) { return (this->*f)(x, y); };
+    }
     Canvas paint(const Shade& s) const {
         Canvas cv(N, N);
         for (int y = 0; y < N; ++y)
@@ -137,178 +141,191 @@ void draw_tyre(Canvas& cv, const Painter& p, double cx, double cy, double r, uin
     cv.disc(cx, cy, r * 0.3, p.c(pal::INK));
 }
 
-}  // namespace
+using Tiles = std::vector<Canvas>;  // one canvas per tile code
 
-std::vector<Pattern4> draw_course_tiles(const Palette16& palette) {
-    Painter p{palette};
-    std::vector<Canvas> tiles;
+// Every code first gets the plain picture of its wall class: road, grass,
+// a chequered wall, or nothing.
+Tiles wall_class_tiles(const Painter& p) {
+    Tiles tiles;
     tiles.reserve(256);
-    Shade asphalt = [&](int x, int y) { return p.asphalt(x, y); };
-    Shade grass = [&](int x, int y) { return p.grass(x, y); };
-    Shade gravel = [&](int x, int y) { return p.gravel(x, y); };
     for (int t = 0; t < 256; ++t) {
         switch (tile::wall_class(uint8_t(t))) {
-        case 0: tiles.push_back(p.paint(asphalt)); break;
-        case 1: tiles.push_back(p.paint(grass)); break;
+        case 0: tiles.push_back(p.paint(p.shade(&Painter::asphalt))); break;
+        case 1: tiles.push_back(p.paint(p.shade(&Painter::grass))); break;
         case 2:
             tiles.push_back(p.paint([&](int x, int y) { return p.c((x / 8 + y / 8) & 1 ? pal::INK : pal::GREY); }));
             break;
         default: tiles.push_back(p.paint([&](int, int) { return p.c(pal::CLEAR); })); break;
         }
     }
-    auto at = [&](uint8_t t) -> Canvas& { return tiles[t]; };
+    return tiles;
+}
 
-    // Road details.
-    at(tile::CHECKER) =
+void draw_road_marks(Tiles& tiles, const Painter& p) {
+    tiles[tile::CHECKER] =
         p.paint([&](int x, int y) { return p.c(((x / (4 * S)) + (y / (4 * S))) & 1 ? pal::INK : pal::WHITE); });
-    at(tile::GRID_MARK) = p.paint([&](int x, int y) {
+    tiles[tile::GRID_MARK] = p.paint([&](int x, int y) {
         bool bar = y < 2 * S && x >= 2 * S && x < 14 * S;
         bool leg = (x < 4 * S && x >= 2 * S) && y < 8 * S;
         return bar || leg ? p.c(pal::WHITE) : p.asphalt(x, y);
     });
-    at(tile::ROAD_PATCH) = p.paint([&](int x, int y) { return p.grain(x, y, pal::INK, pal::ASPHALT, 0.75, 0.5, 41); });
-    at(tile::ROAD_SKID) = p.paint([&](int x, int y) {
+    tiles[tile::ROAD_PATCH] =
+        p.paint([&](int x, int y) { return p.grain(x, y, pal::INK, pal::ASPHALT, 0.75, 0.5, 41); });
+    tiles[tile::ROAD_SKID] = p.paint([&](int x, int y) {
         bool mark = ((x / S) % 8 == 2 || (x / S) % 8 == 3) && hash01(uint32_t(y / S), 3) > 0.25;
         return mark ? mix(p.c(pal::ASPHALT), p.c(pal::INK), 0.7) : p.asphalt(x, y);
     });
-    at(tile::ROAD_WORN) =
+    tiles[tile::ROAD_WORN] =
         p.paint([&](int x, int y) { return p.grain(x, y, pal::ASPHALT, pal::ASPHALT_LIGHT, 0.5, 0.6, 43); });
-    at(tile::ROAD_ARROW) = p.paint([&](int x, int y) {
+    tiles[tile::ROAD_ARROW] = p.paint([&](int x, int y) {
         double u = x / double(S) - 8, v = y / double(S);
         bool head = v >= 2 && v < 8 && std::fabs(u) < (v - 2) * 0.8 + 0.5;
         bool shaft = v >= 8 && v < 15 && std::fabs(u) < 1.5;
         return head || shaft ? p.c(pal::WHITE) : p.asphalt(x, y);
     });
-    at(tile::ROAD_DASH) = p.paint([&](int x, int y) {
+    tiles[tile::ROAD_DASH] = p.paint([&](int x, int y) {
         return (x >= 7 * S && x < 9 * S && y >= 2 * S && y < 14 * S) ? p.c(pal::WHITE) : p.asphalt(x, y);
     });
+}
 
-    // Kerbed road edges and gravel trap edges, one per corner set.
+// Kerbed road edges and gravel trap edges, one per corner set.
+void draw_edges(Tiles& tiles, const Painter& p) {
+    const Shade asphalt = p.shade(&Painter::asphalt), grass = p.shade(&Painter::grass),
+                gravel = p.shade(&Painter::gravel);
     for (unsigned m = 1; m <= 14; ++m) {
-        at(tile::edge(m)) = edge_tile(
+        tiles[tile::edge(m)] = edge_tile(
             p, m, asphalt, grass, [&](int x, int y, const Point2& a, const Point2& b) { return kerb(p, x, y, a, b); },
             4.5);
-        at(tile::gravel_edge(m)) = edge_tile(
+        tiles[tile::gravel_edge(m)] = edge_tile(
             p, m, gravel, grass, [&](int x, int y, const Point2&, const Point2&) { return p.gravel(x, y); }, 0);
     }
+}
 
-    // Ground.
-    at(tile::GRASS_LIGHT) =
+void draw_ground(Tiles& tiles, const Painter& p) {
+    tiles[tile::GRASS_LIGHT] =
         p.paint([&](int x, int y) { return p.grain(x, y, pal::GRASS, pal::GRASS_LIGHT, 0.55, 0.5, 29); });
-    at(tile::GRASS_DARK) =
+    tiles[tile::GRASS_DARK] =
         p.paint([&](int x, int y) { return p.grain(x, y, pal::GRASS_DARK, pal::GRASS, 0.55, 0.6, 31); });
-    at(tile::GRAVEL) = p.paint(gravel);
-    at(tile::SAND) = p.paint([&](int x, int y) { return p.grain(x, y, pal::SAND, pal::WHITE, 0.1, 0.3, 47); });
-    at(tile::GRASS_MOWN) = p.paint([&](int x, int y) {
+    tiles[tile::GRAVEL] = p.paint(p.shade(&Painter::gravel));
+    tiles[tile::SAND] = p.paint([&](int x, int y) { return p.grain(x, y, pal::SAND, pal::WHITE, 0.1, 0.3, 47); });
+    tiles[tile::GRASS_MOWN] = p.paint([&](int x, int y) {
         return (x / (8 * S)) & 1 ? p.grain(x, y, pal::GRASS, pal::GRASS_LIGHT, 0.5, 0.4, 53) : p.grass(x, y);
     });
-    at(tile::WATER) = p.paint([&](int x, int y) {
+    tiles[tile::WATER] = p.paint([&](int x, int y) {
         double w = std::sin((x + 2.0 * y) * 0.12) + std::sin((x - y) * 0.07);
         return mix(p.c(pal::BLUE), p.c(pal::SKY), 0.3 + 0.2 * w);
     });
-    at(tile::EARTH) = p.paint([&](int x, int y) { return p.grain(x, y, pal::BROWN, pal::SAND, 0.25, 0.5, 59); });
-    {
-        Canvas& c = at(tile::TREE);
-        draw_tree(c, p, 30, 30, 24, 1);
-    }
-    {
-        Canvas& c = at(tile::TREE_PAIR);
-        draw_tree(c, p, 20, 22, 17, 2);
-        draw_tree(c, p, 44, 42, 16, 3);
-    }
-    {
-        Canvas& c = at(tile::BUSH);
-        draw_tree(c, p, 24, 38, 11, 4);
-        draw_tree(c, p, 42, 26, 9, 5);
-    }
-    {
-        Canvas& c = at(tile::FLOWERS);
-        for (int i = 0; i < 18; ++i) {
-            double x = 4 + 56 * hash01(uint32_t(i), 61), y = 4 + 56 * hash01(uint32_t(i), 67);
-            const uint8_t cols[] = {pal::YELLOW, pal::WHITE, pal::RED, pal::ORANGE};
-            c.disc(x, y, 3.5, p.c(cols[i % 4]));
-        }
-    }
-    {
-        Canvas& c = at(tile::ROCKS);
-        for (int i = 0; i < 5; ++i) {
-            double x = 10 + 44 * hash01(uint32_t(i), 71), y = 10 + 44 * hash01(uint32_t(i), 73),
-                   r = 5 + 6 * hash01(uint32_t(i), 79);
-            c.disc(x + 2, y + 3, r, p.c(pal::GRASS_DARK));
-            c.disc(x, y, r, p.c(pal::GREY));
-            c.disc(x - r * 0.3, y - r * 0.3, r * 0.4, p.c(pal::WHITE));
-        }
-    }
-    // A big tree over 2 x 2 tiles, and a marquee tent.
-    {
-        Canvas big(2 * N, 2 * N);
-        for (int y = 0; y < 2 * N; ++y)
-            for (int x = 0; x < 2 * N; ++x) big.set(x, y, p.grass(x % N, y % N));
-        draw_tree(big, p, 60, 60, 50, 9);
-        Canvas tent(2 * N, 2 * N);
-        for (int y = 0; y < 2 * N; ++y)
-            for (int x = 0; x < 2 * N; ++x) tent.set(x, y, p.grass(x % N, y % N));
-        tent.rect(14, 14, 122, 122, p.c(pal::INK));
-        for (int y = 8; y < 118; ++y)
-            for (int x = 8; x < 118; ++x) {
-                int k = (x - 8) / 11;
-                Colour col = p.c(k & 1 ? pal::WHITE : pal::RED);
-                double ridge = std::fabs(y - 63.0) / 55.0;  // roof slopes away from the ridge
-                tent.set(x, y, mix(col, p.c(pal::INK), 0.25 * ridge));
-            }
-        tent.rect(8, 61, 118, 65, p.c(pal::YELLOW));
-        for (int q = 0; q < 4; ++q) {
-            Canvas part(N, N);
-            Canvas part2(N, N);
-            for (int y = 0; y < N; ++y)
-                for (int x = 0; x < N; ++x) {
-                    part.set(x, y, big.at(x + (q & 1) * N, y + (q >> 1) * N));
-                    part2.set(x, y, tent.at(x + (q & 1) * N, y + (q >> 1) * N));
-                }
-            at(uint8_t(tile::BIG_TREE + q)) = part;
-            at(uint8_t(tile::TENT + q)) = part2;
-        }
-    }
+    tiles[tile::EARTH] = p.paint([&](int x, int y) { return p.grain(x, y, pal::BROWN, pal::SAND, 0.25, 0.5, 59); });
+}
 
-    // Walls.
+// Trees, bushes, flowers and rocks drawn over the grass of their tiles.
+void draw_plants_and_rocks(Tiles& tiles, const Painter& p) {
+    draw_tree(tiles[tile::TREE], p, 30, 30, 24, 1);
+    draw_tree(tiles[tile::TREE_PAIR], p, 20, 22, 17, 2);
+    draw_tree(tiles[tile::TREE_PAIR], p, 44, 42, 16, 3);
+    draw_tree(tiles[tile::BUSH], p, 24, 38, 11, 4);
+    draw_tree(tiles[tile::BUSH], p, 42, 26, 9, 5);
+    Canvas& flowers = tiles[tile::FLOWERS];
+    for (int i = 0; i < 18; ++i) {
+        double x = 4 + 56 * hash01(uint32_t(i), 61), y = 4 + 56 * hash01(uint32_t(i), 67);
+        const uint8_t cols[] = {pal::YELLOW, pal::WHITE, pal::RED, pal::ORANGE};
+        flowers.disc(x, y, 3.5, p.c(cols[i % 4]));
+    }
+    Canvas& rocks = tiles[tile::ROCKS];
+    for (int i = 0; i < 5; ++i) {
+        double x = 10 + 44 * hash01(uint32_t(i), 71), y = 10 + 44 * hash01(uint32_t(i), 73),
+               r = 5 + 6 * hash01(uint32_t(i), 79);
+        rocks.disc(x + 2, y + 3, r, p.c(pal::GRASS_DARK));
+        rocks.disc(x, y, r, p.c(pal::GREY));
+        rocks.disc(x - r * 0.3, y - r * 0.3, r * 0.4, p.c(pal::WHITE));
+    }
+}
+
+// A picture over 2 x 2 tiles, grass to start with.
+Canvas grass_square(const Painter& p) {
+    Canvas big(2 * N, 2 * N);
+    for (int y = 0; y < 2 * N; ++y)
+        for (int x = 0; x < 2 * N; ++x) big.set(x, y, p.grass(x % N, y % N));
+    return big;
+}
+
+// A marquee tent in red and white stripes, its roof darker away from the
+// ridge, with its yellow ridge line.
+Canvas draw_tent(const Painter& p) {
+    Canvas tent = grass_square(p);
+    tent.rect(14, 14, 122, 122, p.c(pal::INK));
+    for (int y = 8; y < 118; ++y)
+        for (int x = 8; x < 118; ++x) {
+            int k = (x - 8) / 11;
+            Colour col = p.c(k & 1 ? pal::WHITE : pal::RED);
+            double ridge = std::fabs(y - 63.0) / 55.0;  // roof slopes away from the ridge
+            tent.set(x, y, mix(col, p.c(pal::INK), 0.25 * ridge));
+        }
+    tent.rect(8, 61, 118, 65, p.c(pal::YELLOW));
+    return tent;
+}
+
+// A big tree and a marquee tent, each over 2 x 2 tiles: top left, top
+// right, bottom left, bottom right.
+void draw_two_by_two_pieces(Tiles& tiles, const Painter& p) {
+    Canvas big = grass_square(p);
+    draw_tree(big, p, 60, 60, 50, 9);
+    const Canvas tent = draw_tent(p);
+    for (int q = 0; q < 4; ++q) {
+        Canvas tree_part(N, N);
+        Canvas tent_part(N, N);
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                tree_part.set(x, y, big.at(x + (q & 1) * N, y + (q >> 1) * N));
+                tent_part.set(x, y, tent.at(x + (q & 1) * N, y + (q >> 1) * N));
+            }
+        tiles[uint8_t(tile::BIG_TREE + q)] = tree_part;
+        tiles[uint8_t(tile::TENT + q)] = tent_part;
+    }
+}
+
+void draw_walls(Tiles& tiles, const Painter& p) {
     for (uint8_t t : {tile::TYRES, tile::TYRES_PAINTED}) {
-        Canvas& c = at(t);
-        c = p.paint(grass);
+        Canvas& c = tiles[t];
+        c = p.paint(p.shade(&Painter::grass));
         for (int j = 0; j < 2; ++j)
             for (int i = 0; i < 2; ++i) {
                 uint8_t paint = t == tile::TYRES ? pal::INK : ((i + j) & 1 ? pal::WHITE : pal::RED);
                 draw_tyre(c, p, 16 + 32 * i, 16 + 32 * j, 14, paint);
             }
     }
-    at(tile::CONCRETE) = p.paint([&](int x, int y) {
+    tiles[tile::CONCRETE] = p.paint([&](int x, int y) {
         if (y % (8 * S) < S) return p.c(pal::INK);
         bool shade = x > 12 * S;
         return p.grain(x, y, pal::GREY, shade ? pal::ASPHALT_LIGHT : pal::WHITE, shade ? 0.5 : 0.15, 0.3, 83);
     });
-    at(tile::ARMCO) = p.paint([&](int x, int y) {
+    tiles[tile::ARMCO] = p.paint([&](int x, int y) {
         if (x >= 5 * S && x < 11 * S) return p.c((x / S) == 7 ? pal::WHITE : pal::GREY);
         if ((x >= 11 * S && x < 12 * S) || (x >= 4 * S && x < 5 * S)) return p.c(pal::INK);
         if (y % (8 * S) < 2 * S && x >= 2 * S && x < 14 * S) return p.c(pal::ASPHALT);
         return p.grass(x, y);
     });
-    at(tile::FENCE) = p.paint([&](int x, int y) {
+    tiles[tile::FENCE] = p.paint([&](int x, int y) {
         bool wire = ((x + y) % (4 * S) < S / 2 + 1) || ((x - y + 1024) % (4 * S) < S / 2 + 1);
         bool post = y % (8 * S) < 2 * S && x >= 6 * S && x < 10 * S;
         if (post) return p.c(pal::INK);
         return wire ? p.c(pal::GREY) : p.grass(x, y);
     });
-    at(tile::BILLBOARD) = p.paint([&](int x, int y) {
+    tiles[tile::BILLBOARD] = p.paint([&](int x, int y) {
         if (x < 3 * S || x >= 13 * S) return p.grass(x, y);
         if (x < 4 * S || x >= 12 * S) return p.c(pal::INK);
         int band = (y / S) % 8;
         return p.c(band < 3 ? pal::BLUE : band < 5 ? pal::WHITE : pal::YELLOW);
     });
-    // Bridge sides: a concrete parapet along the bridge's edge with its
-    // shadow on the road below; the road of the bridge is on the inner side.
+}
+
+// Bridge sides: a concrete parapet along the bridge's edge with its shadow
+// on the road below; the road of the bridge is on the inner side.
+void draw_bridge_sides(Tiles& tiles, const Painter& p) {
     for (int side = 0; side < 2; ++side)
         for (int part = 0; part < 3; ++part) {
             uint8_t t = uint8_t((side ? tile::BRIDGE_RIGHT_TOP : tile::BRIDGE_LEFT_TOP) + part);
-            at(t) = p.paint([&, side, part](int x, int y) {
+            tiles[t] = p.paint([&, side, part](int x, int y) {
                 int u = side ? N - 1 - x : x;  // distance from the outer side
                 int v = y / S;
                 bool cap_top = part == 0 && v < 3, cap_bottom = part == 2 && v >= 13;
@@ -320,10 +337,13 @@ std::vector<Pattern4> draw_course_tiles(const Palette16& palette) {
                 return p.asphalt(x, y);
             });
         }
-    // Grandstand pieces: seat rows across, spectators as coloured dots.
+}
+
+// Grandstand pieces: seat rows across, spectators as coloured dots.
+void draw_grandstand(Tiles& tiles, const Painter& p) {
     for (int part = 0; part < 4; ++part) {
         uint8_t t = uint8_t(tile::STAND_TOP + part);
-        at(t) = p.paint([&, part](int x, int y) {
+        tiles[t] = p.paint([&, part](int x, int y) {
             int u = x / S, v = y / S;
             if ((part == 0 && v < 3) || (part == 3 && v >= 13)) return p.c(pal::INK);
             if ((part == 0 && v < 5) || (part == 3 && v >= 11)) return p.c(pal::GREY);
@@ -336,6 +356,21 @@ std::vector<Pattern4> draw_course_tiles(const Palette16& palette) {
             return p.c(v % 4 < 2 ? pal::BLUE : pal::SKY);
         });
     }
+}
+
+}  // namespace
+
+std::vector<Pattern4> draw_course_tiles(const Palette16& palette) {
+    const Painter p{palette};
+    Tiles tiles = wall_class_tiles(p);
+    draw_road_marks(tiles, p);
+    draw_edges(tiles, p);
+    draw_ground(tiles, p);
+    draw_plants_and_rocks(tiles, p);
+    draw_two_by_two_pieces(tiles, p);
+    draw_walls(tiles, p);
+    draw_bridge_sides(tiles, p);
+    draw_grandstand(tiles, p);
 
     std::vector<Pattern4> out;
     out.reserve(256);
