@@ -33,6 +33,8 @@ struct FoldConstants {
 constexpr FoldConstants fold_over(int bits) { return {reflected_power(bits + 64 - 1), reflected_power(bits - 1)}; }
 constexpr FoldConstants kFold4 = fold_over(int(kLanes * kBlock * 8));
 constexpr FoldConstants kFold1 = fold_over(int(kBlock * 8));
+constexpr size_t kWide = 64;  // bytes of one 512-bit register
+constexpr FoldConstants kFoldWide4 = fold_over(int(kLanes * kWide * 8));
 
 __attribute__((target("pclmul,sse2"))) __m128i fold(__m128i x, __m128i k) {
     return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
@@ -67,7 +69,47 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t crc32_fold(uint32_t crc, const
     return uint32_t(::crc32(folded, data, uInt(n)));
 }
 
+namespace {
+#define ZOLTRAX_WIDE __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1")))
+ZOLTRAX_WIDE inline __m512i wide_load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+ZOLTRAX_WIDE inline __m512i wide_fold(__m512i x, __m512i k) {
+    return _mm512_xor_si512(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11));
+}
+// The same pair of constants in each 16-byte lane.
+ZOLTRAX_WIDE inline __m512i wide_constants(FoldConstants k) {
+    const auto a = int64_t(k.first), b = int64_t(k.second);
+    return _mm512_set_epi64(b, a, b, a, b, a, b, a);
+}
+}  // namespace
+
+bool crc32_fold512_available() {
+    return crc32_fold_available() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq");
+}
+
+// Four registers of four blocks each, folded over 256 bytes at a time; then
+// folded into one register and handed on as 64 bytes to the 16-byte path.
+ZOLTRAX_WIDE uint32_t crc32_fold512(uint32_t crc, const uint8_t* data, size_t n) {
+    if (n < 2 * kLanes * kWide) return crc32_fold(crc, data, n);
+    __m512i z[kLanes];
+    for (size_t i = 0; i < kLanes; ++i) z[i] = wide_load(data + i * kWide);
+    z[0] = _mm512_xor_si512(z[0], _mm512_zextsi128_si512(_mm_cvtsi32_si128(int(~crc))));
+    data += kLanes * kWide;
+    n -= kLanes * kWide;
+    const __m512i k4 = wide_constants(kFoldWide4);
+    for (; n >= kLanes * kWide; n -= kLanes * kWide, data += kLanes * kWide)
+        for (size_t i = 0; i < kLanes; ++i) z[i] = _mm512_xor_si512(wide_fold(z[i], k4), wide_load(data + i * kWide));
+    const __m512i k1 = wide_constants(kFold4);
+    __m512i r = z[0];
+    for (size_t i = 1; i < kLanes; ++i) r = _mm512_xor_si512(wide_fold(r, k1), z[i]);
+    // r is a 64-byte message with the same remainder, taken with a zero state.
+    alignas(kWide) uint8_t head[kWide];
+    _mm512_storeu_si512(head, r);
+    return crc32_fold(crc32_fold(0xFFFFFFFFu, head, kWide), data, n);
+}
+
 uint32_t crc32_fast(uint32_t crc, const uint8_t* data, size_t n) {
+    static const bool wide_ok = crc32_fold512_available();
     static const bool fold_ok = crc32_fold_available();
+    if (wide_ok) return crc32_fold512(crc, data, n);
     return fold_ok ? crc32_fold(crc, data, n) : uint32_t(::crc32(crc, data, uInt(n)));
 }

@@ -7,7 +7,9 @@
 
 uint32_t crc32_fast(uint32_t crc, const uint8_t* data, size_t n);
 
-// The carry-less multiplication path alone, for processors that have it
-// (crc32_fold_available()); n of any size.
+// The carry-less multiplication paths alone, for processors that have them
+// (16-byte products; 64-byte products with AVX-512); n of any size.
 bool crc32_fold_available();
 uint32_t crc32_fold(uint32_t crc, const uint8_t* data, size_t n);
+bool crc32_fold512_available();
+uint32_t crc32_fold512(uint32_t crc, const uint8_t* data, size_t n);

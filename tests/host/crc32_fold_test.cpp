@@ -15,7 +15,8 @@ TEST(Crc32Fold, MatchesZlibForEveryLengthAndStart) {
     std::mt19937 rng(7);
     std::vector<uint8_t> data(131072 + 64);
     for (uint8_t& b : data) b = uint8_t(rng());
-    const size_t lengths[] = {0, 1, 15, 16, 63, 64, 65, 79, 80, 127, 128, 129, 191, 1000, 32768, 32773, 131072};
+    const size_t lengths[] = {0,   1,   15,  16,  63,  64,  65,   79,    80,    127,
+                              128, 129, 191, 511, 512, 513, 1000, 32768, 32773, 131072};
     for (size_t n : lengths)
         for (size_t offset : {size_t(0), size_t(3)})
             for (uint32_t start : {0u, 0xFFFFFFFFu, 0x12345678u}) {
@@ -23,6 +24,9 @@ TEST(Crc32Fold, MatchesZlibForEveryLengthAndStart) {
                 const uint8_t* p = data.data() + offset;
                 EXPECT_EQ(crc32_fold(start, p, n), uint32_t(crc32(start, p, uInt(n))));
                 EXPECT_EQ(crc32_fast(start, p, n), uint32_t(crc32(start, p, uInt(n))));
+                if (crc32_fold512_available()) {
+                    EXPECT_EQ(crc32_fold512(start, p, n), uint32_t(crc32(start, p, uInt(n))));
+                }
             }
 }
 
