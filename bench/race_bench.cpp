@@ -2,6 +2,8 @@
 // machine: three opponents, the player's car driven like the pilot.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "../tests/race/race_machine.h"
 #include "course/course_map.h"
 
@@ -27,6 +29,7 @@ void BM_WholeRace(benchmark::State& state) {
         return;
     }
     double game_seconds = 0;
+    double wall_seconds = 0;
     double frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -42,17 +45,21 @@ void BM_WholeRace(benchmark::State& state) {
         const int64_t start_tick = m.machine().tick();
         state.ResumeTiming();
 
+        const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(run_race(course, 3, 1, 0));
+        const auto end = std::chrono::steady_clock::now();
 
         state.PauseTiming();
+        wall_seconds += std::chrono::duration<double>(end - start).count();
         game_seconds += double(m.machine().tick() - start_tick) / RETRACE_HZ;
         frames += double(race_frame);
         state.ResumeTiming();
     }
     state.counters["game_s"] = benchmark::Counter(game_seconds, benchmark::Counter::kAvgIterations);
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
-    // Game seconds per second of this machine's time: how many times real time.
-    state.counters["x_real_time"] = benchmark::Counter(game_seconds, benchmark::Counter::kIsRate);
+    // The reference is real time: game seconds (retraces at 56.42 Hz) per
+    // second of this machine's wall clock, how many times real time.
+    state.counters["x_real_time"] = game_seconds / wall_seconds;
 }
 BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

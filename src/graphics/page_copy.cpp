@@ -11,9 +11,9 @@ uint16_t page_copy_from_other(int page) {
     for (uint32_t base : PLANE_WINDOW_LINEAR) {
         PlaneWindow window(base);
         draw_page_select(1 - p);
-        for (uint16_t i = 0; i < VRAM_PAGE_BYTES; ++i) buffer[i] = window.get(i);
+        window.get_rows(0, buffer, VRAM_PAGE_BYTES, 1, 0);
         draw_page_select(p);
-        for (uint16_t i = 0; i < VRAM_PAGE_BYTES; ++i) window.put(i, buffer[i]);
+        window.put_rows(0, buffer, VRAM_PAGE_BYTES, 1, 0);
     }
     temp_free(seg);
     return 1;

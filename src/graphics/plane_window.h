@@ -17,7 +17,40 @@ public:
     void put(uint16_t offset, uint8_t value) { memory_.write8(base_ + offset, value); }
     uint8_t get(uint16_t offset) const { return memory_.read8(base_ + offset); }
 
+    // `rows` rows of `row_bytes` bytes, row r at offset + r * pitch, moved
+    // as string instructions move them: src and dst hold the rows back to
+    // back. A block that would run past the end of the segment goes byte by
+    // byte, its offsets wrapping as the 8086 wraps them.
+    void put_rows(uint16_t offset, const uint8_t* src, uint16_t row_bytes, uint16_t rows, uint16_t pitch) {
+        if (in_segment(offset, row_bytes, rows, pitch)) {
+            memory_.write_rows(base_ + offset, src, row_bytes, rows, pitch);
+            return;
+        }
+        for (uint16_t r = 0; r < rows; ++r, offset = uint16_t(offset + pitch))
+            for (uint16_t i = 0; i < row_bytes; ++i) put(uint16_t(offset + i), *src++);
+    }
+    void fill_rows(uint16_t offset, uint8_t value, uint16_t row_bytes, uint16_t rows, uint16_t pitch) {
+        if (in_segment(offset, row_bytes, rows, pitch)) {
+            memory_.fill_rows(base_ + offset, value, row_bytes, rows, pitch);
+            return;
+        }
+        for (uint16_t r = 0; r < rows; ++r, offset = uint16_t(offset + pitch))
+            for (uint16_t i = 0; i < row_bytes; ++i) put(uint16_t(offset + i), value);
+    }
+    void get_rows(uint16_t offset, uint8_t* dst, uint16_t row_bytes, uint16_t rows, uint16_t pitch) const {
+        if (in_segment(offset, row_bytes, rows, pitch)) {
+            memory_.read_rows(base_ + offset, dst, row_bytes, rows, pitch);
+            return;
+        }
+        for (uint16_t r = 0; r < rows; ++r, offset = uint16_t(offset + pitch))
+            for (uint16_t i = 0; i < row_bytes; ++i) *dst++ = get(uint16_t(offset + i));
+    }
+
 private:
+    static bool in_segment(uint16_t offset, uint16_t row_bytes, uint16_t rows, uint16_t pitch) {
+        return rows == 0 || uint32_t(offset) + uint32_t(rows - 1) * pitch + row_bytes <= 0x10000u;
+    }
+
     pc98::Memory& memory_;
     uint32_t base_;
 };

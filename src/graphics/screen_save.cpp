@@ -72,7 +72,7 @@ uint16_t screen_restore_from_ems() {
         draw_page_select(p);
         charger_load(CHARGER_TDW, 0x00);
         PlaneWindow window(PLANE0_LINEAR);
-        for (uint32_t i = 0; i < PLANE_BYTES; ++i) window.put(uint16_t(i), 0);
+        window.fill_rows(0, 0, PLANE_BYTES, 1, 0);
         charger_mode(CHARGER_OFF);
         for (int plane = 0; plane < 4; ++plane) {
             // Over the cleared page, a read-modify-write of one plane sets

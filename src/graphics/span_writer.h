@@ -2,6 +2,7 @@
 // Horizontal runs of 1 bits in the plane-0 window, written as 16-pixel
 // words at even byte addresses (first byte = left 8 pixels) with masked
 // edge words. Coordinates are on the page; nothing is clipped here.
+#include <array>
 #include <cstdint>
 
 #include "graphics/plane_window.h"
@@ -25,6 +26,18 @@ public:
             word(uint16_t(line + wa * 2), uint16_t(left & right));
             return;
         }
+        if (wa >= 0 && wb < LINE_WORDS) {
+            // Within the line: the words go out as one run of bytes.
+            std::array<uint8_t, VRAM_LINE_BYTES> run;
+            const int n = 2 * (wb - wa + 1);
+            run.fill(0xFF);
+            run[0] = uint8_t(left >> 8);
+            run[1] = uint8_t(left);
+            run[size_t(n - 2)] = uint8_t(right >> 8);
+            run[size_t(n - 1)] = uint8_t(right);
+            window_.put_rows(uint16_t(line + wa * 2), run.data(), uint16_t(n), 1, 0);
+            return;
+        }
         word(uint16_t(line + wa * 2), left);
         for (int w = wa + 1; w < wb; ++w) word(uint16_t(line + w * 2), 0xFFFF);
         word(uint16_t(line + wb * 2), right);
@@ -34,6 +47,8 @@ public:
     void byte(uint16_t offset, uint8_t bits) { window_.put(offset, bits); }
 
 private:
+    static constexpr int LINE_WORDS = VRAM_LINE_BYTES / 2;
+
     // Pixel bit 15 is the leftmost, so the high half goes to the lower address.
     void word(uint16_t offset, uint16_t bits) {
         window_.put(offset, uint8_t(bits >> 8));

@@ -1,5 +1,8 @@
 #include "graphics/sprites.h"
 
+#include <array>
+#include <cstddef>
+
 #include "graphics/font_bank.h"
 #include "graphics/patterns.h"
 #include "graphics/plane_window.h"
@@ -8,6 +11,8 @@
 namespace {
 constexpr uint16_t PAGE_WRAP_BYTES = 32000;  // 400 lines of 80 bytes
 constexpr uint8_t PLANE_PASS_MODE[4] = {0xCE, 0xCD, 0xCB, 0xC7};
+// Room for several shifted rows of the widest pattern (255 bytes + 1).
+constexpr size_t SHIFT_BUFFER_BYTES = 1024;
 
 // Everything one draw needs, worked out once before the passes.
 struct Placement {
@@ -35,27 +40,33 @@ Placement place(int x, int y, int n, bool keep_shift) {
 
 // Rows of b bytes copied as they are.
 void copy_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int rows) {
-    for (int r = 0; r < rows; ++r) {
-        for (int i = 0; i < b; ++i) w.put(uint16_t(dest + i), src[i]);
-        src += b;
-        dest = uint16_t(dest + VRAM_LINE_BYTES);
-    }
+    w.put_rows(dest, src, uint16_t(b), uint16_t(rows), VRAM_LINE_BYTES);
 }
 
 // Rows shifted right by c (1..7) pixels: b + 1 bytes, the last carrying the
-// bits pushed out of the row's last source byte.
+// bits pushed out of the row's last source byte. The shifted rows are put
+// together in a buffer and written as blocks of whole rows.
 void shift_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int rows, int c) {
+    std::array<uint8_t, SHIFT_BUFFER_BYTES> buffer;
+    const int out_bytes = b + 1;
+    const int rows_per_block = int(buffer.size()) / out_bytes;
     const int back = 8 - c;
-    for (int r = 0; r < rows; ++r) {
-        unsigned carry = 0;
-        for (int i = 0; i < b; ++i) {
-            const unsigned s = src[i];
-            w.put(uint16_t(dest + i), uint8_t((s >> c) | carry));
-            carry = (s << back) & 0xFF;
+    while (rows > 0) {
+        const int n = rows < rows_per_block ? rows : rows_per_block;
+        uint8_t* out = buffer.data();
+        for (int r = 0; r < n; ++r) {
+            unsigned carry = 0;
+            for (int i = 0; i < b; ++i) {
+                const unsigned s = src[i];
+                *out++ = uint8_t((s >> c) | carry);
+                carry = (s << back) & 0xFF;
+            }
+            *out++ = uint8_t(carry);
+            src += b;
         }
-        w.put(uint16_t(dest + b), uint8_t(carry));
-        src += b;
-        dest = uint16_t(dest + VRAM_LINE_BYTES);
+        w.put_rows(dest, buffer.data(), uint16_t(out_bytes), uint16_t(n), VRAM_LINE_BYTES);
+        dest = uint16_t(dest + n * VRAM_LINE_BYTES);
+        rows -= n;
     }
 }
 

@@ -37,9 +37,30 @@ bool column_box_lines(int y1, int y2, int& r1, int& r2) {
 
 // Lines r2 up to r1 of columns x1..x2 below `top_segment`, line r written
 // with first_data when (r2 - r) is even and with its complement otherwise.
+// Lines no wider than a line never share a byte, so the two sets of
+// alternate lines go as two blocks.
 void column_box_write(int x1, int r1, int x2, int r2, uint8_t first_data, uint8_t flip) {
     PlaneWindow window(pc98::linear(clip_rect.top_segment, 0));
     const int n = x2 - x1 + 1;
+    if (n <= VRAM_LINE_BYTES) {
+        const uint16_t width = uint16_t(n);
+        const auto start = [x1](int r) { return uint16_t(r * VRAM_LINE_BYTES + x1); };
+        const int lines = r2 - r1 + 1;
+        if (flip == 0) {
+            window.fill_rows(start(r1), first_data, width, uint16_t(lines), VRAM_LINE_BYTES);
+            return;
+        }
+        const uint16_t pair = uint16_t(2 * VRAM_LINE_BYTES);
+        // Lines r2, r2 - 2, ... take first_data; r2 - 1, r2 - 3, ... its complement.
+        const int even_top = r1 + ((r2 - r1) & 1);
+        window.fill_rows(start(even_top), first_data, width, uint16_t((r2 - even_top) / 2 + 1), pair);
+        if (lines > 1) {
+            const int odd_top = even_top == r1 ? r1 + 1 : r1;
+            window.fill_rows(start(odd_top), uint8_t(first_data ^ flip), width, uint16_t((r2 - 1 - odd_top) / 2 + 1),
+                             pair);
+        }
+        return;
+    }
     uint8_t data = first_data;
     for (int r = r2; r >= r1; --r) {
         const uint16_t start = uint16_t(r * VRAM_LINE_BYTES + x1);
@@ -90,7 +111,11 @@ void page_clear() {
     charger_load(CHARGER_TDW, 0x00);
     PlaneWindow window(pc98::linear(screen_geometry.vram_segment, 0));
     const uint32_t bytes = uint32_t(screen_geometry.plane_words) * 2;
-    for (uint32_t i = 0; i < bytes; ++i) window.put(uint16_t(i), 0);
+    if (bytes <= 0xFFFF) {
+        window.fill_rows(0, 0, uint16_t(bytes), 1, 0);
+    } else {
+        for (uint32_t i = 0; i < bytes; ++i) window.put(uint16_t(i), 0);
+    }
     charger_mode(CHARGER_OFF);
 }
 

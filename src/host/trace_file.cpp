@@ -1,7 +1,6 @@
 #include "host/trace_file.h"
 
-#include <zlib.h>
-
+#include "host/crc32_fold.h"
 #include "machine/debug_port.h"
 
 TraceFile::~TraceFile() {
@@ -10,10 +9,10 @@ TraceFile::~TraceFile() {
 }
 
 uint32_t TraceFile::draw_page_crc(const pc98::GraphicsVram& vram) {
-    uLong crc = crc32(0L, Z_NULL, 0);
+    uint32_t crc = 0;
     for (int p = 0; p < pc98::GraphicsVram::kPlanes; ++p)
-        crc = crc32(crc, vram.plane(vram.draw_page(), p), pc98::GraphicsVram::kPlaneBytes);
-    return uint32_t(crc);
+        crc = crc32_fast(crc, vram.plane(vram.draw_page(), p), pc98::GraphicsVram::kPlaneBytes);
+    return crc;
 }
 
 // The race writes its frame line as the last step of the frame, after the

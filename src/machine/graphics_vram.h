@@ -7,15 +7,32 @@
 
 namespace pc98 {
 
+// A block of rows inside one plane: `rows` rows of `row_bytes` bytes, row r
+// starting at offset + r * pitch, every byte below the plane's end.
+struct PlaneSpan {
+    uint32_t offset;
+    uint32_t row_bytes;
+    uint32_t rows;
+    uint32_t pitch;
+};
+
 // Graphics VRAM: two pages of four planes of 32768 bytes. The CPU reaches the
 // draw page (port A6h) through the plane windows A800h, B000h, B800h, E000h;
 // the display page (port A4h) is what the monitor shows. Window accesses pass
 // through the graphics charger (ports 7Ch, 7Eh).
+//
+// Every write through a window bumps the version of each display line
+// (80 bytes of every plane) of the draw page that it touched, so the monitor
+// can tell which lines changed since it last looked.
 class GraphicsVram : public PortDevice {
 public:
     static constexpr uint32_t kPlaneBytes = 32768;
     static constexpr int kPages = 2;
     static constexpr int kPlanes = 4;
+    static constexpr uint32_t kLineBytes = 80;
+    // 400 display lines, then lines 400-409 for the 768 bytes past them,
+    // which a display area started late in the plane shows.
+    static constexpr int kVersionLines = int((kPlaneBytes + kLineBytes - 1) / kLineBytes);
 
     void out(uint16_t port, uint8_t value) override {
         switch (port) {
@@ -47,6 +64,7 @@ public:
 
     // A CPU write of `value` to plane window `plane` at `offset` of the draw page.
     void write(int plane, uint32_t offset, uint8_t value) {
+        ++versions_[draw_page_][offset / kLineBytes];
         auto& page = planes_[draw_page_];
         switch (charger_.op()) {
         case GraphicsCharger::Op::Off: page[plane][offset] = value; return;
@@ -65,17 +83,33 @@ public:
         }
     }
 
+    // Blocks of window accesses, each the same as read() or write() of every
+    // byte of `span` in turn (row by row, byte by byte), with the draw page
+    // and the charger looked at once. `src` and `dst` hold the rows back to
+    // back, row_bytes each.
+    void write_rows(int plane, PlaneSpan span, const uint8_t* src);
+    void fill_rows(int plane, PlaneSpan span, uint8_t value);
+    void read_rows(int plane, PlaneSpan span, uint8_t* dst) const;
+
     int display_page() const { return display_page_; }
     int draw_page() const { return draw_page_; }
     const GraphicsCharger& charger() const { return charger_; }
 
-    // Direct plane storage, for the monitor and for tests.
+    // Bumped at least once by every window write that touched line `line`
+    // (0..kVersionLines - 1) of page `page`; starts at 0 and wraps.
+    uint32_t line_version(int page, int line) const { return versions_[page][line]; }
+
+    // Direct plane storage, for the monitor and for tests (not versioned).
     uint8_t* plane(int page, int plane) { return planes_[page][plane].data(); }
     const uint8_t* plane(int page, int plane) const { return planes_[page][plane].data(); }
 
 private:
+    void touch_lines(PlaneSpan span);
+    void tile_rows(PlaneSpan span);
+
     using Plane = std::array<uint8_t, kPlaneBytes>;
     std::array<std::array<Plane, kPlanes>, kPages> planes_{};
+    std::array<std::array<uint32_t, kVersionLines>, kPages> versions_{};
     int display_page_ = 0;
     int draw_page_ = 0;
     GraphicsCharger charger_;

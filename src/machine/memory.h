@@ -41,6 +41,14 @@ public:
         write8(seg, uint16_t(off + 1), uint8_t(v >> 8));
     }
 
+    // String moves over `rows` rows of `row_bytes` bytes, row r starting at
+    // lin + r * pitch: the same as read8/write8 of each byte in turn, row by
+    // row. A block inside one plane window goes to the graphics VRAM as one
+    // block access; any other block goes byte by byte.
+    void write_rows(uint32_t lin, const uint8_t* src, uint32_t row_bytes, uint32_t rows, uint32_t pitch);
+    void fill_rows(uint32_t lin, uint8_t value, uint32_t row_bytes, uint32_t rows, uint32_t pitch);
+    void read_rows(uint32_t lin, uint8_t* dst, uint32_t row_bytes, uint32_t rows, uint32_t pitch) const;
+
     // Plain RAM outside the plane windows, for bulk access by the machine's
     // own devices and by callers that know their block is ordinary memory.
     uint8_t* ram(uint32_t lin) { return ram_.data() + lin; }

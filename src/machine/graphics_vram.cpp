@@ -1,0 +1,143 @@
+#include "graphics_vram.h"
+
+#include <cstring>
+
+namespace pc98 {
+
+namespace {
+
+// Rows of n bytes from back-to-back source rows to rows `pitch` apart. Rows
+// of a few bytes (pattern rows are often 2 to 5) are copied with moves of a
+// known size, where a call to memcpy would cost more than the copy.
+template <uint32_t N>
+void copy_fixed(uint8_t* d, const uint8_t* s, uint32_t rows, uint32_t pitch) {
+    for (uint32_t r = 0; r < rows; ++r, d += pitch, s += N) std::memcpy(d, s, N);
+}
+
+void copy_rows(uint8_t* d, const uint8_t* s, uint32_t n, uint32_t rows, uint32_t pitch) {
+    switch (n) {
+    case 1: copy_fixed<1>(d, s, rows, pitch); return;
+    case 2: copy_fixed<2>(d, s, rows, pitch); return;
+    case 3: copy_fixed<3>(d, s, rows, pitch); return;
+    case 4: copy_fixed<4>(d, s, rows, pitch); return;
+    case 5: copy_fixed<5>(d, s, rows, pitch); return;
+    case 6: copy_fixed<6>(d, s, rows, pitch); return;
+    case 8: copy_fixed<8>(d, s, rows, pitch); return;
+    default:
+        for (uint32_t r = 0; r < rows; ++r, d += pitch, s += n) std::memcpy(d, s, n);
+        return;
+    }
+}
+
+}  // namespace
+
+void GraphicsVram::touch_lines(PlaneSpan span) {
+    if (span.row_bytes == 0) return;
+    uint32_t* v = versions_[draw_page_].data();
+    const uint32_t column = span.offset % kLineBytes;
+    if (span.pitch % kLineBytes == 0) {
+        // Every row starts in the same column and covers as many lines.
+        const uint32_t more = (column + span.row_bytes - 1) / kLineBytes;
+        const uint32_t step = span.pitch / kLineBytes;
+        uint32_t* line = v + span.offset / kLineBytes;
+        if (more == 0) {
+            for (uint32_t r = 0; r < span.rows; ++r, line += step) ++*line;
+            return;
+        }
+        for (uint32_t r = 0; r < span.rows; ++r, line += step)
+            for (uint32_t k = 0; k <= more; ++k) ++line[k];
+        return;
+    }
+    uint32_t start = span.offset;
+    for (uint32_t r = 0; r < span.rows; ++r, start += span.pitch) {
+        const uint32_t last = (start + span.row_bytes - 1) / kLineBytes;
+        for (uint32_t line = start / kLineBytes; line <= last; ++line) ++v[line];
+    }
+}
+
+// Tile write: the data is not used, every included plane takes its tile.
+void GraphicsVram::tile_rows(PlaneSpan span) {
+    auto& page = planes_[draw_page_];
+    const uint8_t inc = charger_.included_planes();
+    for (int p = 0; p < kPlanes; ++p) {
+        if (!(inc & (1 << p))) continue;
+        uint8_t* d = page[p].data() + span.offset;
+        for (uint32_t r = 0; r < span.rows; ++r, d += span.pitch) std::memset(d, charger_.tile(p), span.row_bytes);
+    }
+}
+
+void GraphicsVram::write_rows(int plane, PlaneSpan span, const uint8_t* src) {
+    touch_lines(span);
+    auto& page = planes_[draw_page_];
+    const uint32_t n = span.row_bytes;
+    switch (charger_.op()) {
+    case GraphicsCharger::Op::Off: {
+        copy_rows(page[plane].data() + span.offset, src, n, span.rows, span.pitch);
+        return;
+    }
+    case GraphicsCharger::Op::TileWrite: tile_rows(span); return;
+    case GraphicsCharger::Op::ReadModifyWrite: {
+        // The planes are independent, so one plane at a time gives the same
+        // bytes as one write at a time.
+        const uint8_t inc = charger_.included_planes();
+        for (int p = 0; p < kPlanes; ++p) {
+            if (!(inc & (1 << p))) continue;
+            const uint8_t tile = charger_.tile(p);
+            uint8_t* d = page[p].data() + span.offset;
+            const uint8_t* s = src;
+            for (uint32_t r = 0; r < span.rows; ++r, d += span.pitch, s += n)
+                for (uint32_t i = 0; i < n; ++i) d[i] = uint8_t((d[i] & ~s[i]) | (tile & s[i]));
+        }
+        return;
+    }
+    }
+}
+
+void GraphicsVram::fill_rows(int plane, PlaneSpan span, uint8_t value) {
+    touch_lines(span);
+    auto& page = planes_[draw_page_];
+    const uint32_t n = span.row_bytes;
+    const uint8_t inc = charger_.included_planes();
+    switch (charger_.op()) {
+    case GraphicsCharger::Op::Off: {
+        uint8_t* d = page[plane].data() + span.offset;
+        for (uint32_t r = 0; r < span.rows; ++r, d += span.pitch) std::memset(d, value, n);
+        return;
+    }
+    case GraphicsCharger::Op::TileWrite: tile_rows(span); return;
+    case GraphicsCharger::Op::ReadModifyWrite:
+        for (int p = 0; p < kPlanes; ++p) {
+            if (!(inc & (1 << p))) continue;
+            const uint8_t keep = uint8_t(~value);
+            const uint8_t set = uint8_t(charger_.tile(p) & value);
+            uint8_t* d = page[p].data() + span.offset;
+            for (uint32_t r = 0; r < span.rows; ++r, d += span.pitch)
+                for (uint32_t i = 0; i < n; ++i) d[i] = uint8_t((d[i] & keep) | set);
+        }
+        return;
+    }
+}
+
+void GraphicsVram::read_rows(int plane, PlaneSpan span, uint8_t* dst) const {
+    const auto& page = planes_[draw_page_];
+    const uint32_t n = span.row_bytes;
+    if (charger_.op() != GraphicsCharger::Op::TileWrite) {
+        const uint8_t* s = page[plane].data() + span.offset;
+        for (uint32_t r = 0; r < span.rows; ++r, s += span.pitch, dst += n) std::memcpy(dst, s, n);
+        return;
+    }
+    // Compare read: 1 where every included plane equals its tile bit.
+    const uint8_t inc = charger_.included_planes();
+    uint8_t* out = dst;
+    for (uint32_t r = 0; r < span.rows; ++r, out += n) std::memset(out, 0xFF, n);
+    for (int p = 0; p < kPlanes; ++p) {
+        if (!(inc & (1 << p))) continue;
+        const uint8_t tile = charger_.tile(p);
+        const uint8_t* s = page[p].data() + span.offset;
+        out = dst;
+        for (uint32_t r = 0; r < span.rows; ++r, s += span.pitch, out += n)
+            for (uint32_t i = 0; i < n; ++i) out[i] &= uint8_t(~(s[i] ^ tile));
+    }
+}
+
+}  // namespace pc98

@@ -1,0 +1,196 @@
+// Block accesses to memory (write_rows, fill_rows, read_rows) against the
+// same accesses made one byte at a time through write8/read8: on random
+// planes and RAM, for every charger mode, both draw pages and blocks inside
+// a plane window, across window boundaries and past the end of a plane, the
+// planes, the RAM and the bytes read must come out the same, and the line
+// versions must move for exactly the lines written.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace {
+
+using pc98::GraphicsVram;
+
+enum class Op { Write, Fill, Read };
+
+struct Block {
+    uint32_t lin;
+    uint32_t row_bytes;
+    uint32_t rows;
+    uint32_t pitch;
+    const char* what;
+};
+
+constexpr uint32_t kPlane0 = 0xA8000, kPlane1 = 0xB0000, kPlane2 = 0xB8000, kPlane3 = 0xE0000;
+
+const Block kBlocks[] = {
+    {kPlane0 + 10 * 80 + 3, 2, 16, 80, "tile rows"},
+    {kPlane3 + 100, 5, 32, 80, "shifted sprite rows in plane 3"},
+    {kPlane1, 32000, 1, 0, "the visible page of a plane"},
+    {kPlane2, 32768, 1, 0, "a whole plane"},
+    {kPlane0 + 7, 2, 30, 160, "alternate lines"},
+    {kPlane0 + 78, 5, 3, 80, "rows across a line end"},
+    {kPlane0 + 500, 7, 9, 1, "overlapping rows"},
+    {kPlane1 + 40, 3, 4, 0, "the same row again"},
+    {kPlane0 + 32000 + 5, 10, 5, 80, "past the visible page"},
+    {kPlane0 + 32700, 8, 3, 80, "from plane 0's window into plane 1's"},
+    {kPlane2 + 32760, 16, 2, 80, "past the end of plane 2 into RAM"},
+    {kPlane3 + 32700, 10, 2, 80, "past the end of plane 3 into RAM"},
+    {kPlane0 - 8, 16, 1, 0, "from RAM into plane 0's window"},
+};
+
+struct Charger {
+    uint8_t mode;
+    const char* what;
+};
+
+const Charger kChargers[] = {
+    {0x00, "off"},
+    {0x80, "TDW, all planes (reads compare)"},
+    {0x8A, "TDW, planes 0 and 2"},
+    {0xC0, "RMW, all planes"},
+    {0xC5, "RMW, planes 1 and 3"},
+    {0xCF, "RMW, no plane"},
+};
+
+// RAM next to the windows, where blocks run on past them.
+constexpr std::pair<uint32_t, uint32_t> kRamAround[] = {
+    {kPlane0 - 0x1000, 0x1000}, {kPlane2 + 0x8000, 0x1000}, {kPlane3 + 0x8000, 0x1000}};
+
+using Versions = std::vector<uint32_t>;
+
+Versions versions(const GraphicsVram& vram) {
+    Versions v;
+    for (int page = 0; page < GraphicsVram::kPages; ++page)
+        for (int line = 0; line < GraphicsVram::kVersionLines; ++line) v.push_back(vram.line_version(page, line));
+    return v;
+}
+
+// The entries (page * kVersionLines + line) that differ.
+std::set<size_t> changed(const Versions& before, const Versions& after) {
+    std::set<size_t> out;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (after[i] != before[i]) out.insert(i);
+    return out;
+}
+
+// The entries (page * kVersionLines + line) of every window byte of the block.
+std::set<size_t> lines_of(const Block& b, int page) {
+    std::set<size_t> lines;
+    for (uint32_t r = 0; r < b.rows; ++r)
+        for (uint32_t i = 0; i < b.row_bytes; ++i) {
+            const uint32_t lin = (b.lin + r * b.pitch + i) & (pc98::Memory::kSize - 1);
+            int plane;
+            if (pc98::Memory::window(lin, plane))
+                lines.insert(size_t(page) * GraphicsVram::kVersionLines + (lin & 0x7FFF) / GraphicsVram::kLineBytes);
+        }
+    return lines;
+}
+
+struct Case {
+    Op op;
+    const Charger* charger;
+    int page;
+    const Block* block;
+};
+
+class Spans : public ::testing::Test {
+protected:
+    std::unique_ptr<pc98::Machine> spans = std::make_unique<pc98::Machine>();
+    std::unique_ptr<pc98::Machine> bytes = std::make_unique<pc98::Machine>();
+
+    // The same random planes, RAM around the windows, charger and draw page on both machines.
+    void prepare(std::mt19937& rng, const Case& c) {
+        std::array<uint8_t, 4> tiles;
+        for (uint8_t& t : tiles) t = uint8_t(rng());
+        std::vector<uint8_t> plane(GraphicsVram::kPlaneBytes);
+        std::vector<std::vector<uint8_t>> ram;
+        for (int page = 0; page < GraphicsVram::kPages; ++page)
+            for (int p = 0; p < GraphicsVram::kPlanes; ++p) {
+                for (uint8_t& v : plane) v = uint8_t(rng());
+                for (pc98::Machine* m : {spans.get(), bytes.get()})
+                    std::memcpy(m->vram().plane(page, p), plane.data(), plane.size());
+            }
+        for (const auto& [lin, n] : kRamAround) {
+            std::vector<uint8_t> r(n);
+            for (uint8_t& v : r) v = uint8_t(rng());
+            for (pc98::Machine* m : {spans.get(), bytes.get()}) std::memcpy(m->memory().ram(lin), r.data(), n);
+        }
+        for (pc98::Machine* m : {spans.get(), bytes.get()}) {
+            m->out(0xA6, uint8_t(c.page));
+            m->out(0x7C, c.charger->mode);
+            for (uint8_t t : tiles) m->out(0x7E, t);
+        }
+    }
+
+    // Runs the case as one block access on `spans` and byte by byte on
+    // `bytes`; returns what each read.
+    std::pair<std::vector<uint8_t>, std::vector<uint8_t>> run(std::mt19937& rng, const Case& c) {
+        const Block& b = *c.block;
+        const size_t n = size_t(b.row_bytes) * b.rows;
+        std::vector<uint8_t> data(n);
+        for (uint8_t& v : data) v = uint8_t(rng());
+        const uint8_t value = uint8_t(rng());
+        std::vector<uint8_t> read_spans(n), read_bytes(n);
+        pc98::Memory& ms = spans->memory();
+        pc98::Memory& mb = bytes->memory();
+        switch (c.op) {
+        case Op::Write: ms.write_rows(b.lin, data.data(), b.row_bytes, b.rows, b.pitch); break;
+        case Op::Fill: ms.fill_rows(b.lin, value, b.row_bytes, b.rows, b.pitch); break;
+        case Op::Read: ms.read_rows(b.lin, read_spans.data(), b.row_bytes, b.rows, b.pitch); break;
+        }
+        size_t k = 0;
+        for (uint32_t r = 0; r < b.rows; ++r)
+            for (uint32_t i = 0; i < b.row_bytes; ++i, ++k) {
+                const uint32_t lin = (b.lin + r * b.pitch + i) & (pc98::Memory::kSize - 1);
+                switch (c.op) {
+                case Op::Write: mb.write8(lin, data[k]); break;
+                case Op::Fill: mb.write8(lin, value); break;
+                case Op::Read: read_bytes[k] = mb.read8(lin); break;
+                }
+            }
+        return {read_spans, read_bytes};
+    }
+};
+
+const char* op_name(Op op) { return op == Op::Write ? "write" : op == Op::Fill ? "fill" : "read"; }
+
+TEST_F(Spans, BlockAccessesMatchByteAccessesAndBumpTheLinesTheyTouch) {
+    std::mt19937 rng(14);
+    for (Op op : {Op::Write, Op::Fill, Op::Read})
+        for (const Charger& charger : kChargers)
+            for (int page = 0; page < GraphicsVram::kPages; ++page)
+                for (const Block& block : kBlocks) {
+                    const Case c{op, &charger, page, &block};
+                    SCOPED_TRACE(::testing::Message() << op_name(op) << ", charger " << charger.what << ", page "
+                                                      << page << ", " << block.what);
+                    prepare(rng, c);
+                    const Versions spans_before = versions(spans->vram());
+                    const Versions bytes_before = versions(bytes->vram());
+                    const auto [read_spans, read_bytes] = run(rng, c);
+
+                    EXPECT_EQ(read_spans, read_bytes);
+                    for (int pg = 0; pg < GraphicsVram::kPages; ++pg)
+                        for (int p = 0; p < GraphicsVram::kPlanes; ++p)
+                            ASSERT_EQ(std::memcmp(spans->vram().plane(pg, p), bytes->vram().plane(pg, p),
+                                                  GraphicsVram::kPlaneBytes),
+                                      0)
+                                << "page " << pg << " plane " << p;
+                    ASSERT_EQ(std::memcmp(spans->memory().ram(0), bytes->memory().ram(0), pc98::Memory::kSize), 0);
+
+                    const std::set<size_t> touched = op == Op::Read ? std::set<size_t>{} : lines_of(block, page);
+                    EXPECT_EQ(changed(spans_before, versions(spans->vram())), touched) << "block access";
+                    EXPECT_EQ(changed(bytes_before, versions(bytes->vram())), touched) << "byte access";
+                }
+}
+
+}  // namespace
