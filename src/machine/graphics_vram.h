@@ -16,6 +16,8 @@ public:
     static constexpr uint32_t kPlaneBytes = 32768;
     static constexpr int kPages = 2;
     static constexpr int kPlanes = 4;
+    static constexpr int kLines = 400;
+    static constexpr uint32_t kLineBytes = 80;
 
     void out(uint16_t port, uint8_t value) override {
         switch (port) {
@@ -47,6 +49,7 @@ public:
 
     // A CPU write of `value` to plane window `plane` at `offset` of the draw page.
     void write(int plane, uint32_t offset, uint8_t value) {
+        if (offset < kLines * kLineBytes) ++line_versions_[draw_page_][offset / kLineBytes];
         auto& page = planes_[draw_page_];
         switch (charger_.op()) {
         case GraphicsCharger::Op::Off: page[plane][offset] = value; return;
@@ -68,6 +71,9 @@ public:
     int display_page() const { return display_page_; }
     int draw_page() const { return draw_page_; }
     const GraphicsCharger& charger() const { return charger_; }
+    // Change counter of line `line` (0..399) of page `page`: bumped by every
+    // write through the plane windows to that line.
+    uint32_t line_version(int page, int line) const { return line_versions_[page][line]; }
 
     // Direct plane storage, for the monitor and for tests.
     uint8_t* plane(int page, int plane) { return planes_[page][plane].data(); }
@@ -76,6 +82,7 @@ public:
 private:
     using Plane = std::array<uint8_t, kPlaneBytes>;
     std::array<std::array<Plane, kPlanes>, kPages> planes_{};
+    std::array<std::array<uint32_t, kLines>, kPages> line_versions_{};
     int display_page_ = 0;
     int draw_page_ = 0;
     GraphicsCharger charger_;
