@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "host/compose.h"
 #include "host/host_stop.h"
 #include "host/key_codes.h"
 #include "host/png_writer.h"
+#include "host/window_present.h"
 #include "machine/fm_board.h"
 #include "machine/joystick_board.h"
 #include "machine/keyboard.h"
@@ -99,17 +99,13 @@ public:
     WindowMonitor(Harness& harness, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
         : harness_(harness),
           window_(window),
-          renderer_(renderer),
-          texture_(texture),
-          key_map_(make_key_map()),
-          frame_(kWidth * kHeight),
-          shown_(kWidth * kHeight, 0xFFFFFFFFu) {}
+          presenter_(std::make_unique<WindowPresenter>(renderer, texture)),
+          key_map_(make_key_map()) {}
 
     ~WindowMonitor() override {
         for (auto& pad : pads_)
             if (pad.controller) SDL_GameControllerClose(pad.controller);
-        SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
+        presenter_.reset();
         SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -130,19 +126,16 @@ public:
         }
         pump_events(machine);
         harness_.on_retrace(machine, tick);
-        compose_screen(machine, frame_.data());
-        // A still screen costs nothing beyond the composition.
-        if (dirty_ || std::memcmp(frame_.data(), shown_.data(), frame_.size() * sizeof(uint32_t)) != 0) {
-            shown_ = frame_;
-            present();
-        }
+        presenter_->show(machine, dirty_);
+        dirty_ = false;
     }
 
     void wait_until(pc98::Machine& machine, std::chrono::steady_clock::time_point when) override {
         for (;;) {
             const auto now = std::chrono::steady_clock::now();
             if (now >= when) break;
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when - now).count();
+            // Rounded up: one wake-up at the edge rather than a short one before it.
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, int(std::max<long long>(1, ms)))) handle(machine, event);
         }
@@ -159,15 +152,6 @@ private:
     void pump_events(pc98::Machine& machine) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(machine, event);
-    }
-
-    void present() {
-        SDL_UpdateTexture(texture_, nullptr, shown_.data(), kWidth * int(sizeof(uint32_t)));
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
-        dirty_ = false;
     }
 
     void toggle_fullscreen() {
@@ -188,7 +172,7 @@ private:
             }
         }
         std::string error;
-        if (name.empty() || !write_png(name, shown_.data(), kWidth, kHeight, error))
+        if (name.empty() || !write_png(name, presenter_->frame(), kWidth, kHeight, error))
             std::fprintf(stderr, "zoltrax: screenshot failed: %s\n", name.empty() ? "no free name" : error.c_str());
         else
             std::fprintf(stderr, "zoltrax: screenshot saved as %s\n", name.c_str());
@@ -306,11 +290,8 @@ private:
 
     Harness& harness_;
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_;
+    std::unique_ptr<WindowPresenter> presenter_;
     std::array<uint8_t, SDL_NUM_SCANCODES> key_map_;
-    std::vector<uint32_t> frame_;
-    std::vector<uint32_t> shown_;
     std::array<Pad, 2> pads_{};
     uint64_t retraces_ = 0;
     std::array<uint64_t, 256> pressed_at_{};
