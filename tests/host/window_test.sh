@@ -11,6 +11,7 @@ close_window=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/zoltrax"
+cp "$(dirname "$program")/zoltrax-window.so" "$work/"  # the window's shared object, beside the program
 cp "$book" "$work/zolt.dat"
 cd "$work"
 
