@@ -1,14 +1,22 @@
-// A full frame: 16-colour graphics on every line and a full text screen.
+// A full frame: 16-colour graphics on every line and a full text screen,
+// each beside a memcpy of the 1 MB frame timed in the same run; the counter
+// x_memcpy is the composition's time over the memcpy's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "host/compose.h"
 #include "machine/graphic_gdc.h"
 #include "machine/machine.h"
 
-static void BM_ComposeFullScreen(benchmark::State& state) {
-    pc98::Machine m;
+namespace {
+
+constexpr size_t kPixels = size_t(kComposeWidth * kComposeHeight);
+
+void fill_full_screen(pc98::Machine& m) {
     m.gdc().set_display_enabled(true);
     m.out(0x6A, 0x01);
     for (int p = 0; p < 4; ++p)
@@ -24,11 +32,96 @@ static void BM_ComposeFullScreen(benchmark::State& state) {
         m.out(0xA0, uint8_t(w));
         m.out(0xA0, uint8_t(w >> 8));
     }
-    std::vector<uint32_t> frame(kComposeWidth * kComposeHeight);
+}
+
+// Median time of a memcpy of the frame, in nanoseconds.
+double memcpy_frame_ns() {
+    std::vector<uint32_t> from(kPixels, 0x123456), to(kPixels, 1);
+    std::vector<double> ns;
+    for (int i = 0; i < 201; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), kPixels * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        ns.push_back(double(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count()));
+    }
+    std::nth_element(ns.begin(), ns.begin() + 100, ns.end());
+    return ns[100];
+}
+
+// Runs `body` per iteration and reports its time against the memcpy.
+template <typename Body>
+void timed_against_memcpy(benchmark::State& state, Body body) {
+    const double reference = memcpy_frame_ns();
+    double total = 0;
+    int64_t n = 0;
     for (auto _ : state) {
-        compose_screen(m, frame.data());
-        benchmark::DoNotOptimize(frame.data());
+        const auto t0 = std::chrono::steady_clock::now();
+        body();
+        benchmark::ClobberMemory();
+        total +=
+            double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
+        ++n;
+    }
+    state.counters["memcpy_us"] = reference / 1000;
+    state.counters["x_memcpy"] = n ? total / double(n) / reference : 0;
+}
+
+}  // namespace
+
+static void BM_MemcpyFrame(benchmark::State& state) {
+    std::vector<uint32_t> from(kPixels, 0x123456), to(kPixels, 1);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kPixels * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ComposeFullScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
+
+// From nothing: the text layer rendered and every line composed.
+static void BM_ComposeFullScreen(benchmark::State& state) {
+    pc98::Machine m;
+    fill_full_screen(m);
+    ScreenComposer composer(ComposePath(state.range(0)));
+    timed_against_memcpy(state, [&] {
+        composer.invalidate();
+        composer.update(m);
+        benchmark::DoNotOptimize(composer.frame());
+    });
+}
+BENCHMARK(BM_ComposeFullScreen)
+    ->Arg(int(ComposePath::Scalar))
+    ->Arg(int(ComposePath::Sse2))
+    ->Arg(int(ComposePath::Avx2))
+    ->Unit(benchmark::kMicrosecond);
+
+// Every graphics line changed, the full text screen kept: the frame of a
+// moving picture under still text.
+static void BM_ComposeGraphicsChanged(benchmark::State& state) {
+    pc98::Machine m;
+    fill_full_screen(m);
+    ScreenComposer composer(ComposePath(state.range(0)));
+    composer.update(m);
+    timed_against_memcpy(state, [&] {
+        for (uint16_t line = 0; line < 400; ++line) m.memory().write8(0xA800, uint16_t(line * 80), uint8_t(line));
+        composer.update(m);
+        benchmark::DoNotOptimize(composer.frame());
+    });
+}
+BENCHMARK(BM_ComposeGraphicsChanged)
+    ->Arg(int(ComposePath::Scalar))
+    ->Arg(int(ComposePath::Sse2))
+    ->Arg(int(ComposePath::Avx2))
+    ->Unit(benchmark::kMicrosecond);
+
+// Nothing changed: what a still screen costs the window per retrace.
+static void BM_ComposeStill(benchmark::State& state) {
+    pc98::Machine m;
+    fill_full_screen(m);
+    ScreenComposer composer;
+    composer.update(m);
+    for (auto _ : state) benchmark::DoNotOptimize(composer.update(m));
+}
+BENCHMARK(BM_ComposeStill)->Unit(benchmark::kMicrosecond);

@@ -18,7 +18,7 @@
 #include "machine/machine.h"
 #include "shell/game_main.h"
 #if ZOLTRAX_WINDOW
-#include "host/window_monitor.h"
+#include "host/load_window.h"
 #endif
 
 namespace {
@@ -89,7 +89,7 @@ int main(int argc, char* argv[]) {
         } else {
 #if ZOLTRAX_WINDOW
             std::string error;
-            monitor = make_window_monitor(machine, harness, o, error);
+            monitor = load_window_monitor(image, machine, harness, o, error);
             if (!monitor) {
                 std::fprintf(stderr, "zoltrax: %s\n", error.c_str());
                 return 1;

@@ -8,14 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
-#include "host/compose.h"
 #include "host/host_stop.h"
 #include "host/png_writer.h"
 #include "host/screen_fit.h"
 #include "host/window_input.h"
+#include "host/window_present.h"
 #include "machine/retrace_clock.h"
 
 namespace {
@@ -32,18 +33,14 @@ public:
         : harness_(harness),
           pause_on_focus_loss_(options.pause_on_focus_loss),
           window_(window),
-          renderer_(renderer),
-          texture_(texture),
-          frame_(kWidth * kHeight),
-          shown_(kWidth * kHeight, 0xFFFFFFFFu) {
+          presenter_(std::make_unique<WindowPresenter>(renderer, texture)) {
         input_.emplace(load_window_key_map(options));
         if (options.fullscreen) toggle_fullscreen();
     }
 
     ~WindowMonitor() override {
         input_.reset();  // the controllers close before SDL does
-        SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
+        presenter_.reset();
         SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -52,40 +49,31 @@ public:
         input_->retrace(machine);
         pump_events(machine);
         harness_.on_retrace(machine, tick);
-        compose_screen(machine, frame_.data());
-        // A still screen costs nothing beyond the composition.
-        if (dirty_ || std::memcmp(frame_.data(), shown_.data(), frame_.size() * sizeof(uint32_t)) != 0) {
-            shown_ = frame_;
-            present();
-        }
+        presenter_->show(machine, dirty_);
+        dirty_ = false;
     }
 
     void wait_until(pc98::Machine& machine, std::chrono::steady_clock::time_point when) override {
         for (;;) {
             const auto now = std::chrono::steady_clock::now();
             if (now >= when) break;
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when - now).count();
+            // Rounded up: one wake-up at the edge rather than a short one before it.
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
             SDL_Event event;
             if (SDL_WaitEventTimeout(&event, int(std::max<long long>(1, ms)))) handle(machine, event);
         }
         pump_events(machine);
         // Paused, no retrace comes to show the frame again after an expose.
-        if (dirty_ && machine.clock().paused()) present();
+        if (dirty_ && machine.clock().paused()) {
+            presenter_->show(machine, true);
+            dirty_ = false;
+        }
     }
 
 private:
     void pump_events(pc98::Machine& machine) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(machine, event);
-    }
-
-    void present() {
-        SDL_UpdateTexture(texture_, nullptr, shown_.data(), kWidth * int(sizeof(uint32_t)));
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
-        dirty_ = false;
     }
 
     // Fullscreen fills the screen, the picture at the largest whole scale
@@ -153,7 +141,7 @@ private:
             }
         }
         std::string error;
-        if (name.empty() || !write_png(name, shown_.data(), kWidth, kHeight, error))
+        if (name.empty() || !write_png(name, presenter_->frame(), kWidth, kHeight, error))
             std::fprintf(stderr, "zoltrax: screenshot failed: %s\n", name.empty() ? "no free name" : error.c_str());
         else
             std::fprintf(stderr, "zoltrax: screenshot saved as %s\n", name.c_str());
@@ -187,11 +175,8 @@ private:
     Harness& harness_;
     const bool pause_on_focus_loss_;
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_;
+    std::unique_ptr<WindowPresenter> presenter_;
     std::optional<WindowInput> input_;
-    std::vector<uint32_t> frame_;
-    std::vector<uint32_t> shown_;
     bool dirty_ = true;
     bool fullscreen_ = false;
     SDL_Rect windowed_{};

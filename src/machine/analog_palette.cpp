@@ -19,9 +19,15 @@ AnalogPalette::AnalogPalette(Machine& machine) {
     for (size_t c = 0; c < 8; ++c) digital_[c] = uint8_t(c);
 }
 
+void AnalogPalette::set(uint8_t& field, uint8_t value) {
+    if (field == value) return;
+    field = value;
+    ++version_;
+}
+
 void AnalogPalette::write_digital(int low_colour, uint8_t value) {
-    digital_[size_t(low_colour)] = uint8_t((value >> 4) & 7);
-    digital_[size_t(low_colour + 4)] = uint8_t(value & 7);
+    set(digital_[size_t(low_colour)], uint8_t((value >> 4) & 7));
+    set(digital_[size_t(low_colour + 4)], uint8_t(value & 7));
 }
 
 void AnalogPalette::out(uint16_t port, uint8_t value) {
@@ -29,6 +35,7 @@ void AnalogPalette::out(uint16_t port, uint8_t value) {
     case 0x6A:
         last_mode_write_ = value;
         flip_flops_[value >> 1] = (value & 1) != 0;
+        if (analog_ != flip_flops_[0]) ++version_;
         analog_ = flip_flops_[0];
         return;
     case 0xA8:
@@ -39,19 +46,19 @@ void AnalogPalette::out(uint16_t port, uint8_t value) {
         return;
     case 0xAA:
         if (analog_)
-            entries_[index_].green = value & 15;
+            set(entries_[index_].green, value & 15);
         else
             write_digital(1, value);
         return;
     case 0xAC:
         if (analog_)
-            entries_[index_].red = value & 15;
+            set(entries_[index_].red, value & 15);
         else
             write_digital(2, value);
         return;
     case 0xAE:
         if (analog_)
-            entries_[index_].blue = value & 15;
+            set(entries_[index_].blue, value & 15);
         else
             write_digital(0, value);
         return;

@@ -36,9 +36,13 @@ public:
     // The last value written to port 6Ah.
     uint8_t last_mode_write() const { return last_mode_write_; }
     uint8_t index() const { return index_; }
+    // Change counter of the colours shown: bumped when the mode, an entry's
+    // guns or a digital palette value change.
+    uint32_t version() const { return version_; }
 
 private:
     void write_digital(int low_colour, uint8_t value);
+    void set(uint8_t& field, uint8_t value);
 
     std::array<Guns, 16> entries_{};
     std::array<uint8_t, 8> digital_{};
@@ -46,6 +50,7 @@ private:
     uint8_t index_ = 0;
     uint8_t last_mode_write_ = 0;
     bool analog_ = false;
+    uint32_t version_ = 0;
 };
 
 }  // namespace pc98

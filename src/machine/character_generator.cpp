@@ -46,7 +46,9 @@ void CharacterGenerator::out(uint16_t port, uint8_t value) {
         const int jis_row = (row_ & 0x7F) + 0x20;
         if (!machine_.mode_flip_flops().cg_dot_access()) return;
         if (jis_row < kUserFirstRow || jis_row >= kUserFirstRow + kUserRows) return;
-        user_glyph(jis_row, column_ & 0x7F)[(line_ & 15) + ((line_ & kLeftHalf) ? 0 : 16)] = value;
+        uint8_t& dots = user_glyph(jis_row, column_ & 0x7F)[(line_ & 15) + ((line_ & kLeftHalf) ? 0 : 16)];
+        if (dots != value) ++version_;
+        dots = value;
         return;
     }
     default: return;

@@ -44,12 +44,17 @@ public:
     // Writable glyph of a user-defined character (row 76h/77h), for tests.
     uint8_t* user_glyph(int jis_row, int jis_column);
 
+    // Change counter of the user-defined characters: bumped when a dot row
+    // written through port A9h changes.
+    uint32_t version() const { return version_; }
+
 private:
     Machine& machine_;
     uint8_t column_ = 0;  // port A1h
     uint8_t row_ = 0;     // port A3h: JIS row - 20h
     uint8_t line_ = 0;    // port A5h
     std::array<uint8_t, kUserRows * 128 * kGlyphBytes> user_{};
+    uint32_t version_ = 0;
 };
 
 }  // namespace pc98

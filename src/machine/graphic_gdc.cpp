@@ -19,9 +19,9 @@ void GraphicGdc::out(uint16_t port, uint8_t value) {
         if ((value & 0xF0) == kCmdScroll)
             pram_pos_ = value & 0x0F;
         else if (value == kCmdStart || value == kCmdBlankOn)
-            display_enabled_ = true;
+            set_display_enabled(true);
         else if (value == kCmdBlankOff)
-            display_enabled_ = false;
+            set_display_enabled(false);
         return;
     }
     // Parameter byte: only SCROLL takes parameters that matter here; they
@@ -46,9 +46,13 @@ void GraphicGdc::resolve_areas() {
         const uint8_t* p = &pram_[size_t(n * 4)];
         const uint16_t w0 = uint16_t(p[0] | (p[1] << 8));
         const uint16_t w1 = uint16_t(p[2] | (p[3] << 8));
-        areas_[size_t(n)].start = uint32_t(w0) | (uint32_t(w1 & 3) << 16);
-        areas_[size_t(n)].lines = uint16_t((w1 >> 4) & 0x3FF);
-        areas_[size_t(n)].im = (w1 & 0x4000) != 0;
+        Area a;
+        a.start = uint32_t(w0) | (uint32_t(w1 & 3) << 16);
+        a.lines = uint16_t((w1 >> 4) & 0x3FF);
+        a.im = (w1 & 0x4000) != 0;
+        Area& old = areas_[size_t(n)];
+        if (a.start != old.start || a.lines != old.lines || a.im != old.im) ++version_;
+        old = a;
     }
 }
 

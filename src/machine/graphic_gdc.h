@@ -34,7 +34,10 @@ public:
     uint8_t in(uint16_t port) override;
 
     // CRT BIOS INT 18h 40h/41h: graphics display on/off.
-    void set_display_enabled(bool on) { display_enabled_ = on; }
+    void set_display_enabled(bool on) {
+        if (on != display_enabled_) ++version_;
+        display_enabled_ = on;
+    }
     bool display_enabled() const { return display_enabled_; }
     // CRT BIOS INT 18h 42h: CH = display area (bits 7-6: 11b all 400 lines,
     // 01b lower half, 10b upper half; bit 5: colour). Kept as written.
@@ -43,6 +46,9 @@ public:
 
     // The two display areas, resolved when their parameter bytes arrive.
     const Area& area(int n) const { return areas_[n & 1]; }
+    // Change counter of what the graphics show: bumped when an area's start,
+    // line count or image bit change, and when the display goes on or off.
+    uint32_t version() const { return version_; }
 
 private:
     void resolve_areas();
@@ -54,6 +60,7 @@ private:
     std::array<Area, 2> areas_{};
     bool display_enabled_ = false;
     uint8_t display_area_ = 0xC0;
+    uint32_t version_ = 0;
 };
 
 }  // namespace pc98

@@ -37,7 +37,7 @@ std::vector<Machine*>& live_machines() {
 }
 }  // namespace
 
-Machine::Machine(const MachineConfig& config) : config_(config), ports_(65536, nullptr) {
+Machine::Machine(const MachineConfig& config) : config_(config) {
     live_machines().push_back(this);
     current_ = this;
 
@@ -74,15 +74,21 @@ Machine::~Machine() {
 }
 
 void Machine::out(uint16_t port, uint8_t value) {
-    if (PortDevice* d = ports_[port]) d->out(port, value);
+    if (const PortPage* page = port_pages_[port >> 8].get())
+        if (PortDevice* d = (*page)[port & 0xFF]) d->out(port, value);
 }
 
 uint8_t Machine::in(uint16_t port) {
-    if (PortDevice* d = ports_[port]) return d->in(port);
+    if (const PortPage* page = port_pages_[port >> 8].get())
+        if (PortDevice* d = (*page)[port & 0xFF]) return d->in(port);
     return 0xFF;
 }
 
-void Machine::map_port(uint16_t port, PortDevice* device) { ports_[port] = device; }
+void Machine::map_port(uint16_t port, PortDevice* device) {
+    std::unique_ptr<PortPage>& page = port_pages_[port >> 8];
+    if (!page) page = std::make_unique<PortPage>();
+    (*page)[port & 0xFF] = device;
+}
 
 FarPtr Machine::vector(uint8_t n) const {
     return FarPtr{memory_.read16(0, uint16_t(n * 4 + 2)), memory_.read16(0, uint16_t(n * 4))};

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -140,7 +141,10 @@ private:
     MachineConfig config_;
     GraphicsVram vram_;
     Memory memory_{vram_};
-    std::vector<PortDevice*> ports_;
+    // Ports by high byte, then low byte; a page of 256 is made when a device
+    // first maps a port in it.
+    using PortPage = std::array<PortDevice*, 256>;
+    std::array<std::unique_ptr<PortPage>, 256> port_pages_{};
     std::unordered_map<uint32_t, HostCode> code_;
     uint16_t next_code_offset_ = 0;
     bool interrupt_flag_ = true;

@@ -1,6 +1,9 @@
 #pragma once
+#include <array>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "far_ptr.h"
 #include "graphics_vram.h"
@@ -14,7 +17,19 @@ class Memory {
 public:
     static constexpr uint32_t kSize = 1u << 20;
 
-    explicit Memory(GraphicsVram& vram) : ram_(kSize, 0), vram_(vram) {}
+    // Text VRAM: 80 x 25 cells of two bytes, codes at A0000h, attributes
+    // (the even bytes) at A2000h.
+    static constexpr uint32_t kTextCodes = 0xA0000;
+    static constexpr uint32_t kTextAttributes = 0xA2000;
+    static constexpr int kTextColumns = 80;
+    static constexpr int kTextRows = 25;
+    static constexpr uint32_t kTextRowBytes = kTextColumns * 2;
+
+    // The address space starts zeroed; pages the program never touches are
+    // never touched by the host either.
+    explicit Memory(GraphicsVram& vram) : ram_(static_cast<uint8_t*>(std::calloc(kSize, 1))), vram_(vram) {
+        if (!ram_) throw std::bad_alloc();
+    }
 
     uint8_t read8(uint32_t lin) const {
         int plane;
@@ -51,8 +66,8 @@ public:
 
     // Plain RAM outside the plane windows, for bulk access by the machine's
     // own devices and by callers that know their block is ordinary memory.
-    uint8_t* ram(uint32_t lin) { return ram_.data() + lin; }
-    const uint8_t* ram(uint32_t lin) const { return ram_.data() + lin; }
+    uint8_t* ram(uint32_t lin) { return ram_.get() + lin; }
+    const uint8_t* ram(uint32_t lin) const { return ram_.get() + lin; }
 
     static bool window(uint32_t lin, int& plane) {
         if (lin - 0xA8000u < 0x18000u) {
@@ -66,9 +81,21 @@ public:
         return false;
     }
 
+    // Change counter of text row `row` (0..24): it moves whenever the row's
+    // codes or attributes differ from when it was last asked, whichever way
+    // they were written (byte writes or a direct pointer into text VRAM), so
+    // the write path pays nothing for it.
+    uint32_t text_row_version(int row) const;
+
 private:
-    std::vector<uint8_t> ram_;
+    struct FreeRam {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], FreeRam> ram_;
     GraphicsVram& vram_;
+    // The text rows as last seen, codes then attributes, and their counters.
+    mutable std::array<std::array<uint8_t, 2 * kTextRowBytes>, kTextRows> text_seen_{};
+    mutable std::array<uint32_t, kTextRows> text_versions_{};
 };
 
 }  // namespace pc98

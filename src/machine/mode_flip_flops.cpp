@@ -10,7 +10,11 @@ ModeFlipFlops::ModeFlipFlops(Machine& machine) {
     state_[kDisplayOn] = true;  // the text display runs
 }
 
-void ModeFlipFlops::out(uint16_t, uint8_t value) { state_[(value >> 1) & 7] = (value & 1) != 0; }
+void ModeFlipFlops::out(uint16_t, uint8_t value) {
+    bool& state = state_[(value >> 1) & 7];
+    if (state != ((value & 1) != 0)) ++version_;
+    state = (value & 1) != 0;
+}
 
 // The flip-flops are write-only.
 uint8_t ModeFlipFlops::in(uint16_t) { return 0xFF; }

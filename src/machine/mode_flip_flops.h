@@ -32,9 +32,12 @@ public:
     bool flip_flop(int n) const { return state_[n & 7]; }
     bool cg_dot_access() const { return state_[kCgDotAccess]; }
     bool simple_graphics() const { return state_[kSimpleGraphics]; }
+    // Change counter: bumped when a flip-flop changes state.
+    uint32_t version() const { return version_; }
 
 private:
     std::array<bool, 8> state_{};
+    uint32_t version_ = 0;
 };
 
 }  // namespace pc98

@@ -16,7 +16,10 @@ TextGdc::TextGdc(Machine& machine) {
 
 void TextGdc::out(uint16_t port, uint8_t value) {
     switch (port) {
-    case 0x76: offset_ = value & 15; return;
+    case 0x76:
+        if (offset_ != (value & 15)) ++version_;
+        offset_ = value & 15;
+        return;
     case 0x78: upper_ = value; break;
     case 0x7A: count_ = value; break;
     default: return;
@@ -29,8 +32,11 @@ uint8_t TextGdc::in(uint16_t) { return 0xFF; }
 
 void TextGdc::resolve_band() {
     const int first = int(uint8_t(~upper_)) + 1;
-    first_row_ = std::clamp(first, 0, 24);
-    last_row_ = std::clamp(first + int(count_), 0, 24);
+    const int first_row = std::clamp(first, 0, 24);
+    const int last_row = std::clamp(first + int(count_), 0, 24);
+    if (first_row != first_row_ || last_row != last_row_) ++version_;
+    first_row_ = first_row;
+    last_row_ = last_row;
 }
 
 }  // namespace pc98

@@ -21,6 +21,8 @@ public:
     uint8_t line_offset() const { return offset_; }  // 0..15
     int band_first_row() const { return first_row_; }
     int band_last_row() const { return last_row_; }
+    // Change counter of the scroll: bumped when the offset or the band change.
+    uint32_t version() const { return version_; }
 
 private:
     void resolve_band();
@@ -30,6 +32,7 @@ private:
     uint8_t count_ = 0;  // port 7Ah as written
     int first_row_ = 24;
     int last_row_ = 24;
+    uint32_t version_ = 0;
 };
 
 }  // namespace pc98

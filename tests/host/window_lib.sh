@@ -6,6 +6,7 @@ book=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/zoltrax"
+cp "$(dirname "$program")/zoltrax-window.so" "$work/"  # the window's shared object, beside the program
 cp "$book" "$work/zolt.dat"
 export XDG_CONFIG_HOME="$work/config"  # the key map made on first start goes here
 cd "$work"

@@ -1,0 +1,31 @@
+#pragma once
+// One screen line of the composition, in each of the ways it can be done.
+#include <cstdint>
+
+namespace compose_kernels {
+
+constexpr int kLineBytes = 80;
+constexpr int kLinePixels = 640;
+
+// Colour tables of a frame. Graphics colour i (0..15) is rgb[i]; a set text
+// dot of digital colour c (0..7) is text_rgb[c]. The byte tables hold the
+// same colours split into blue, green and red, the text ones indexed by the
+// text layer's byte (8 | c).
+struct Colours {
+    alignas(32) uint8_t blue[16], green[16], red[16], pad0[16];
+    alignas(32) uint8_t text_blue[16], text_green[16], text_red[16], pad1[16];
+    uint32_t rgb[16];
+    uint32_t text_rgb[8];
+};
+
+// planes: the line's 80 bytes of each plane; text: the line's 640 text dots
+// (0 or 8 | colour), or null when none is set.
+using LineKernel = void (*)(const uint8_t* const planes[4], const uint8_t* text, const Colours& c, uint32_t* out);
+
+void line_scalar(const uint8_t* const planes[4], const uint8_t* text, const Colours& c, uint32_t* out);
+#if defined(__x86_64__) || defined(__i386__)
+void line_sse2(const uint8_t* const planes[4], const uint8_t* text, const Colours& c, uint32_t* out);
+void line_avx2(const uint8_t* const planes[4], const uint8_t* text, const Colours& c, uint32_t* out);
+#endif
+
+}  // namespace compose_kernels
