@@ -16,6 +16,9 @@ struct ShotRequest {
 // The options of the host (one word each, starting with "--"). Everything
 // else on the command line belongs to the game.
 struct HostOptions {
+    // Volume 0-100 on a square law (gain = (v / 100)^2): 40 is 16 dB under
+    // the board's line level, quiet under other sounds at a desktop's usual setting.
+    static constexpr int kDefaultVolume = 40;
     bool headless = false;
     std::string keys_path;
     std::optional<uint64_t> max_ticks;
@@ -27,6 +30,9 @@ struct HostOptions {
     int scale = 2;
     bool fullscreen = false;
     bool aspect_4_3 = false;
+    std::string wav_path;  // the whole run's sound as a WAV file
+    bool mute = false;
+    int volume = kDefaultVolume;
     bool help = false;
     bool version = false;
 };

@@ -15,6 +15,7 @@
 #include "host/host_stop.h"
 #include "host/key_codes.h"
 #include "host/png_writer.h"
+#include "host/window_audio.h"
 #include "machine/fm_board.h"
 #include "machine/joystick_board.h"
 #include "machine/keyboard.h"
@@ -96,14 +97,16 @@ constexpr int kAxisThreshold = 12000;
 
 class WindowMonitor : public pc98::MachineHost {
 public:
-    WindowMonitor(Harness& harness, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
+    WindowMonitor(Harness& harness, const HostOptions& options, SDL_Window* window, SDL_Renderer* renderer,
+                  SDL_Texture* texture)
         : harness_(harness),
           window_(window),
           renderer_(renderer),
           texture_(texture),
           key_map_(make_key_map()),
           frame_(kWidth * kHeight),
-          shown_(kWidth * kHeight, 0xFFFFFFFFu) {}
+          shown_(kWidth * kHeight, 0xFFFFFFFFu),
+          audio_(options) {}
 
     ~WindowMonitor() override {
         for (auto& pad : pads_)
@@ -130,6 +133,7 @@ public:
         }
         pump_events(machine);
         harness_.on_retrace(machine, tick);
+        audio_.play(harness_.sound());
         compose_screen(machine, frame_.data());
         // A still screen costs nothing beyond the composition.
         if (dirty_ || std::memcmp(frame_.data(), shown_.data(), frame_.size() * sizeof(uint32_t)) != 0) {
@@ -198,6 +202,7 @@ private:
         const SDL_Scancode sc = k.keysym.scancode;
         if (down && !k.repeat) {
             if (sc == SDL_SCANCODE_F12) return screenshot();
+            if (sc == WindowAudio::kMuteKey) return audio_.toggle_mute(window_);
             if (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (k.keysym.mod & KMOD_ALT)))
                 return toggle_fullscreen();
         }
@@ -316,6 +321,7 @@ private:
     std::array<uint64_t, 256> pressed_at_{};
     std::vector<uint8_t> deferred_releases_;
     bool dirty_ = true;
+    WindowAudio audio_;
 };
 
 }  // namespace
@@ -368,5 +374,5 @@ std::unique_ptr<pc98::MachineHost> make_window_monitor(pc98::Machine&, Harness& 
         SDL_Quit();
         return nullptr;
     }
-    return std::make_unique<WindowMonitor>(harness, window, renderer, texture);
+    return std::make_unique<WindowMonitor>(harness, options, window, renderer, texture);
 }

@@ -19,7 +19,8 @@ endif()
 # A virtual game controller on the window's joystick lines, under Xvfb.
 if(ZOLTRAX_WINDOW)
   add_executable(window_pad_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_pad_check.cpp
-                                  ${CMAKE_SOURCE_DIR}/src/host/window_monitor.cpp)
+                                  ${CMAKE_SOURCE_DIR}/src/host/window_monitor.cpp
+                                  ${CMAKE_SOURCE_DIR}/src/host/window_audio.cpp)
   target_link_libraries(window_pad_check PRIVATE zoltrax_host PkgConfig::SDL2)
   add_test(NAME host_window_pad_under_xvfb
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_pad_check>)

@@ -7,9 +7,10 @@ namespace {
 CommandLine parse(const std::vector<std::string>& words) { return parse_command_line(words); }
 
 TEST(HostOptions, HostWordsAreTakenOutAndGameWordsKeptInOrder) {
-    const CommandLine line = parse({"-c2", "--headless", "/l", "--keys=run.txt", "-d", "--max-ticks=900",
-                                    "--shot=10:a.png", "--shot=20:b.png", "--memory=384", "--ems=1024",
-                                    "--joystick=board", "--scale=3", "--aspect=4:3", "--trace=t.txt", "x"});
+    const CommandLine line =
+        parse({"-c2", "--headless", "/l", "--keys=run.txt", "-d", "--max-ticks=900", "--shot=10:a.png",
+               "--shot=20:b.png", "--memory=384", "--ems=1024", "--joystick=board", "--scale=3", "--aspect=4:3",
+               "--trace=t.txt", "x", "--wav=run.wav", "--mute", "--volume=75"});
     EXPECT_EQ(line.game_words, (std::vector<std::string>{"-c2", "/l", "-d", "x"}));
     const HostOptions& o = line.host;
     EXPECT_TRUE(o.headless);
@@ -24,6 +25,9 @@ TEST(HostOptions, HostWordsAreTakenOutAndGameWordsKeptInOrder) {
     EXPECT_EQ(o.scale, 3);
     EXPECT_TRUE(o.aspect_4_3);
     EXPECT_EQ(o.trace_path, "t.txt");
+    EXPECT_EQ(o.wav_path, "run.wav");
+    EXPECT_TRUE(o.mute);
+    EXPECT_EQ(o.volume, 75);
 }
 
 TEST(HostOptions, DefaultsWithoutOptions) {
@@ -33,6 +37,9 @@ TEST(HostOptions, DefaultsWithoutOptions) {
     EXPECT_EQ(line.host.ems_kb, 0u);
     EXPECT_EQ(line.host.joystick, pc98::JoystickHardware::Fm);
     EXPECT_FALSE(line.host.max_ticks.has_value());
+    EXPECT_FALSE(line.host.mute);
+    EXPECT_EQ(line.host.volume, HostOptions::kDefaultVolume);
+    EXPECT_TRUE(line.host.wav_path.empty());
 }
 
 TEST(HostOptions, BadOptionsAreRefusedWithAMessageNamingThem) {
@@ -49,6 +56,9 @@ TEST(HostOptions, BadOptionsAreRefusedWithAMessageNamingThem) {
         {"--joystick=mouse", "expected fm, board or none"},
         {"--headless=yes", "takes no value"},
         {"--aspect=3:2", "expected 4:3"},
+        {"--volume=101", "outside"},
+        {"--mute=1", "takes no value"},
+        {"--wav", "--wav needs a value"},
     };
     for (const auto& c : cases) {
         try {

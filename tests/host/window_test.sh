@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window under a virtual X server: it opens, a key sent with xdotool
 # reaches the game (ESC in the main menu ends it with 0), F12 writes a
-# screenshot, and closing the window ends the process with 0. Run it on the
-# display of tests/host/under_xvfb.sh.
+# screenshot, the sound plays (SDL's disk audio driver) and End mutes it,
+# and closing the window ends the process with 0. Run it on the display of
+# tests/host/under_xvfb.sh.
 set -euo pipefail
 program=$(realpath "$1")
 book=$(realpath "$2")
@@ -13,6 +14,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/zoltrax"
 cp "$book" "$work/zolt.dat"
 cd "$work"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
 
 find_window() {  # pid, its error file
     local win
@@ -43,6 +45,11 @@ xdotool key F12
 for _ in $(seq 100); do [ -s zoltrax-0001.png ] && break; sleep 0.1; done
 [ -s zoltrax-0001.png ] || { echo "F12 wrote no screenshot"; cat err1.txt; exit 1; }
 head -c 8 zoltrax-0001.png | od -An -c | grep -q 'P   N   G' || { echo "the screenshot is no PNG"; exit 1; }
+[ -s sound.raw ] && ! grep -q "no sound" err1.txt || { echo "no sound played"; cat err1.txt; exit 1; }
+xdotool key End
+for _ in $(seq 100); do xdotool search --name '^ZOLTRAX \(muted\)$' >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool search --name '^ZOLTRAX \(muted\)$' >/dev/null || { echo "End did not mute"; exit 1; }
+xdotool key End
 # Held for a fifth of a second, as a finger would; pressed again if the
 # program was still starting and did not see it.
 rc=99
