@@ -45,15 +45,19 @@ void Harness::hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, cons
     held = keys;
 }
 
-void Harness::on_retrace(pc98::Machine& machine, uint64_t tick) {
+void Harness::take_sound(pc98::Machine& machine) {
     sound_.clear();
-    if (pc98::FmBoard* fm = machine.fm_board(); fm && listening_) {
-        pc98::Ssg& ssg = fm->ssg();
-        ssg.advance_to(machine.clock().now());
-        sound_.resize(ssg.pending());
-        sound_.resize(ssg.take(sound_.data(), sound_.size()));
-        wav_.write(sound_.data(), sound_.size());
-    }
+    pc98::FmBoard* fm = machine.fm_board();
+    if (!fm || !listening_) return;
+    pc98::Ssg& ssg = fm->ssg();
+    ssg.advance_to(machine.clock().now());
+    sound_.resize(ssg.pending());
+    sound_.resize(ssg.take(sound_.data(), sound_.size()));
+    wav_.write(sound_.data(), sound_.size());
+}
+
+void Harness::on_retrace(pc98::Machine& machine, uint64_t tick) {
+    take_sound(machine);
     if (script_) {
         try {
             hold_keys(machine, held_, script_->keys_at(tick));

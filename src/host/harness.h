@@ -25,6 +25,9 @@ public:
     // The 48 kHz samples up to this retrace since the previous one (empty
     // without an FM board, or when nobody listens: headless without --wav).
     const std::vector<int16_t>& sound() const { return sound_; }
+    // Takes the sound up to the machine's present time (into sound() and
+    // the WAV file): at every retrace, and once more when the run ends.
+    void take_sound(pc98::Machine& machine);
 
     // Sets the key-state table to exactly `keys`, pressing into the DOS
     // keyboard buffer the keys that go down.
