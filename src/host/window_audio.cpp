@@ -17,8 +17,9 @@ int32_t gain_of(int volume) { return int32_t(int64_t(volume) * volume * AudioPac
 
 }  // namespace
 
-WindowAudio::WindowAudio(const HostOptions& options)
-    : muted_(options.mute), gain_(gain_of(options.volume)), pacer_(kTarget, kMost) {
+WindowAudio::WindowAudio(const HostOptions& options, SDL_Window* window)
+    : title_(SDL_GetWindowTitle(window)), muted_(options.mute), gain_(gain_of(options.volume)), pacer_(kTarget, kMost) {
+    if (muted_) show_state(window);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "zoltrax: no sound (%s)\n", SDL_GetError());
         return;
@@ -52,5 +53,9 @@ void WindowAudio::play(const std::vector<int16_t>& samples) {
 
 void WindowAudio::toggle_mute(SDL_Window* window) {
     muted_ = !muted_;
-    SDL_SetWindowTitle(window, muted_ ? "ZOLTRAX (muted)" : "ZOLTRAX");
+    show_state(window);
+}
+
+void WindowAudio::show_state(SDL_Window* window) const {
+    SDL_SetWindowTitle(window, muted_ ? (title_ + " (muted)").c_str() : title_.c_str());
 }

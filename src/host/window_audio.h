@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/audio_pacer.h"
@@ -16,7 +17,7 @@ public:
     static constexpr SDL_Scancode kMuteKey = SDL_SCANCODE_END;
 
     // Without an audio device the window runs silent (said on standard error).
-    explicit WindowAudio(const HostOptions& options);
+    WindowAudio(const HostOptions& options, SDL_Window* window);
     ~WindowAudio();
     WindowAudio(const WindowAudio&) = delete;
     WindowAudio& operator=(const WindowAudio&) = delete;
@@ -26,6 +27,9 @@ public:
     void toggle_mute(SDL_Window* window);
 
 private:
+    void show_state(SDL_Window* window) const;
+
+    std::string title_;  // the window's own, "(muted)" added while muted
     SDL_AudioDeviceID device_ = 0;
     bool muted_;
     int32_t gain_;

@@ -106,7 +106,7 @@ public:
           key_map_(make_key_map()),
           frame_(kWidth * kHeight),
           shown_(kWidth * kHeight, 0xFFFFFFFFu),
-          audio_(options) {}
+          audio_(options, window) {}
 
     ~WindowMonitor() override {
         for (auto& pad : pads_)

@@ -21,8 +21,10 @@ namespace pc98 {
 // f_clock / (256 EP) in 16 states, the shape bits CONTINUE, ATTACK,
 // ALTERNATE, HOLD in R15, a period of 0 counting as 1, and a logarithmic DAC
 // of 16 levels, each step about 3 dB (a factor of the square root of 2).
-// The envelope's 1/256 is of the SSG's own clock, fM / 4: one pattern of 16
-// levels lasts 1024 EP master clocks.
+// The envelope's 1/256 is of the SSG's own clock, fM / 4 (the tone's 1/64 is
+// the data sheets' 1/16 of it), as the YM2149-family YMZ294 data sheet gives
+// the pattern rate fe = fsc / (256 EP): one pattern of 16 levels lasts
+// 1024 EP master clocks.
 class Ssg {
 public:
     using Duration = std::chrono::nanoseconds;
