@@ -35,6 +35,7 @@ TEST(ProgramErrors, BadHostInputIsRefusedWithAMessage) {
         {"--warp-speed", "", 2, "unknown option '--warp-speed'"},
         {"--headless --keys=bad_keys.txt -l", "", 2, "bad_keys.txt:3: unknown key 'WARP'"},
         {"--headless --shot=5:/nonexistent-folder/a.png", "", 2, "cannot write /nonexistent-folder/a.png"},
+        {"--headless --wav=/nonexistent-folder/a.wav", "", 2, "--wav: cannot write /nonexistent-folder/a.wav"},
         {"-l", "env -u DISPLAY -u WAYLAND_DISPLAY", 1, "--headless"},
         {"--headless --max-ticks=3 -l", "", 3, "tick limit reached"},
     };
@@ -55,6 +56,8 @@ TEST(ProgramErrors, HelpAndVersion) {
     for (const char* option : {"--headless", "--keys=FILE", "--max-ticks=N", "--shot=TICK:FILE", "--trace=FILE",
                                "--memory=KB", "--ems=KB", "--joystick=", "--scale=N", "--fullscreen", "--aspect=4:3"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+    for (const char* sound : {"--wav=FILE", "--mute", "--volume=N", "End toggles the sound"})
+        EXPECT_NE(help.find(sound), std::string::npos) << sound;
     EXPECT_EQ(test_support::read_file(p.dir() / "version.txt").rfind("ZOLTRAX ", 0), 0u);
 }
 
