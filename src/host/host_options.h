@@ -16,8 +16,10 @@ struct ShotRequest {
 // The options of the host (one word each, starting with "--"). Everything
 // else on the command line belongs to the game.
 struct HostOptions {
-    // Volume 0-100 on a square law (gain = (v / 100)^2): 40 is 16 dB under
-    // the board's line level, quiet under other sounds at a desktop's usual setting.
+    // Volume 0-100, the gain on the board's line level in percent. 40 is
+    // 8 dB under it: the title tune then peaks near -19 dBFS and averages
+    // about -29 dBFS, under the other sounds of a desktop, as square waves
+    // are best heard.
     static constexpr int kDefaultVolume = 40;
     bool headless = false;
     std::string keys_path;

@@ -12,8 +12,8 @@ constexpr uint16_t kDeviceBuffer = 512;  // samples per device callback (about 1
 constexpr int64_t kTarget = kRate / 50;
 constexpr int64_t kMost = kRate / 20;
 
-// The volume law of HostOptions::kDefaultVolume.
-int32_t gain_of(int volume) { return int32_t(int64_t(volume) * volume * AudioPacer::kOne / 10000); }
+// The volume is the gain in percent (HostOptions::kDefaultVolume).
+int32_t gain_of(int volume) { return int32_t(int64_t(volume) * AudioPacer::kOne / 100); }
 
 }  // namespace
 
