@@ -4,6 +4,7 @@
 // sound; the counter "ratio_to_1ms" reports the time per second of sound over 1 ms.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -33,14 +34,15 @@ void BM_SsgSecondThreeChannelsAndEnvelope(benchmark::State& state) {
     write(ssg, 0x0C, 0);
     write(ssg, 0x0D, 0x0E);
     std::vector<int16_t> out(kSecond);
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ssg.render(out.data(), out.size());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    // Shown with a seconds suffix: the value is the ratio (ms per iteration).
-    state.counters["ratio_to_1ms"] = benchmark::Counter(double(state.iterations()) * 1e-3,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    // Wall time per second of sound over the 1 ms goal.
+    state.counters["ratio_to_1ms"] = spent.count() / double(state.iterations());
 }
 BENCHMARK(BM_SsgSecondThreeChannelsAndEnvelope)->Unit(benchmark::kMicrosecond);
 
