@@ -137,11 +137,10 @@ std::string host_options_help(const std::string& program) {
            "  --fullscreen        start in fullscreen (Alt+Enter or F11 toggles)\n"
            "  --aspect=4:3        show the screen at 4:3 instead of square pixels\n"
            "  --wav=FILE          write the sound as a WAV file (48 kHz, 16-bit, mono)\n"
-           "  --mute, --volume=N  window sound off, or at N of 100 (default " +
+           "  --mute, --volume=N  window sound off (End toggles it), or at N of 100 (default " +
            std::to_string(HostOptions::kDefaultVolume) +
            ")\n"
            "  --help, --version\n"
            "\n"
-           "In the window: F12 saves a screenshot, Alt+Enter or F11 toggles fullscreen,\n"
-           "End toggles the sound.\n";
+           "In the window: F12 saves a screenshot, Alt+Enter or F11 toggles fullscreen.\n";
 }

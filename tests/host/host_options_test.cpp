@@ -7,10 +7,9 @@ namespace {
 CommandLine parse(const std::vector<std::string>& words) { return parse_command_line(words); }
 
 TEST(HostOptions, HostWordsAreTakenOutAndGameWordsKeptInOrder) {
-    const CommandLine line =
-        parse({"-c2", "--headless", "/l", "--keys=run.txt", "-d", "--max-ticks=900", "--shot=10:a.png",
-               "--shot=20:b.png", "--memory=384", "--ems=1024", "--joystick=board", "--scale=3", "--aspect=4:3",
-               "--trace=t.txt", "x", "--wav=run.wav", "--mute", "--volume=75"});
+    const CommandLine line = parse({"-c2", "--headless", "/l", "--keys=run.txt", "-d", "--max-ticks=900",
+                                    "--shot=10:a.png", "--shot=20:b.png", "--memory=384", "--ems=1024",
+                                    "--joystick=board", "--scale=3", "--aspect=4:3", "--trace=t.txt", "x"});
     EXPECT_EQ(line.game_words, (std::vector<std::string>{"-c2", "/l", "-d", "x"}));
     const HostOptions& o = line.host;
     EXPECT_TRUE(o.headless);
@@ -25,6 +24,10 @@ TEST(HostOptions, HostWordsAreTakenOutAndGameWordsKeptInOrder) {
     EXPECT_EQ(o.scale, 3);
     EXPECT_TRUE(o.aspect_4_3);
     EXPECT_EQ(o.trace_path, "t.txt");
+}
+
+TEST(HostOptions, SoundOptions) {
+    const HostOptions o = parse({"--wav=run.wav", "--mute", "--volume=75"}).host;
     EXPECT_EQ(o.wav_path, "run.wav");
     EXPECT_TRUE(o.mute);
     EXPECT_EQ(o.volume, 75);

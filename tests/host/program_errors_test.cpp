@@ -56,7 +56,7 @@ TEST(ProgramErrors, HelpAndVersion) {
     for (const char* option : {"--headless", "--keys=FILE", "--max-ticks=N", "--shot=TICK:FILE", "--trace=FILE",
                                "--memory=KB", "--ems=KB", "--joystick=", "--scale=N", "--fullscreen", "--aspect=4:3"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
-    for (const char* sound : {"--wav=FILE", "--mute", "--volume=N", "End toggles the sound"})
+    for (const char* sound : {"--wav=FILE", "--mute", "--volume=N", "End toggles it"})
         EXPECT_NE(help.find(sound), std::string::npos) << sound;
     EXPECT_EQ(test_support::read_file(p.dir() / "version.txt").rfind("ZOLTRAX ", 0), 0u);
 }
