@@ -4,7 +4,7 @@
 
 namespace {
 constexpr int64_t kOne = AudioPacer::kOne;
-constexpr int64_t kSteer = kOne / 200;  // 0.5%
+constexpr int64_t kSteer = kOne / 50;  // 2% at the most
 constexpr int64_t kFastest = 2 * kOne;
 }  // namespace
 
@@ -15,7 +15,10 @@ void AudioPacer::pace(const std::vector<int16_t>& in, int64_t queued, int32_t ga
         out.insert(out.end(), size_t(target_), 0);
         level = target_;
     }
-    int64_t step = kOne + std::clamp((level - target_) * kSteer / target_, -kSteer, kSteer);
+    // In proportion to the level's distance from the target: 2% at an
+    // empty queue and at a full one.
+    const int64_t span = level < target_ ? target_ : most_ - target_;
+    int64_t step = kOne + std::clamp((level - target_) * kSteer / span, -kSteer, kSteer);
     const int64_t room = std::max<int64_t>(most_ - level, 0);
     const int64_t n = int64_t(in.size());
     if (room * step < n * kOne) step = room > 0 ? std::min(kFastest, n * kOne / room + 1) : kFastest;

@@ -4,8 +4,9 @@
 
 // Paces the machine's samples into a host audio queue. The machine's
 // retrace clock is the audio clock: each retrace hands over the samples of
-// its frame, and a small resampling correction (linear interpolation, at
-// most 0.5% off, under a tenth of a semitone) keeps the queue near its
+// its frame, and a small resampling correction (linear interpolation, in
+// proportion to the level's distance from the target: 0.1% for a host
+// clock that drifts by that much, 2% at the most) keeps the queue near its
 // target level, so a host whose audio runs a little fast or slow, or a
 // machine a frame late or early, neither drains nor floods it; no block is
 // dropped or repeated. A queue run dry (start, or the machine stopped) is

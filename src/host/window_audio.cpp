@@ -7,7 +7,9 @@
 namespace {
 
 constexpr int kRate = int(pc98::Ssg::kSampleRate);
-constexpr uint16_t kDeviceBuffer = 512;  // samples per device callback (about 11 ms)
+// Samples per device callback: 10 ms, a whole number of milliseconds for
+// drivers that pace themselves in those (SDL's disk driver).
+constexpr uint16_t kDeviceBuffer = 480;
 // The queue: 20 ms before each retrace's block, 50 ms at the most.
 constexpr int64_t kTarget = kRate / 50;
 constexpr int64_t kMost = kRate / 20;

@@ -51,13 +51,13 @@ QueueRun simulate(double rate, int frames, int late_every = 0, int late = 0) {
 }
 
 TEST(AudioPacer, KeepsTheQueueLevelWhenTheHostClockDrifts) {
-    for (double rate : {0.997, 1.0, 1.003}) {
+    for (double rate : {0.985, 0.999, 1.0, 1.001, 1.015}) {
         const QueueRun r = simulate(rate, 20000);
         EXPECT_EQ(r.dry, 0) << "rate " << rate;
         EXPECT_GT(r.lowest, kTarget / 2) << "rate " << rate;
         EXPECT_LE(r.highest, kMost) << "rate " << rate;
         // Nothing dropped or repeated: the output is the input, resampled by
-        // the drift (at most 0.5% off).
+        // the drift.
         EXPECT_NEAR(double(r.out) / double(r.in), rate, 0.001) << "rate " << rate;
     }
 }

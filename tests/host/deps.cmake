@@ -25,6 +25,15 @@ if(ZOLTRAX_WINDOW)
   add_test(NAME host_window_pad_under_xvfb
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_pad_check>)
   set_tests_properties(host_window_pad_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
+  # The window's sound through SDL's disk audio driver, on real time.
+  add_executable(window_sound_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_sound_check.cpp
+                                    ${CMAKE_SOURCE_DIR}/src/host/window_monitor.cpp
+                                    ${CMAKE_SOURCE_DIR}/src/host/window_audio.cpp)
+  target_link_libraries(window_sound_check PRIVATE zoltrax_host PkgConfig::SDL2)
+  add_test(NAME host_window_sound_under_xvfb
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_sound_check>
+            ${CMAKE_BINARY_DIR}/window_sound_check.raw)
+  set_tests_properties(host_window_sound_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 endif()
 
 # The installed program: files in place, records in the user's data folder.
