@@ -10,9 +10,12 @@
 #include "host/host_stop.h"
 #include "host/key_codes.h"
 #include "host/png_writer.h"
+#include "machine/fm_board.h"
 #include "machine/keyboard.h"
+#include "machine/retrace_clock.h"
 
-Harness::Harness(const HostOptions& options) : max_ticks_(options.max_ticks) {
+Harness::Harness(const HostOptions& options)
+    : max_ticks_(options.max_ticks), listening_(!options.headless || !options.wav_path.empty()) {
     if (!options.keys_path.empty()) script_ = std::make_unique<KeyScript>(options.keys_path);
     for (const ShotRequest& shot : options.shots) {
         std::filesystem::path folder = std::filesystem::path(shot.path).parent_path();
@@ -23,6 +26,10 @@ Harness::Harness(const HostOptions& options) : max_ticks_(options.max_ticks) {
         shots_.emplace(shot.tick, shot.path);
     }
     if (!shots_.empty()) frame_.resize(640 * 400);
+    std::string error;
+    if (!options.wav_path.empty() && !wav_.open(options.wav_path, pc98::Ssg::kSampleRate, error))
+        throw HostOptionError("--wav: " + error);
+    sound_.reserve(pc98::Ssg::kPendingCapacity);
 }
 
 void Harness::hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, const std::vector<uint8_t>& keys) {
@@ -38,7 +45,19 @@ void Harness::hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, cons
     held = keys;
 }
 
+void Harness::take_sound(pc98::Machine& machine) {
+    sound_.clear();
+    pc98::FmBoard* fm = machine.fm_board();
+    if (!fm || !listening_) return;
+    pc98::Ssg& ssg = fm->ssg();
+    ssg.advance_to(machine.clock().now());
+    sound_.resize(ssg.pending());
+    sound_.resize(ssg.take(sound_.data(), sound_.size()));
+    wav_.write(sound_.data(), sound_.size());
+}
+
 void Harness::on_retrace(pc98::Machine& machine, uint64_t tick) {
+    take_sound(machine);
     if (script_) {
         try {
             hold_keys(machine, held_, script_->keys_at(tick));

@@ -10,6 +10,7 @@ namespace {
 constexpr uint64_t kMaxMemoryKb = 600;
 constexpr uint64_t kMaxEmsKb = 32768;
 constexpr uint64_t kMaxScale = 8;
+constexpr uint64_t kMaxVolume = 100;
 
 uint64_t parse_number(const std::string& option, const std::string& text, uint64_t low, uint64_t high) {
     uint64_t value = 0;
@@ -102,6 +103,15 @@ CommandLine parse_command_line(const std::vector<std::string>& words) {
                 o.aspect_4_3 = false;
             else
                 throw HostOptionError("--aspect: expected 4:3 or 16:10, got '" + value + "'");
+        } else if (name == "wav") {
+            need_value();
+            o.wav_path = value;
+        } else if (name == "mute") {
+            no_value();
+            o.mute = true;
+        } else if (name == "volume") {
+            need_value();
+            o.volume = int(parse_number(name, value, 0, kMaxVolume));
         } else if (name == "help") {
             no_value();
             o.help = true;
@@ -156,6 +166,10 @@ std::string host_options_help(const std::string& program) {
            "  --aspect=4:3        show the screen at 4:3 instead of square pixels\n"
            "  --keys-config=FILE  key map to use instead of the user's own (below)\n"
            "  --no-pause-on-focus-loss   keep running when the window loses the focus\n"
+           "  --wav=FILE          write the sound as a WAV file (48 kHz, 16-bit, mono)\n"
+           "  --mute, --volume=N  window sound off (End toggles it), or at N of 100 (default " +
+           std::to_string(HostOptions::kDefaultVolume) +
+           ")\n"
            "  --help, --version\n"
            "\n"
            "In the window: F12 saves a screenshot, Alt+Enter or F11 toggles fullscreen;\n"

@@ -16,6 +16,11 @@ struct ShotRequest {
 // The options of the host (one word each, starting with "--"). Everything
 // else on the command line belongs to the game.
 struct HostOptions {
+    // Volume 0-100, the gain on the board's line level in percent. 40 is
+    // 8 dB under it: the title tune then peaks near -19 dBFS and averages
+    // about -29 dBFS, under the other sounds of a desktop, as square waves
+    // are best heard.
+    static constexpr int kDefaultVolume = 40;
     bool headless = false;
     std::string keys_path;
     std::optional<uint64_t> max_ticks;
@@ -29,6 +34,9 @@ struct HostOptions {
     bool aspect_4_3 = false;
     bool pause_on_focus_loss = true;
     std::string keys_config_path;  // empty: the user's own key map
+    std::string wav_path;          // the whole run's sound as a WAV file
+    bool mute = false;
+    int volume = kDefaultVolume;
     bool help = false;
     bool version = false;
 };

@@ -100,6 +100,12 @@ int main(int argc, char* argv[]) {
 #endif
         }
         machine.set_host(monitor.get());
+        // However the run ends, the WAV gets its sound up to that moment.
+        struct SoundTail {
+            Harness& harness;
+            pc98::Machine& machine;
+            ~SoundTail() { harness.take_sound(machine); }
+        } sound_tail{harness, machine};
 
         std::vector<std::string> words{config.program_path};
         words.insert(words.end(), line.game_words.begin(), line.game_words.end());

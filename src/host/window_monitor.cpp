@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/host_stop.h"
 #include "host/png_writer.h"
 #include "host/screen_fit.h"
+#include "host/window_audio.h"
 #include "host/window_input.h"
 #include "host/window_present.h"
 #include "machine/retrace_clock.h"
@@ -24,7 +26,8 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 400;
 constexpr const char* kTitle = "ZOLTRAX";
-constexpr const char* kPausedTitle = "ZOLTRAX - paused";
+constexpr const char* kPausedNote = " - paused";
+constexpr const char* kMutedNote = " (muted)";
 
 class WindowMonitor : public pc98::MachineHost {
 public:
@@ -33,8 +36,10 @@ public:
         : harness_(harness),
           pause_on_focus_loss_(options.pause_on_focus_loss),
           window_(window),
-          presenter_(std::make_unique<WindowPresenter>(renderer, texture)) {
+          presenter_(std::make_unique<WindowPresenter>(renderer, texture)),
+          audio_(options) {
         input_.emplace(load_window_key_map(options));
+        show_title();
         if (options.fullscreen) toggle_fullscreen();
     }
 
@@ -49,6 +54,7 @@ public:
         input_->retrace(machine);
         pump_events(machine);
         harness_.on_retrace(machine, tick);
+        audio_.play(harness_.sound());
         presenter_->show(machine, dirty_);
         dirty_ = false;
     }
@@ -99,6 +105,14 @@ private:
         dirty_ = true;
     }
 
+    // The title says whether the machine is paused and the sound muted.
+    void show_title() {
+        std::string title = kTitle;
+        if (paused_) title += kPausedNote;
+        if (audio_.muted()) title += kMutedNote;
+        SDL_SetWindowTitle(window_, title.c_str());
+    }
+
     // The whole machine stops while the window is in the background (once
     // it has had the focus: a window never focused, as under a bare X
     // server, runs) or minimised.
@@ -109,7 +123,8 @@ private:
             machine.clock().pause();
         else
             machine.clock().resume();
-        SDL_SetWindowTitle(window_, pause ? kPausedTitle : kTitle);
+        paused_ = pause;
+        show_title();
     }
 
     void window_event(pc98::Machine& machine, const SDL_WindowEvent& w) {
@@ -151,6 +166,10 @@ private:
         const SDL_Scancode sc = k.keysym.scancode;
         if (down && !k.repeat) {
             if (sc == SDL_SCANCODE_F12) return screenshot();
+            if (sc == WindowAudio::kMuteKey) {
+                audio_.toggle_mute();
+                return show_title();
+            }
             if (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (k.keysym.mod & KMOD_ALT)))
                 return toggle_fullscreen();
         }
@@ -180,7 +199,8 @@ private:
     bool dirty_ = true;
     bool fullscreen_ = false;
     SDL_Rect windowed_{};
-    bool focused_ = false, had_focus_ = false, minimised_ = false;
+    bool focused_ = false, had_focus_ = false, minimised_ = false, paused_ = false;
+    WindowAudio audio_;
 };
 
 }  // namespace

@@ -1,20 +1,24 @@
 #include "fm_board.h"
 
 #include "machine.h"
+#include "retrace_clock.h"
 
 namespace pc98 {
 
-FmBoard::FmBoard(Machine& machine) {
+FmBoard::FmBoard(Machine& machine) : machine_(machine) {
     machine.map_port(kAddressPort, this);
     machine.map_port(kDataPort, this);
     regs_[kMixer] = 0xBF;  // tone and noise off, port A input, port B output
+    ssg_.write(kMixer, regs_[kMixer], Ssg::Duration{0});
 }
 
 void FmBoard::out(uint16_t port, uint8_t value) {
     if (port == kAddressPort)
         address_ = value;
-    else if (address_ < 0x10)
+    else if (address_ < 0x10) {
         regs_[address_] = value;
+        if (address_ < Ssg::kSoundRegisters) ssg_.write(address_, value, machine_.clock().now());
+    }
 }
 
 uint8_t FmBoard::in(uint16_t port) {

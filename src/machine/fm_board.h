@@ -3,13 +3,14 @@
 #include <cstdint>
 
 #include "port_device.h"
+#include "ssg.h"
 
 namespace pc98 {
 
 class Machine;
 
-// The SSG part of the FM sound board's YM2203 (OPN) as the joysticks use it.
-// Port 188h: register select (write), status (read; bit 7 busy, never set
+// The FM sound board's YM2203 (OPN): its SSG part, which sounds (registers
+// 00h-0Dh, see Ssg) and carries the joysticks on its I/O ports. Port 188h: register select (write), status (read; bit 7 busy, never set
 // here). Port 18Ah: data of the selected register. Register 07h bit 6 makes
 // I/O port A (register 0Eh) an input, bit 7 port B (0Fh) an output; bit 6 of
 // port B selects which joystick port A reads (0: stick 1, 1: stick 2). The
@@ -34,10 +35,14 @@ public:
     // stick 0 or 1.
     void set_stick(int stick, uint8_t lines);
     uint8_t reg(uint8_t n) const { return regs_[n & 0x0F]; }
+    // The sound; register writes reach it at the machine time they are made.
+    Ssg& ssg() { return ssg_; }
 
 private:
     uint8_t port_a() const;
 
+    Machine& machine_;
+    Ssg ssg_;
     std::array<uint8_t, 16> regs_{};
     std::array<uint8_t, 2> sticks_{};
     uint8_t address_ = 0;

@@ -14,7 +14,7 @@ add_test(NAME host_window_under_xvfb
 # left to the headless tests, which run all of the program's own code.
 # The window reads the user's key map (and makes it on first start): the
 # tests keep theirs in the build folder.
-set(window_test_env ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/window_test_config)
+set(window_test_env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/window_test_config)
 set_tests_properties(host_window_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 # The window's scale on two screens, fullscreen and back on the larger.
 foreach(screen "1024x768;1;2;" "1920x1080;2;3;fullscreen")
@@ -26,7 +26,7 @@ foreach(screen "1024x768;1;2;" "1920x1080;2;3;fullscreen")
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh --screen=${size}
             bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_screen_test.sh ${CMAKE_BINARY_DIR}/zoltrax
             ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_drop_focus> ${size} ${fitting} ${too_large} ${fullscreen})
-  set_tests_properties(host_window_screen_${size} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+  set_tests_properties(host_window_screen_${size} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 endforeach()
 # Focus loss pauses the machine.
 add_test(NAME host_window_focus_under_xvfb
@@ -51,6 +51,14 @@ if(ZOLTRAX_WINDOW)
   add_test(NAME host_window_keymap_under_xvfb
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_keymap_check>)
   set_tests_properties(host_window_keymap_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
+
+  # The window's sound through SDL's disk audio driver, on real time.
+  add_executable(window_sound_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_sound_check.cpp ${window_sources})
+  target_link_libraries(window_sound_check PRIVATE zoltrax_host PkgConfig::SDL2)
+  add_test(NAME host_window_sound_under_xvfb
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_sound_check>
+            ${CMAKE_BINARY_DIR}/window_sound_check.raw)
+  set_tests_properties(host_window_sound_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 endif()
 
 # The installed program: files in place, records in the user's data folder.

@@ -6,7 +6,9 @@
 #include "host/harness.h"
 #include "host/headless_monitor.h"
 #include "host/host_stop.h"
+#include "machine/fm_board.h"
 #include "machine/machine.h"
+#include "machine/retrace_clock.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -84,6 +86,64 @@ TEST(Harness, TickLimitStopsWithCodeThree) {
         EXPECT_EQ(stop.code, 3);
         EXPECT_EQ(m.tick(), 5);
     }
+}
+
+// Headless, --wav keeps every sample the FM board made, retrace by retrace.
+TEST(Harness, WavHoldsTheWholeRunsSound) {
+    const fs::path wav = scratch("run.wav");
+    int64_t samples = 0;
+    {
+        HostOptions options;
+        options.headless = true;
+        options.wav_path = wav.string();
+        Harness harness(options);
+        pc98::Machine m;
+        HeadlessMonitor monitor(harness);
+        m.set_host(&monitor);
+        // Channel A: TP 100 (624 Hz) at level 15.
+        const uint8_t writes[][2] = {{0x00, 100}, {0x01, 0}, {0x08, 0x0F}, {0x07, 0xBE}};
+        for (const auto& w : writes) {
+            m.out(pc98::FmBoard::kAddressPort, w[0]);
+            m.out(pc98::FmBoard::kDataPort, w[1]);
+        }
+        run_to(m, 57);
+        EXPECT_FALSE(harness.sound().empty());
+        samples = pc98::Ssg::units_at(m.clock().now()) / pc98::Ssg::kUnitsPerSample;
+    }
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(wav);
+    ASSERT_EQ(bytes.size(), 44 + size_t(samples) * 2);
+    auto u32 = [&](size_t at) {
+        return uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    };
+    auto u16 = [&](size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); };
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(u16(22), 1);  // mono
+    EXPECT_EQ(u32(24), 48000u);
+    EXPECT_EQ(u16(34), 16);
+    EXPECT_EQ(u32(40), uint32_t(samples) * 2);
+    // A second of it (57 retraces, a little over) holds the tone's 624 cycles.
+    int edges = 0;
+    for (size_t i = 1; i < size_t(samples); ++i) {
+        const int16_t a = int16_t(u16(44 + 2 * (i - 1))), b = int16_t(u16(44 + 2 * i));
+        edges += a < pc98::Ssg::kChannelFull / 2 && b >= pc98::Ssg::kChannelFull / 2;
+    }
+    EXPECT_NEAR(edges, 624.0 * double(samples) / 48000, 1.0);
+}
+
+TEST(Harness, HeadlessWithoutWavTakesNoSound) {
+    HostOptions options;
+    options.headless = true;
+    Harness harness(options);
+    pc98::Machine m;
+    HeadlessMonitor monitor(harness);
+    m.set_host(&monitor);
+    m.out(pc98::FmBoard::kAddressPort, 0x08);
+    m.out(pc98::FmBoard::kDataPort, 0x0F);
+    run_to(m, 3);
+    EXPECT_TRUE(harness.sound().empty());
 }
 
 }  // namespace

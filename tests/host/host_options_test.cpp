@@ -29,6 +29,13 @@ TEST(HostOptions, HostWordsAreTakenOutAndGameWordsKeptInOrder) {
     EXPECT_FALSE(o.pause_on_focus_loss);
 }
 
+TEST(HostOptions, SoundOptions) {
+    const HostOptions o = parse({"--wav=run.wav", "--mute", "--volume=75"}).host;
+    EXPECT_EQ(o.wav_path, "run.wav");
+    EXPECT_TRUE(o.mute);
+    EXPECT_EQ(o.volume, 75);
+}
+
 TEST(HostOptions, DefaultsWithoutOptions) {
     const CommandLine line = parse({});
     EXPECT_FALSE(line.host.headless);
@@ -39,6 +46,9 @@ TEST(HostOptions, DefaultsWithoutOptions) {
     EXPECT_EQ(line.host.scale, 0);  // the largest that fits
     EXPECT_TRUE(line.host.pause_on_focus_loss);
     EXPECT_TRUE(line.host.keys_config_path.empty());
+    EXPECT_FALSE(line.host.mute);
+    EXPECT_EQ(line.host.volume, HostOptions::kDefaultVolume);
+    EXPECT_TRUE(line.host.wav_path.empty());
 }
 
 TEST(HostOptions, BadOptionsAreRefusedWithAMessageNamingThem) {
@@ -57,6 +67,9 @@ TEST(HostOptions, BadOptionsAreRefusedWithAMessageNamingThem) {
         {"--aspect=3:2", "expected 4:3"},
         {"--keys-config", "--keys-config needs a value"},
         {"--no-pause-on-focus-loss=1", "takes no value"},
+        {"--volume=101", "outside"},
+        {"--mute=1", "takes no value"},
+        {"--wav", "--wav needs a value"},
     };
     for (const auto& c : cases) {
         try {

@@ -35,6 +35,7 @@ TEST(ProgramErrors, BadHostInputIsRefusedWithAMessage) {
         {"--warp-speed", "", 2, "unknown option '--warp-speed'"},
         {"--headless --keys=bad_keys.txt -l", "", 2, "bad_keys.txt:3: unknown key 'WARP'"},
         {"--headless --shot=5:/nonexistent-folder/a.png", "", 2, "cannot write /nonexistent-folder/a.png"},
+        {"--headless --wav=/nonexistent-folder/a.wav", "", 2, "--wav: cannot write /nonexistent-folder/a.wav"},
         {"-l", "env -u DISPLAY -u WAYLAND_DISPLAY", 1, "--headless"},
         {"--headless --max-ticks=3 -l", "", 3, "tick limit reached"},
     };
@@ -58,6 +59,9 @@ TEST(ProgramErrors, HelpAndVersion) {
     EXPECT_NE(help.find("--keys-config=FILE"), std::string::npos);
     EXPECT_NE(help.find("--no-pause-on-focus-loss"), std::string::npos);
     EXPECT_NE(help.find("Key map: "), std::string::npos);
+
+    for (const char* sound : {"--wav=FILE", "--mute", "--volume=N", "End toggles it"})
+        EXPECT_NE(help.find(sound), std::string::npos) << sound;
 
     // --version says the version the banner says.
     const std::string version = test_support::read_file(p.dir() / "version.txt");

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The window under a virtual X server: it opens, a key sent with xdotool
 # reaches the game (ESC in the main menu ends it with 0), F12 writes a
-# screenshot, and closing the window ends the process with 0. Run it on the
-# display of tests/host/under_xvfb.sh.
+# screenshot, the sound plays (SDL's disk audio driver) and End mutes it,
+# and closing the window ends the process with 0. Run it on the display of
+# tests/host/under_xvfb.sh.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.sh" "$1" "$2"
 close_window=$(realpath "$3")
 
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
 # 1. Keys and the screenshot.
 ./zoltrax -l >out1.txt 2>err1.txt &
 pid=$!
@@ -14,6 +16,13 @@ win=$(find_window "$pid" err1.txt)
 xdotool windowfocus --sync "$win"
 png=$(shot "$win" err1.txt)
 head -c 8 "$png" | od -An -c | grep -q 'P   N   G' || fail "the screenshot is no PNG"
+sounding() { [ -s sound.raw ]; }
+wait_for 10 sounding || fail "no sound played" err1.txt
+! grep -q "no sound" err1.txt || fail "no sound device" err1.txt
+xdotool key End
+wait_for 10 title_is "$win" "ZOLTRAX (muted)" || fail "End did not mute" err1.txt
+xdotool key End
+wait_for 10 title_is "$win" "ZOLTRAX" || fail "End again did not unmute" err1.txt
 # ESC until the program ends: a press made while it was still starting is
 # dropped with the keys typed before the menu.
 rc=99

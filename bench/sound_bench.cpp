@@ -1,0 +1,61 @@
+// The SSG's rendering cost: one second of 48 kHz sound with the three tone
+// channels, the noise and the envelope running, beside writing the same
+// 96 KB of samples with a plain loop. The goal is 1 ms of work per second of
+// sound; the counter "ratio_to_1ms" reports the time per second of sound over 1 ms.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "machine/ssg.h"
+
+namespace {
+
+constexpr size_t kSecond = pc98::Ssg::kSampleRate;
+
+void write(pc98::Ssg& ssg, uint8_t reg, uint8_t value) { ssg.write(reg, value, pc98::Ssg::Duration{0}); }
+
+void BM_SsgSecondThreeChannelsAndEnvelope(benchmark::State& state) {
+    pc98::Ssg ssg;
+    // A chord (about 440, 554 and 659 Hz), noise mixed into channel C,
+    // channel A on a repeating envelope of about 20 patterns a second.
+    const uint16_t periods[] = {142, 113, 95};
+    for (uint8_t ch = 0; ch < 3; ++ch) {
+        write(ssg, uint8_t(ch * 2), uint8_t(periods[ch] & 0xFF));
+        write(ssg, uint8_t(ch * 2 + 1), uint8_t(periods[ch] >> 8));
+    }
+    write(ssg, 0x06, 12);
+    write(ssg, 0x07, 0x98);  // tones A-C and noise C on
+    write(ssg, 0x08, 0x10);
+    write(ssg, 0x09, 0x0C);
+    write(ssg, 0x0A, 0x0A);
+    write(ssg, 0x0B, 195);
+    write(ssg, 0x0C, 0);
+    write(ssg, 0x0D, 0x0E);
+    std::vector<int16_t> out(kSecond);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ssg.render(out.data(), out.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    // Wall time per second of sound over the 1 ms goal.
+    state.counters["ratio_to_1ms"] = spent.count() / double(state.iterations());
+}
+BENCHMARK(BM_SsgSecondThreeChannelsAndEnvelope)->Unit(benchmark::kMicrosecond);
+
+// The reference: the same number of samples written by a loop.
+void BM_SsgReferencePlainLoop(benchmark::State& state) {
+    std::vector<int16_t> out(kSecond);
+    int16_t v = 0;
+    for (auto _ : state) {
+        for (int16_t& s : out) s = v++;
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SsgReferencePlainLoop)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

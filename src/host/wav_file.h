@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// A WAV file of 16-bit mono samples (RIFF, PCM), written as they come; the
+// header's sizes are filled in when the file is closed.
+class WavFile {
+public:
+    WavFile() = default;
+    WavFile(const WavFile&) = delete;
+    WavFile& operator=(const WavFile&) = delete;
+    ~WavFile() { close(); }
+
+    // False with `error` set when the file cannot be made.
+    bool open(const std::string& path, uint32_t sample_rate, std::string& error);
+    void write(const int16_t* samples, size_t n);
+    void close();
+    bool is_open() const { return file_ != nullptr; }
+
+private:
+    std::FILE* file_ = nullptr;
+    uint32_t sample_rate_ = 0;
+    uint64_t samples_ = 0;
+};
