@@ -1,5 +1,7 @@
 // The pattern files and the font, read by the program's own loaders.
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "course_list.h"
 #include "data_fixture.h"
@@ -16,6 +18,23 @@ int pattern_pixel(uint16_t number, int x, int y) {
     for (int k = 0; k < 4; ++k)
         c |= (peekb(pattern_segment[number], uint16_t((k + 1) * s + y * b + x / 8)) >> (7 - x % 8) & 1) << k;
     return c;
+}
+
+// Relative luminance of a colour given as 4-bit guns (each shown as v * 17).
+double luminance(int r, int g, int b) {
+    auto linear = [](int v) {
+        const double c = v / 15.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+// Contrast ratio of two luminances (1 = none, 21 = black on white).
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// Guns of colour number i of the current palette.
+std::array<int, 3> palette_guns(int i) {
+    return {current_palette[i][0] >> 4, current_palette[i][1] >> 4, current_palette[i][2] >> 4};
 }
 
 bool allowed_map_byte(uint8_t t) {
@@ -63,6 +82,29 @@ TEST_F(DataTest, SharedPaletteKeepsTheMenuColours) {
     // Tiles and cars share one palette.
     const std::vector<uint8_t> map = read_host(DATA_DIR + "/zoltmap.bft"), car = read_host(DATA_DIR + "/zoltcar.bft");
     EXPECT_TRUE(std::equal(map.begin() + 32, map.begin() + 80, car.begin() + 32));
+}
+
+TEST_F(DataTest, RaceTextReadsOverTheRoadAndTheTyreWalls) {
+    // The race's text lies over the course in the text layer's full-intensity
+    // colours: black (car names of the starting grid) and white (the panel)
+    // both stand out from the road's colour, and the painted tyre walls carry
+    // no colour close to the text's pure red (a course record message).
+    ASSERT_EQ(pattern_file_load("zoltmap.bft"), 256);
+    const uint16_t asphalt = 0x02, painted_tyres = 0x82;
+    std::array<int, 16> uses{};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ++uses[size_t(pattern_pixel(asphalt, x, y))];
+    const auto road = palette_guns(int(std::max_element(uses.begin(), uses.end()) - uses.begin()));
+    const double road_luminance = luminance(road[0], road[1], road[2]);
+    EXPECT_GE(contrast(road_luminance, 0.0), 4.0) << "black text on the road";
+    EXPECT_GE(contrast(road_luminance, 1.0), 4.0) << "white text on the road";
+    int text_red = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const auto [r, g, b] = palette_guns(pattern_pixel(painted_tyres, x, y));
+            text_red += r >= 12 && g <= 4 && b <= 4;
+        }
+    EXPECT_EQ(text_red, 0) << "dots of the painted tyre walls in the text's red";
 }
 
 TEST_F(DataTest, CarsAreOpaqueOnlyInTheMiddleAndFaceTheirStep) {

@@ -290,7 +290,9 @@ void draw_walls(Tiles& tiles, const Painter& p) {
         c = p.paint(p.shade(&Painter::grass));
         for (int j = 0; j < 2; ++j)
             for (int i = 0; i < 2; ++i) {
-                uint8_t paint = t == tile::TYRES ? pal::INK : ((i + j) & 1 ? pal::WHITE : pal::RED);
+                // Painted tyres are white and blue: a red one would vanish
+                // under the race's red text.
+                uint8_t paint = t == tile::TYRES ? pal::INK : ((i + j) & 1 ? pal::WHITE : pal::BLUE);
                 draw_tyre(c, p, 16 + 32 * i, 16 + 32 * j, 14, paint);
             }
     }
