@@ -14,6 +14,7 @@
 
 using compose_kernels::Colours;
 using compose_kernels::kLineBytes;
+using compose_kernels::kSpread;
 using compose_kernels::LineKernel;
 
 namespace {
@@ -46,17 +47,6 @@ constexpr uint32_t gun8(uint8_t v) { return uint32_t(v) * 17; }
 constexpr uint32_t digital_rgb(uint8_t grb) {
     return ((grb & 2) ? 0xFF0000u : 0) | ((grb & 4) ? 0x00FF00u : 0) | ((grb & 1) ? 0x0000FFu : 0);
 }
-
-// Byte b spread to eight bytes of 1 or 0, pixel i (bit 7 - i) in byte i.
-struct SpreadTable {
-    std::array<uint64_t, 256> v{};
-    constexpr SpreadTable() {
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                if (b & (0x80 >> i)) v[size_t(b)] |= uint64_t(1) << (8 * i);
-    }
-};
-constexpr SpreadTable kSpread;
 
 void fill_colours(const pc98::Machine& m, Colours& c) {
     const pc98::AnalogPalette& pal = m.palette();

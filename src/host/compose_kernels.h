@@ -18,6 +18,17 @@ struct Colours {
     uint32_t text_rgb[8];
 };
 
+// Byte b of a plane spread to eight bytes of 0 or 1, pixel i (bit 7 - i) in byte i.
+struct SpreadTable {
+    uint64_t v[256]{};
+    constexpr SpreadTable() {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b & (0x80 >> i)) v[b] |= uint64_t(1) << (8 * i);
+    }
+};
+inline constexpr SpreadTable kSpread;
+
 // planes: the line's 80 bytes of each plane; text: the line's 640 text dots
 // (0 or 8 | colour), or null when none is set.
 using LineKernel = void (*)(const uint8_t* const planes[4], const uint8_t* text, const Colours& c, uint32_t* out);

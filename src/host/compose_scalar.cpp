@@ -1,22 +1,8 @@
-#include <array>
 #include <cstring>
 
 #include "host/compose_kernels.h"
 
 namespace compose_kernels {
-
-namespace {
-// Byte b of a plane spread to eight bytes, pixel i (bit 7 - i) in byte i.
-struct SpreadTable {
-    std::array<uint64_t, 256> v{};
-    constexpr SpreadTable() {
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                if (b & (0x80 >> i)) v[size_t(b)] |= uint64_t(1) << (8 * i);
-    }
-};
-constexpr SpreadTable kSpread;
-}  // namespace
 
 void line_scalar(const uint8_t* const planes[4], const uint8_t* text, const Colours& c, uint32_t* out) {
     for (int x = 0; x < kLineBytes; ++x, out += 8) {
