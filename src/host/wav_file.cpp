@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "machine/little_endian.h"
+
 namespace {
 
 constexpr uint16_t kChannels = 1;
@@ -12,14 +14,8 @@ constexpr long kHeaderBytes = 44;
 // The data chunk's size is a 32-bit field.
 constexpr uint64_t kMaxSamples = (UINT32_MAX - kHeaderBytes) / kBytesPerSample;
 
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    put16(p, uint16_t(v));
-    put16(p + 2, uint16_t(v >> 16));
-}
+using little_endian::put16;
+using little_endian::put32;
 
 std::array<uint8_t, kHeaderBytes> header(uint32_t rate, uint32_t data_bytes) {
     std::array<uint8_t, kHeaderBytes> h{};
