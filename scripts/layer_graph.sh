@@ -119,27 +119,32 @@ doors() {
 }
 
 # The table, top layer first; each folder's uses in the declared order, with
-# how many includes each has.
+# how many includes each has ("counts"), or only the folders it includes
+# ("pairs", the README's table, which an include more or less leaves alone).
 table() {
-    echo "| Folder | Doors down | Includes from (count of #include lines) |"
+    local mode=$1 i folder use cell
+    if [ "$mode" = counts ]; then
+        echo "| Folder | Doors down | Includes from (count of #include lines) |"
+    else
+        echo "| Folder | Doors down | Includes from |"
+    fi
     echo "|---|---|---|"
-    local i folder use cell
     for ((i = ${#order[@]} - 1; i >= 0; i--)); do
         folder=${order[$i]}
         cell=
         for use in ${declared[$folder]}; do
-            if [ -n "${count[$folder $use]:-}" ]; then
-                cell+="${cell:+, }$use ${count[$folder $use]}"
-            else
-                cell+="${cell:+, }$use 0"
+            if [ "$mode" = counts ]; then
+                cell+="${cell:+, }$use ${count[$folder $use]:-0}"
+            elif [ -n "${count[$folder $use]:-}" ]; then
+                cell+="${cell:+, }$use"
             fi
         done
         echo "| \`src/$folder\` | $(doors "$folder") | ${cell:-(none)} |"
     done
 }
 
-printed=$(table)
-echo "$printed"
+table counts
+printed=$(table pairs)
 
 for folder in "${order[@]}"; do
     for use in ${declared[$folder]}; do
@@ -158,7 +163,7 @@ if ((update)); then
 elif [ -n "$readme" ]; then
     in_readme=$(sed -n '/<!-- layer graph: begin -->/,/<!-- layer graph: end -->/p' "$readme" | sed '1d;$d')
     if [ "$in_readme" != "$printed" ]; then
-        fail "$readme's layer graph differs from the one printed above; scripts/layer_graph.sh --update $readme puts the printed one there"
+        fail "$readme's layer graph differs from the folder pairs printed above; scripts/layer_graph.sh --update $readme puts the printed one there"
         diff <(echo "$in_readme") <(echo "$printed") >&2 || true
     fi
 fi
