@@ -57,6 +57,12 @@ public:
 
     // Console bytes after code page 932 has become UTF-8.
     using ConsoleSink = std::function<void(std::string_view)>;
+    // One line saying which host file a call could not change and why, for
+    // instance "cannot write /home/u/zolt.dat: Read-only file system".
+    using FailureSink = std::function<void(const std::string&)>;
+    // Called with the call's name ("create", "write", "delete", "rename")
+    // before every call that changes a file.
+    using ChangeHook = std::function<void(const char*)>;
 
     explicit Dos(Machine& machine);
     ~Dos();
@@ -72,6 +78,15 @@ public:
     // everything else goes to the sink. The default sink is standard output.
     void set_console_sink(ConsoleSink sink);
     void console_out(uint8_t byte);
+
+    // A create, write or rename that fails or writes short reports to the
+    // sink (none by default).
+    void set_failure_sink(FailureSink sink) { failure_sink_ = std::move(sink); }
+    void set_change_hook(ChangeHook hook) { change_hook_ = std::move(hook); }
+    // The last open for reading that failed, as "cannot open PATH: REASON",
+    // until an open succeeds; empty when none did. Not finding a file is
+    // usual, so it is kept to be said only if the program ends on it.
+    const std::string& last_open_failure() const { return last_open_failure_; }
 
     uint16_t psp_segment() const { return psp_; }
     uint16_t env_segment() const { return kEnvSegment; }
@@ -126,6 +141,8 @@ private:
     void file_delete(Regs& r);
     void file_rename(Regs& r);
     uint16_t open_error(const std::string& path, int err) const;
+    void report(const std::string& what, const std::string& path, int err) const;
+    void changing(const char* call) const;
 
     // Memory arena.
     void mem_allocate(Regs& r);
@@ -151,6 +168,9 @@ private:
     std::vector<Block> blocks_;
     std::array<std::shared_ptr<OpenFile>, kHandleCount> handles_{};
     std::vector<uint8_t> io_buffer_;
+    FailureSink failure_sink_;
+    ChangeHook change_hook_;
+    std::string last_open_failure_;
 
     ConsoleSink sink_;
     void* iconv_ = nullptr;  // iconv_t, CP932 to UTF-8
