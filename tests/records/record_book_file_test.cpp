@@ -219,10 +219,10 @@ TEST_F(RecordBook, FailedSaveKeepsThePreviousBook) {
     EXPECT_FALSE(std::filesystem::exists("zolt.$$$"));
 
     // The new file cannot be made.
-    std::filesystem::create_directory("zolt.$$$");
+    std::filesystem::create_directory("zolt.tmp");
     EXPECT_EQ(record_book_save("zolt.dat"), ERR_CREATE_FAILED);
     EXPECT_EQ(read_file("zolt.dat"), before);
-    std::filesystem::remove("zolt.$$$");
+    std::filesystem::remove("zolt.tmp");
 
     // And once the disk is sound again the new book goes in place.
     EXPECT_EQ(record_book_save("zolt.dat"), 0);
@@ -231,6 +231,63 @@ TEST_F(RecordBook, FailedSaveKeepsThePreviousBook) {
     // A first save, with no book there before.
     EXPECT_EQ(record_book_save("fresh.dat"), 0);
     EXPECT_EQ(read_file("fresh.dat").size(), 21696u);
+}
+
+// Whatever state a save was cut short in, the next load finds a complete
+// book, the newest complete one, and leaves it under the book's own name.
+TEST_F(RecordBook, LoadFinishesAnInterruptedSave) {
+    define_courses();
+    const auto book_with_lap = [](uint16_t lap) {
+        course_table[0].record_lap = lap;
+        EXPECT_EQ(record_book_save("zolt.dat"), 0);
+        return read_file("zolt.dat");
+    };
+    const std::vector<uint8_t> old_book = book_with_lap(1111), new_book = book_with_lap(3333);
+    const std::vector<uint8_t> partial(100, 0x44);
+    const struct {
+        const char* state;
+        const std::vector<uint8_t>* dat;
+        const std::vector<uint8_t>* recovery;  // zolt.$$$
+        const std::vector<uint8_t>* temp;      // zolt.tmp
+        uint16_t lap;                          // 0: nothing to load
+    } cases[] = {
+        {"new book written, not yet renamed", &old_book, nullptr, &new_book, 1111},
+        {"writing the new book", &old_book, nullptr, &partial, 1111},
+        {"recovery copy made, old book still there", &old_book, &new_book, nullptr, 3333},
+        {"old book deleted, recovery copy not renamed", nullptr, &new_book, nullptr, 3333},
+        {"a partial file under the recovery name", &old_book, &partial, nullptr, 1111},
+        {"only a partial temporary file", nullptr, nullptr, &partial, 0},
+    };
+    for (const auto& c : cases) {
+        for (const char* f : {"zolt.dat", "zolt.$$$", "zolt.tmp"}) std::filesystem::remove(f);
+        if (c.dat) write_file("zolt.dat", *c.dat);
+        if (c.recovery) write_file("zolt.$$$", *c.recovery);
+        if (c.temp) write_file("zolt.tmp", *c.temp);
+        course_table[0].record_lap = 0;
+        EXPECT_EQ(record_book_load("zolt.dat"), c.lap ? 0 : ERR_FILE_MISSING) << c.state;
+        if (!c.lap) continue;
+        EXPECT_EQ(course_table[0].record_lap, c.lap) << c.state;
+        EXPECT_EQ(word_at(read_file("zolt.dat"), 778), c.lap) << c.state;
+        EXPECT_FALSE(std::filesystem::exists("zolt.$$$")) << c.state;
+        EXPECT_FALSE(std::filesystem::exists("zolt.tmp")) << c.state;
+    }
+}
+
+// After a save cut short between deleting the old book and renaming the new,
+// the recovery copy is the only book: a failed save must not destroy it.
+TEST_F(RecordBook, AFailedSaveAfterAnInterruptedOneKeepsTheRecoveryCopy) {
+    define_courses();
+    course_table[0].record_lap = 1111;
+    ASSERT_EQ(record_book_save("zolt.dat"), 0);
+    std::filesystem::rename("zolt.dat", "zolt.$$$");
+    ASSERT_EQ(record_book_load("zolt.dat"), 0);
+    course_table[0].record_lap = 2222;
+    {
+        const FileSizeLimit limit(4096);
+        EXPECT_EQ(record_book_save("zolt.dat"), ERR_WRITE_FAILED);
+    }
+    ASSERT_EQ(record_book_load("zolt.dat"), 0);
+    EXPECT_EQ(course_table[0].record_lap, 1111);
 }
 
 TEST_F(RecordBook, UnsoundCourseDefinitionsLoadWithoutTheirMap) {
