@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBook = "zolt.dat";
+// The game's recovery copy of the book: a save cut short between deleting
+// the book and renaming the new one into place leaves only this, which the
+// game finishes renaming when it loads the book.
+constexpr const char* kBookRecovery = "zolt.$$$";
 // The game builds the path of each of its files in a 128-byte buffer: the
 // folder, a separator, the longest name ("zoltvtr.NNN") and the NUL.
 constexpr size_t kLongestFolder = 128 - 1 - 11 - 1;
@@ -40,15 +44,15 @@ fs::path data_folder(const DataHome& env) {
     return home / ".local" / "share" / "zoltrax";
 }
 
-// Makes the folder and, when it has no record book yet, copies the pristine
-// one in under a temporary name and renames it into place, so that a copy cut
-// short never stands as the book.
+// Makes the folder and, when it has neither a record book nor its recovery
+// copy yet, copies the pristine one in under a temporary name and renames it
+// into place, so that a copy cut short never stands as the book.
 std::string make_ready(const fs::path& folder, const fs::path& pristine) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return "cannot make " + folder.string() + ": " + ec.message() + "; the records stay beside the program";
     const fs::path book = folder / kBook;
-    if (fs::exists(book, ec)) return {};
+    if (fs::exists(book, ec) || fs::exists(folder / kBookRecovery, ec)) return {};
     const fs::path part = folder / (std::string(kBook) + ".new");
     fs::copy_file(pristine, part, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(part, book, ec);
