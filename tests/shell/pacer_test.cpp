@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "graphics/vsync.h"
 #include "input/input.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "race/race_loop.h"
 #include "shell/game_options.h"
 #include "shell/pacer.h"
 
@@ -123,6 +125,44 @@ TEST_F(Pacer, QuietFrameAdvancesTheClocksByExactlyNWhenLate) {
     pace_frame_quiet(2);  // on time: waits for two ticks
     EXPECT_EQ(vsync_timer, 52u);
     EXPECT_EQ(race_clock, 14u);
+}
+
+// Holds no keys; waits for real time as the window does.
+class SleepingHost : public pc98::MachineHost {
+public:
+    void retrace_start(pc98::Machine&, uint64_t) override {}
+    void wait_until(pc98::Machine&, std::chrono::steady_clock::time_point when) override {
+        std::this_thread::sleep_until(when);
+    }
+};
+
+// Frames paced across the wrap of the 16-bit tick counter keep their beat:
+// each waits its two ticks, on the virtual clock and on the real one.
+TEST(PacerWrap, FramesKeepTheirBeatAcrossTheWrapOfTheTickCounter) {
+    const struct {
+        const char* name;
+        void (*frame)(uint16_t);
+    } pacers[] = {{"pace_frame_quiet", pace_frame_quiet}, {"race_tick", race_tick}};
+    for (bool real_time : {false, true}) {
+        for (const auto& p : pacers) {
+            pc98::MachineConfig config;
+            config.real_time = real_time;
+            pc98::Machine machine(config);
+            SleepingHost host;
+            machine.set_host(&host);
+            vsync_installed = 0;
+            vsync_start();
+            vsync_wait();
+            vsync_timer = 65526;
+            pace_target = 65526;
+            const int64_t start = machine.tick();
+            for (int i = 0; i < 10; ++i) p.frame(2);
+            EXPECT_EQ(machine.tick() - start, 18) << p.name << (real_time ? " on the real clock" : "");
+            EXPECT_EQ(vsync_timer, 8u) << p.name;
+            EXPECT_EQ(pace_target, 10u) << p.name;
+            vsync_end();
+        }
+    }
 }
 
 }  // namespace
