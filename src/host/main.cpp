@@ -123,10 +123,15 @@ int main(int argc, char* argv[]) {
         try {
             return game_main(int(words.size()), game_argv.data()) & 0xFF;
         } catch (const pc98::DosExit& e) {
-            // The game names no file when one it needs is missing: say where it looked.
-            const std::string& missing = machine.dos().last_open_failure();
-            if (e.code == uint8_t(ERR_FILE_MISSING) && !missing.empty())
-                std::fprintf(stderr, "zoltrax: %s\n", missing.c_str());
+            // The game names no file when one it needs is missing or refused:
+            // say where it looked.
+            const pc98::Dos& dos = machine.dos();
+            if (e.code == uint8_t(ERR_FILE_MISSING)) {
+                if (!dos.last_open_failure().empty())
+                    std::fprintf(stderr, "zoltrax: %s\n", dos.last_open_failure().c_str());
+                else if (!dos.last_opened().empty())
+                    std::fprintf(stderr, "zoltrax: %s was refused as damaged\n", dos.last_opened().c_str());
+            }
             return e.code;
         } catch (const HostStop& s) {
             return s.code;

@@ -87,6 +87,8 @@ public:
     // until an open succeeds; empty when none did. Not finding a file is
     // usual, so it is kept to be said only if the program ends on it.
     const std::string& last_open_failure() const { return last_open_failure_; }
+    // The host path of the last file opened for reading; empty before any.
+    const std::string& last_opened() const { return last_opened_; }
 
     uint16_t psp_segment() const { return psp_; }
     uint16_t env_segment() const { return kEnvSegment; }
@@ -171,6 +173,7 @@ private:
     FailureSink failure_sink_;
     ChangeHook change_hook_;
     std::string last_open_failure_;
+    std::string last_opened_;
 
     ConsoleSink sink_;
     void* iconv_ = nullptr;  // iconv_t, CP932 to UTF-8

@@ -214,6 +214,7 @@ void Dos::file_open_flags(Regs& r, int flags) {
         return fail(r, err == kNotRegular ? uint16_t(kFileNotFound) : open_error(path, err));
     }
     last_open_failure_.clear();
+    if (!writing) last_opened_ = absolute_path(path);
     auto f = std::make_shared<OpenFile>();
     f->fd = fd;
     f->path = path;

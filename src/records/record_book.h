@@ -127,7 +127,9 @@ extern CarRecord car_table[CAR_COUNT];
 // buffer that the next call overwrites. A path that does not fit gives a
 // name that cannot be opened.
 const char* beside_program(const char* name);
-// 0, ERR_FILE_MISSING or ERR_READ_SHORT. A text that fills its field with
+// 0, ERR_FILE_MISSING, ERR_READ_SHORT, or ERR_BAD_FORMAT for a car that
+// cannot race (its pictures outside the pattern bank, a number of more than
+// two digits, a negative speed or one of 64 or more). A text that fills its field with
 // no NUL has its last byte made the NUL. A course whose definition would
 // lead outside the tables (start slot, laps, overlay or gate counts, overlay
 // rows) loads without its map: course_maps_present leaves it out.

@@ -3,6 +3,7 @@
 #include "files/buffered_file.h"
 #include "files/dos_calls.h"
 #include "files/result_codes.h"
+#include "graphics/patterns.h"
 #include "machine/bus.h"
 #include "records/record_book.h"
 
@@ -27,6 +28,27 @@ bool course_definition_ok(const CourseRecord& c) {
         if (o.gate_count > GATES_MAX) return false;
         if (o.first_row < 0 || o.first_row > o.last_row || o.last_row >= 512) return false;
     }
+    return true;
+}
+
+// A car's pictures: pattern_base + steer / 8, one per steering step.
+constexpr int16_t CAR_PICTURES = 32;
+// The grid list, the messages and the ranking show the number in two digits.
+constexpr int16_t CAR_NUMBER_MAX = 99;
+// The view follows a car by at most one map row a frame: speeds stay below 64.
+constexpr int16_t CAR_SPEED_LIMIT = 64;
+
+bool speed_ok(int16_t v) { return v >= 0 && v < CAR_SPEED_LIMIT; }
+
+// Whether the race can draw and move the car without reading outside the
+// pattern bank or outrunning the view. A speed added while accelerating is
+// not cut back to 0, so a negative one could outgrow the limit backwards.
+bool car_definition_ok(const CarRecord& car) {
+    if (car.pattern_base < 0 || car.pattern_base > int16_t(PATTERN_LIMIT) - CAR_PICTURES) return false;
+    if (car.car_number < 0 || car.car_number > CAR_NUMBER_MAX) return false;
+    if (!speed_ok(car.top_speed)) return false;
+    for (int16_t a : car.accel_table)
+        if (!speed_ok(a)) return false;
     return true;
 }
 
@@ -106,6 +128,10 @@ int16_t record_book_load(const char* path) {
         return ERR_READ_SHORT;
     }
     file_close();
+    // Every car can be in a race (the replay and view point lists name them
+    // all): one that cannot be driven makes the book as unusable as a short one.
+    for (const CarRecord& car : car_table)
+        if (!car_definition_ok(car)) return ERR_BAD_FORMAT;
     course_definitions_valid = 0;
     for (CarRecord& car : car_table) {
         terminate_text(car.car_name);

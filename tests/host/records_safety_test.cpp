@@ -166,4 +166,20 @@ TEST_F(RecordsSafety, AMissingOrIrregularFileIsMissingAndNamed) {
     }
 }
 
+// A car of the book that cannot race (its pictures past the pattern bank)
+// makes the book damaged: the message for a missing file, and the host names it.
+TEST_F(RecordsSafety, ABookWithACarThatCannotRaceIsRefused) {
+    ScratchProgram p("damaged_car");
+    std::string book = test_support::read_file(p.dir() / "zolt.dat");
+    const size_t pattern_base = 16 * 1234 + 96;  // car 0
+    book[pattern_base] = char(0xFF);
+    book[pattern_base + 1] = char(0x01);
+    std::ofstream(p.dir() / "zolt.dat", std::ios::binary) << book;
+    std::ofstream(p.dir() / "keys.txt") << "0\n10 Z\n16\n40 Z\n46\n";
+    const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=3000");
+    EXPECT_EQ(o.code, 254) << o.err;
+    EXPECT_NE(o.out.find(NOT_FOUND), std::string::npos);
+    EXPECT_EQ(o.err, "zoltrax: " + (p.dir() / "zolt.dat").string() + " was refused as damaged\n");
+}
+
 }  // namespace

@@ -327,6 +327,7 @@ TEST_F(DosFiles, FailuresAreReportedWithTheFileAndTheReason) {
     spit("a.dat", "abc");
     open("a.dat");
     EXPECT_EQ(m.dos().last_open_failure(), "");
+    EXPECT_EQ(m.dos().last_opened(), (dir_ / "a.dat").string());
 }
 
 TEST_F(DosFiles, EveryFileChangingCallPassesTheHookFirst) {
