@@ -421,9 +421,11 @@ void Dos::file_delete(Regs& r) {
     const std::string path = host_path(read_path(r.ds, r.dx));
     struct stat st {};
     if (path.empty()) return fail(r, kPathNotFound);
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(r, kAccessDenied);
+    // Deleting what is not there is usual (a file about to be made anew) and
+    // no failure to report, also where a read-only volume would refuse it.
+    if (::stat(path.c_str(), &st) != 0) return fail(r, open_error(path, errno));
+    if (!S_ISREG(st.st_mode)) return fail(r, kAccessDenied);
     if (::unlink(path.c_str()) != 0) {
-        // Deleting what is not there is usual: a file about to be made anew.
         if (errno != ENOENT) report("cannot delete", path, errno);
         return fail(r, open_error(path, errno));
     }

@@ -90,8 +90,16 @@ TEST_F(RecordsSafety, ASecondCopyOnTheSameBookSaysWhoHasItAndEnds) {
     EXPECT_EQ(third.code, 3) << third.err;
 }
 
+// Whether a read-only bind mount can be made in a mount namespace of our own
+// (root, where permissions alone cannot keep a folder from being written).
+bool read_only_mounts() {
+    return ::geteuid() == 0 &&
+           std::system("unshare -m sh -c 'mount --bind / /mnt && mount -o remount,ro,bind /mnt' 2>/dev/null") == 0;
+}
+
 // A save that fails keeps the book as it was, and says which file and why.
 TEST_F(RecordsSafety, AFailedSaveKeepsTheBookAndNamesTheFileAndTheReason) {
+    const bool root = ::geteuid() == 0;
     const struct {
         const char* name;
         const char* prefix;
@@ -99,26 +107,32 @@ TEST_F(RecordsSafety, AFailedSaveKeepsTheBookAndNamesTheFileAndTheReason) {
         bool read_only;
     } cases[] = {
         {"fsize", "prlimit --fsize=3000", "File too large", false},
-        {"read_only", "", "Permission denied", true},
+        {"read_only", "", root ? "Read-only file system" : "Permission denied", true},
     };
     for (const auto& c : cases) {
-        if (c.read_only && ::geteuid() == 0) continue;  // root writes everywhere
+        if (c.read_only && root && !read_only_mounts()) continue;
         ScratchProgram p(std::string("failed_save_") + c.name);
         const std::string book = test_support::read_file(p.dir() / "zolt.dat");
         std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
         // A book beside the program that cannot be written is the pristine
         // one of an installed game: the records are in the data folder.
         fs::path records = p.dir();
-        std::string environment;
+        std::string environment, prefix = c.prefix;
         if (c.read_only) {
             records = p.dir() / "data" / "zoltrax";
             fs::create_directories(records);
             fs::copy_file(p.dir() / "zolt.dat", records / "zolt.dat");
-            fs::permissions(p.dir() / "zolt.dat", fs::perms::owner_read);
-            fs::permissions(records, fs::perms::owner_read | fs::perms::owner_exec);
             environment = "XDG_DATA_HOME='" + (p.dir() / "data").string() + "'";
+            if (root) {
+                const std::string d = p.dir().string();
+                prefix = "unshare -m sh -c 'mount --bind " + d + " " + d + " && mount -o remount,ro,bind " + d + " " +
+                         d + " && exec \"$0\" \"$@\"'";
+            } else {
+                fs::permissions(p.dir() / "zolt.dat", fs::perms::owner_read);
+                fs::permissions(records, fs::perms::owner_read | fs::perms::owner_exec);
+            }
         }
-        const Outcome o = run(p, c.prefix, "--keys=keys.txt --max-ticks=3000", environment);
+        const Outcome o = run(p, prefix, "--keys=keys.txt --max-ticks=3000", environment);
         fs::permissions(records, fs::perms::owner_all);
         EXPECT_EQ(o.code, 1) << c.name << ": " << o.err;
         EXPECT_NE(o.out.find(UNKNOWN), std::string::npos) << c.name;
