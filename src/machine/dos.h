@@ -29,7 +29,8 @@ class Machine;
 // DOS paths lose their drive letter, backslashes become slashes; a plain
 // name is looked up in the current directory. A path component that does
 // not exist as written is matched against its directory without regard to
-// ASCII case, as DOS names have none.
+// ASCII case, as DOS names have none. Only regular files open: an open never
+// waits on a named pipe, and a pipe or device opens as no file at all.
 class Dos {
 public:
     static constexpr uint16_t kDosSegment = 0x0080;
@@ -79,8 +80,9 @@ public:
     void set_console_sink(ConsoleSink sink);
     void console_out(uint8_t byte);
 
-    // A create, write or rename that fails or writes short reports to the
-    // sink (none by default).
+    // A create, write, delete or rename that fails, or a write that falls
+    // short, reports to the sink (none by default); deleting a file that is
+    // not there is no failure.
     void set_failure_sink(FailureSink sink) { failure_sink_ = std::move(sink); }
     void set_change_hook(ChangeHook hook) { change_hook_ = std::move(hook); }
     // The last open for reading that failed, as "cannot open PATH: REASON",
