@@ -98,6 +98,21 @@ bool definition_sound(const CourseRecord& c) {
     return true;
 }
 
+// What the race needs of a car: its 32 pictures in the bank, a number of two
+// digits, speeds from 0 to 63.
+bool cars_sound(const uint8_t* data) {
+    static Tables t;
+    std::memcpy(&t, data, sizeof t);
+    for (const CarRecord& car : t.cars) {
+        if (car.pattern_base < 0 || car.pattern_base > 512 - 32 || car.car_number < 0 || car.car_number > 99 ||
+            car.top_speed < 0 || car.top_speed > 63)
+            return false;
+        for (int16_t a : car.accel_table)
+            if (a < 0 || a > 63) return false;
+    }
+    return true;
+}
+
 void check_loaded_book() {
     uint16_t sound = 0;
     for (int k = 0; k < COURSE_COUNT; ++k) {
@@ -139,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int16_t r = record_book_load("zolt.dat");
     if (file_handle != -1) __builtin_trap();
-    if (r != (size >= RECORD_BOOK_BYTES ? 0 : ERR_READ_SHORT)) __builtin_trap();
+    if (r != (size < RECORD_BOOK_BYTES ? ERR_READ_SHORT : cars_sound(data) ? 0 : ERR_BAD_FORMAT)) __builtin_trap();
     if (r != 0) return 0;
     expect_tables_from(data);
     check_loaded_book();

@@ -18,6 +18,10 @@ extern uint8_t vsync_installed;
 
 constexpr uint16_t VSYNC_SKIP_STEP = 0x33FF;
 
+// Whether the 16-bit tick count `now` has reached `target`, counted round
+// the wrap at 65536: the two are taken to lie less than 32768 ticks apart.
+constexpr bool ticks_reached(uint16_t now, uint16_t target) { return int16_t(uint16_t(now - target)) >= 0; }
+
 void vsync_start();
 void vsync_end();
 // Returns after the next counted tick (installed) or at the start of the

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
@@ -34,11 +34,15 @@ Harness::Harness(const HostOptions& options)
 
 void Harness::hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, const std::vector<uint8_t>& keys) {
     pc98::Keyboard& keyboard = machine.keyboard();
+    std::array<bool, 256> was{}, now{};
+    for (uint8_t k : held) was[k] = true;
+    for (uint8_t k : keys) now[k] = true;
     for (uint8_t k : held)
-        if (std::find(keys.begin(), keys.end(), k) == keys.end()) keyboard.set_key(k, false);
-    const bool shifted = std::find(keys.begin(), keys.end(), key_codes::SHIFT) != keys.end();
+        if (!now[k]) keyboard.set_key(k, false);
+    const bool shifted = now[key_codes::SHIFT];
     for (uint8_t k : keys) {
-        if (std::find(held.begin(), held.end(), k) != held.end()) continue;
+        if (was[k]) continue;
+        was[k] = true;  // a key named twice goes down once
         keyboard.set_key(k, true);
         if (auto c = key_codes::dos_char(k, shifted)) keyboard.push_char(*c);
     }
@@ -60,7 +64,12 @@ void Harness::on_retrace(pc98::Machine& machine, uint64_t tick) {
     take_sound(machine);
     if (script_) {
         try {
-            hold_keys(machine, held_, script_->keys_at(tick));
+            const std::vector<uint8_t>& keys = script_->keys_at(tick);
+            // The keys change only at the script's lines: between them a tick costs nothing.
+            if (script_->changes() != applied_changes_) {
+                hold_keys(machine, held_, keys);
+                applied_changes_ = script_->changes();
+            }
         } catch (const KeyScript::Error& e) {
             std::fprintf(stderr, "zoltrax: --keys: %s\n", e.what());
             throw HostStop{2};

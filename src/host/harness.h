@@ -36,6 +36,7 @@ public:
 private:
     std::unique_ptr<KeyScript> script_;
     std::vector<uint8_t> held_;
+    uint64_t applied_changes_ = 0;
     std::multimap<uint64_t, std::string> shots_;
     std::optional<uint64_t> max_ticks_;
     std::vector<uint32_t> frame_;

@@ -28,7 +28,13 @@ std::optional<KeyScript::Line> KeyScript::next_line() {
     for (;;) {
         text.clear();
         int c;
-        while ((c = std::fgetc(file_)) != EOF && c != '\n') text.push_back(char(c));
+        while ((c = std::fgetc(file_)) != EOF && c != '\n') {
+            if (text.size() == kLineMax) {
+                ++line_number_;
+                fail("line longer than " + std::to_string(kLineMax) + " bytes");
+            }
+            text.push_back(char(c));
+        }
         if (c == EOF && text.empty()) {
             if (std::ferror(file_)) fail(std::string("read error: ") + std::strerror(errno));
             at_end_ = true;
@@ -64,5 +70,6 @@ const std::vector<uint8_t>& KeyScript::keys_at(uint64_t tick) {
         if (pending_->tick > tick) return held_;
         held_ = std::move(pending_->keys);
         pending_.reset();
+        ++changes_;
     }
 }

@@ -17,6 +17,9 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // The longest line taken, in bytes without its line feed.
+    static constexpr size_t kLineMax = 4096;
+
     explicit KeyScript(std::string path);
     ~KeyScript();
     KeyScript(const KeyScript&) = delete;
@@ -25,6 +28,9 @@ public:
     // The scan codes held at `tick`. Ticks asked for must not go down.
     // Throws Error for a file that cannot be read or a malformed line.
     const std::vector<uint8_t>& keys_at(uint64_t tick);
+    // Counts the changes of the held keys, so that a caller can skip a tick
+    // whose keys are those of the tick before.
+    uint64_t changes() const { return changes_; }
 
 private:
     struct Line {
@@ -40,5 +46,6 @@ private:
     unsigned line_number_ = 0;
     std::optional<uint64_t> last_tick_;
     std::vector<uint8_t> held_;
+    uint64_t changes_ = 0;
     std::optional<Line> pending_;
 };

@@ -2,19 +2,23 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "files/result_codes.h"
 #include "host/harness.h"
 #include "host/headless_monitor.h"
 #include "host/host_options.h"
 #include "host/host_stop.h"
 #include "host/key_map.h"
 #include "host/program_place.h"
+#include "host/records_lock.h"
 #include "host/trace_file.h"
 #include "host/version.h"
+#include "machine/dos.h"
 #include "machine/machine.h"
 #include "shell/game_main.h"
 #if ZOLTRAX_WINDOW
@@ -34,6 +38,9 @@ std::string own_path(const char* argv0) {
     std::free(real);
     return path;
 }
+
+// The exit code when another running copy holds the record book.
+constexpr int kRecordsInUse = 4;
 
 }  // namespace
 
@@ -73,6 +80,17 @@ int main(int argc, char* argv[]) {
     config.program_path = place.shown_path;
     if (place.shown_path != image) config.program_image = image;
 
+    RecordsLock lock;
+    if (lock.take(place.records_dir) == RecordsLock::Outcome::InUse) {
+        const std::string by = lock.holder() ? "process " + std::to_string(lock.holder()) : "another process";
+        std::fprintf(stderr, "zoltrax: the record book %s/zolt.dat is in use by %s (%s); one copy at a time\n",
+                     place.records_dir.c_str(), by.c_str(), lock.path().c_str());
+        return kRecordsInUse;
+    }
+    // Past a file-size limit a write fails short, and the game's own failure
+    // path runs, instead of the signal ending the process mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     try {
         Harness harness(o);
         pc98::Machine machine(config);
@@ -106,6 +124,8 @@ int main(int argc, char* argv[]) {
             pc98::Machine& machine;
             ~SoundTail() { harness.take_sound(machine); }
         } sound_tail{harness, machine};
+        machine.dos().set_failure_sink(
+            [](const std::string& said) { std::fprintf(stderr, "zoltrax: %s\n", said.c_str()); });
 
         std::vector<std::string> words{config.program_path};
         words.insert(words.end(), line.game_words.begin(), line.game_words.end());
@@ -115,6 +135,15 @@ int main(int argc, char* argv[]) {
         try {
             return game_main(int(words.size()), game_argv.data()) & 0xFF;
         } catch (const pc98::DosExit& e) {
+            // The game names no file when one it needs is missing or refused:
+            // say where it looked.
+            const pc98::Dos& dos = machine.dos();
+            if (e.code == uint8_t(ERR_FILE_MISSING)) {
+                if (!dos.last_open_failure().empty())
+                    std::fprintf(stderr, "zoltrax: %s\n", dos.last_open_failure().c_str());
+                else if (!dos.last_opened().empty())
+                    std::fprintf(stderr, "zoltrax: %s was refused as damaged\n", dos.last_opened().c_str());
+            }
             return e.code;
         } catch (const HostStop& s) {
             return s.code;

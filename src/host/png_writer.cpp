@@ -10,6 +10,14 @@
 
 namespace {
 
+// libpng's own handlers print to standard error; these keep the reason
+// (errno at the failing write) for the caller's one message instead.
+[[noreturn]] void on_png_error(png_structp png, png_const_charp) {
+    *static_cast<volatile int*>(png_get_error_ptr(png)) = errno;
+    png_longjmp(png, 1);
+}
+void on_png_warning(png_structp, png_const_charp) {}
+
 // `alpha`: the top byte of each pixel goes out as a fourth channel.
 bool write_png_pixels(const std::string& path, const uint32_t* pixels, int width, int height, bool alpha,
                       std::string& error) {
@@ -18,7 +26,10 @@ bool write_png_pixels(const std::string& path, const uint32_t* pixels, int width
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    // Set between setjmp and longjmp: volatile, so that it is read back as set.
+    volatile int failed_errno = 0;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, const_cast<int*>(&failed_errno), on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
@@ -31,7 +42,7 @@ bool write_png_pixels(const std::string& path, const uint32_t* pixels, int width
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
-        error = "cannot write " + path + ": PNG encoding failed";
+        error = "cannot write " + path + ": " + (failed_errno ? std::strerror(failed_errno) : "PNG encoding failed");
         return false;
     }
     png_init_io(png, file);

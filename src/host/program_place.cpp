@@ -42,15 +42,17 @@ fs::path data_folder(const DataHome& env) {
     return home / ".local" / "share" / "zoltrax";
 }
 
-// Makes the folder and, when it has no record book yet, copies the pristine
-// one in under a temporary name and renames it into place, so that a copy cut
-// short never stands as the book.
+// Makes the folder and, when it has neither a record book nor its recovery
+// copy yet, copies the pristine one in under a temporary name and renames it
+// into place, so that a copy cut short never stands as the book.
 std::string make_ready(const fs::path& folder, const fs::path& pristine) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return "cannot make " + folder.string() + ": " + ec.message() + "; the records stay beside the program";
     const fs::path book = folder / kBook;
-    if (fs::exists(book, ec)) return {};
+    if (fs::exists(book, ec) ||
+        fs::exists(folder / fs::path(kBook).replace_extension(RECORD_BOOK_RECOVERY_EXTENSION), ec))
+        return {};
     const fs::path part = folder / (std::string(kBook) + ".new");
     fs::copy_file(pristine, part, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(part, book, ec);

@@ -1,6 +1,10 @@
 #include "host/trace_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "host/crc32_fold.h"
+#include "host/host_stop.h"
 #include "machine/debug_port.h"
 
 TraceFile::~TraceFile() {
@@ -32,11 +36,12 @@ bool TraceFile::attach(pc98::Machine& machine, const std::string& path) {
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) return false;
     machine_ = &machine;
-    machine.debug_port().set_sink([f = file_, &machine](std::string_view text) {
-        const std::string line = file_line(text, machine.vram());
-        std::fwrite(line.data(), 1, line.size(), f);
-        std::fputc('\n', f);
-        std::fflush(f);
+    machine.debug_port().set_sink([f = file_, &machine, path](std::string_view text) {
+        const std::string line = file_line(text, machine.vram()) + "\n";
+        if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fflush(f) != 0) {
+            std::fprintf(stderr, "zoltrax: --trace: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+            throw HostStop{2};
+        }
     });
     return true;
 }

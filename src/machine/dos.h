@@ -29,7 +29,8 @@ class Machine;
 // DOS paths lose their drive letter, backslashes become slashes; a plain
 // name is looked up in the current directory. A path component that does
 // not exist as written is matched against its directory without regard to
-// ASCII case, as DOS names have none.
+// ASCII case, as DOS names have none. Only regular files open: an open never
+// waits on a named pipe, and a pipe or device opens as no file at all.
 class Dos {
 public:
     static constexpr uint16_t kDosSegment = 0x0080;
@@ -57,6 +58,12 @@ public:
 
     // Console bytes after code page 932 has become UTF-8.
     using ConsoleSink = std::function<void(std::string_view)>;
+    // One line saying which host file a call could not change and why, for
+    // instance "cannot write /home/u/zolt.dat: Read-only file system".
+    using FailureSink = std::function<void(const std::string&)>;
+    // Called with the call's name ("create", "write", "delete", "rename")
+    // before every call that changes a file.
+    using ChangeHook = std::function<void(const char*)>;
 
     explicit Dos(Machine& machine);
     ~Dos();
@@ -72,6 +79,18 @@ public:
     // everything else goes to the sink. The default sink is standard output.
     void set_console_sink(ConsoleSink sink);
     void console_out(uint8_t byte);
+
+    // A create, write, delete or rename that fails, or a write that falls
+    // short, reports to the sink (none by default); deleting a file that is
+    // not there is no failure.
+    void set_failure_sink(FailureSink sink) { failure_sink_ = std::move(sink); }
+    void set_change_hook(ChangeHook hook) { change_hook_ = std::move(hook); }
+    // The last open for reading that failed, as "cannot open PATH: REASON",
+    // until an open succeeds; empty when none did. Not finding a file is
+    // usual, so it is kept to be said only if the program ends on it.
+    const std::string& last_open_failure() const { return last_open_failure_; }
+    // The host path of the last file opened for reading; empty before any.
+    const std::string& last_opened() const { return last_opened_; }
 
     uint16_t psp_segment() const { return psp_; }
     uint16_t env_segment() const { return kEnvSegment; }
@@ -126,6 +145,8 @@ private:
     void file_delete(Regs& r);
     void file_rename(Regs& r);
     uint16_t open_error(const std::string& path, int err) const;
+    void report(const std::string& what, const std::string& path, int err) const;
+    void changing(const char* call) const;
 
     // Memory arena.
     void mem_allocate(Regs& r);
@@ -151,6 +172,10 @@ private:
     std::vector<Block> blocks_;
     std::array<std::shared_ptr<OpenFile>, kHandleCount> handles_{};
     std::vector<uint8_t> io_buffer_;
+    FailureSink failure_sink_;
+    ChangeHook change_hook_;
+    std::string last_open_failure_;
+    std::string last_opened_;
 
     ConsoleSink sink_;
     void* iconv_ = nullptr;  // iconv_t, CP932 to UTF-8

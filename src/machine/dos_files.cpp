@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -45,6 +46,8 @@ bool ascii_iequal(const std::string& a, const std::string& b) {
 struct Dos::OpenFile {
     Device device = Device::File;
     int fd = -1;
+    std::string path;       // the host file, for reports
+    bool reported = false;  // one failed write said per open file is enough
     uint32_t position = 0;  // DOS keeps a 32-bit position, seeks never fail
     ~OpenFile() {
         if (fd >= 0) ::close(fd);
@@ -140,7 +143,32 @@ void fail(Regs& r, uint16_t code) {
     r.carry = true;
     r.ax = code;
 }
+
+// The reason in a report for a file that is there but is no regular file.
+constexpr int kNotRegular = -1;
+
+std::string reason(int err) { return err == kNotRegular ? "not a regular file" : std::strerror(err); }
+
+// The path made absolute, so that a report says where.
+std::string absolute_path(const std::string& path) {
+    std::error_code ec;
+    const fs::path shown = fs::absolute(path, ec);
+    return ec ? path : shown.lexically_normal().string();
+}
+
+// "WHAT PATH: REASON".
+std::string failure_line(const std::string& what, const std::string& path, int err) {
+    return what + " " + absolute_path(path) + ": " + reason(err);
+}
 }  // namespace
+
+void Dos::report(const std::string& what, const std::string& path, int err) const {
+    if (failure_sink_) failure_sink_(failure_line(what, path, err));
+}
+
+void Dos::changing(const char* call) const {
+    if (change_hook_) change_hook_(call);
+}
 
 void Dos::file_create(Regs& r) { file_open_flags(r, O_RDWR | O_CREAT | O_TRUNC); }
 
@@ -156,15 +184,39 @@ void Dos::file_open_flags(Regs& r, int flags) {
     if (h < 0) return fail(r, kTooManyOpenFiles);
     const std::string path = host_path(read_path(r.ds, r.dx));
     if (path.empty()) return fail(r, kPathNotFound);
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(r, open_error(path, errno));
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (flags & O_CREAT) changing("create");
+    // Without O_NONBLOCK, opening a named pipe waits for its other end.
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    int err = errno;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail(r, kAccessDenied);
+    if (fd >= 0) {
+        if (::fstat(fd, &st) != 0) {
+            err = errno;
+        } else if (!S_ISREG(st.st_mode)) {
+            err = S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
+        } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            err = errno;
+        } else {
+            err = 0;
+        }
+        if (err != 0) ::close(fd);
     }
+    if (err != 0) {
+        if (writing)
+            report("cannot write", path, err);
+        else
+            last_open_failure_ = failure_line("cannot open", path, err);
+        // A directory is there but refuses; anything else that is no regular
+        // file (a pipe, a device) counts as no file at all.
+        if (err == EISDIR) return fail(r, kAccessDenied);
+        return fail(r, err == kNotRegular ? uint16_t(kFileNotFound) : open_error(path, err));
+    }
+    last_open_failure_.clear();
+    if (!writing) last_opened_ = absolute_path(path);
     auto f = std::make_shared<OpenFile>();
     f->fd = fd;
+    f->path = path;
     handles_[h] = std::move(f);
     r.ax = uint16_t(h);
 }
@@ -212,9 +264,13 @@ void Dos::file_write(Regs& r) {
     case Device::Printer: r.ax = r.cx; return;
     case Device::File: break;
     }
+    changing("write");
     if (r.cx == 0) {
         // A write of nothing sets the file's end at the position.
-        if (::ftruncate(f->fd, off_t(f->position)) != 0) return fail(r, kAccessDenied);
+        if (::ftruncate(f->fd, off_t(f->position)) != 0) {
+            report("cannot write", f->path, errno);
+            return fail(r, kAccessDenied);
+        }
         r.ax = 0;
         return;
     }
@@ -226,10 +282,16 @@ void Dos::file_write(Regs& r) {
         const ssize_t n = ::pwrite(f->fd, io_buffer_.data() + done, count - done, off_t(f->position + done));
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (!f->reported) report("cannot write", f->path, errno);
+            f->reported = true;
             if (done == 0 && errno != ENOSPC && errno != EFBIG) return fail(r, kAccessDenied);
             break;  // a full disk writes short, without an error
         }
         done += size_t(n);
+    }
+    if (count < r.cx && done == count && !f->reported) {
+        report("cannot write", f->path, ENOSPC);
+        f->reported = true;
     }
     f->position += uint32_t(done);
     r.ax = uint16_t(done);
@@ -354,14 +416,22 @@ void Dos::file_lock(Regs& r) {
 }
 
 void Dos::file_delete(Regs& r) {
+    changing("delete");
     const std::string path = host_path(read_path(r.ds, r.dx));
     struct stat st {};
     if (path.empty()) return fail(r, kPathNotFound);
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail(r, kAccessDenied);
-    if (::unlink(path.c_str()) != 0) return fail(r, open_error(path, errno));
+    // Deleting what is not there is usual (a file about to be made anew) and
+    // no failure to report, also where a read-only volume would refuse it.
+    if (::stat(path.c_str(), &st) != 0) return fail(r, open_error(path, errno));
+    if (!S_ISREG(st.st_mode)) return fail(r, kAccessDenied);
+    if (::unlink(path.c_str()) != 0) {
+        if (errno != ENOENT) report("cannot delete", path, errno);
+        return fail(r, open_error(path, errno));
+    }
 }
 
 void Dos::file_rename(Regs& r) {
+    changing("rename");
     const std::string from = host_path(read_path(r.ds, r.dx));
     const std::string to = host_path(read_path(r.es, r.di));
     if (from.empty() || to.empty()) return fail(r, kPathNotFound);
@@ -370,7 +440,10 @@ void Dos::file_rename(Regs& r) {
     if (!S_ISREG(st.st_mode)) return fail(r, kAccessDenied);
     // As on DOS, an existing target is not replaced: delete it first.
     if (::lstat(to.c_str(), &st) == 0) return fail(r, kAccessDenied);
-    if (::rename(from.c_str(), to.c_str()) != 0) return fail(r, open_error(to, errno));
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        report("cannot rename " + absolute_path(from) + " to", to, errno);
+        return fail(r, open_error(to, errno));
+    }
 }
 
 }  // namespace pc98

@@ -176,7 +176,7 @@ int16_t quit_race(int16_t course, int16_t live) {
 int16_t finish_race(int16_t course, int16_t opponent_count, int16_t live) {
     if (live) {
         finish_bookkeeping(course, opponent_count);
-        if (replay_save(course) != 0) return ERR_RACE_FAILED;
+        if (replay_save(course, opponent_count) != 0) return ERR_RACE_FAILED;
         if (save_record_book() != 0) return ERR_RACE_FAILED;
     }
     message_clear();

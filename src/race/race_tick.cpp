@@ -9,18 +9,18 @@
 void race_tick(uint16_t n) {
     race_clock = uint16_t(race_clock + n);
     tick_total = uint16_t(tick_total + n);
-    if (pace_target != 0) {
-        if (pace_target <= vsync_timer) {
-            // Late: the mark at the bottom-left corner shows for a second.
-            if (lag_mark_frames == 0) text_put_uchar(0, 23, 0x01, 0x41);
-            lag_mark_frames = int16_t(57 / n);
-        } else {
-            if (lag_mark_frames != 0) {
-                --lag_mark_frames;
-                if (lag_mark_frames == 0) text_puts(0, 23, "  ", ATTR_WHITE);
-            }
-            while (vsync_timer < pace_target) machine_idle();
+    // A target of 0 follows pace_reset (or the counter's wrap): no frame
+    // before it to be late against, but a target still to wait for.
+    if (pace_target != 0 && ticks_reached(vsync_timer, pace_target)) {
+        // Late: the mark at the bottom-left corner shows for a second.
+        if (lag_mark_frames == 0) text_put_uchar(0, 23, 0x01, 0x41);
+        lag_mark_frames = int16_t(57 / n);
+    } else {
+        if (lag_mark_frames != 0) {
+            --lag_mark_frames;
+            if (lag_mark_frames == 0) text_puts(0, 23, "  ", ATTR_WHITE);
         }
+        while (!ticks_reached(vsync_timer, pace_target)) machine_idle();
     }
     pace_target = uint16_t(vsync_timer + n);
 }

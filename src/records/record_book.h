@@ -7,6 +7,12 @@
 
 // The book's file name, beside the program.
 constexpr char RECORD_BOOK_NAME[] = "zolt.dat";
+// A save writes the new book under the temporary extension (a partial file
+// there is never read), then renames it to the recovery extension, deletes
+// the old book and renames the recovery copy into its place; so a complete
+// book stands under one of the two names at every moment.
+constexpr char RECORD_BOOK_TEMP_EXTENSION[] = ".tmp";
+constexpr char RECORD_BOOK_RECOVERY_EXTENSION[] = ".$$$";
 
 constexpr uint16_t TICKS_PER_SECOND = 57;
 constexpr uint16_t TICKS_PER_MINUTE = 3420;
@@ -130,7 +136,9 @@ extern CarRecord car_table[CAR_COUNT];
 // buffer that the next call overwrites. A path that does not fit gives a
 // name that cannot be opened.
 const char* beside_program(const char* name);
-// 0, ERR_FILE_MISSING or ERR_READ_SHORT. A text that fills its field with
+// 0, ERR_FILE_MISSING, ERR_READ_SHORT, or ERR_BAD_FORMAT for a car that
+// cannot race (its pictures outside the pattern bank, a number of more than
+// two digits, a negative speed or one of 64 or more). A text that fills its field with
 // no NUL has its last byte made the NUL. A course whose definition would
 // lead outside the tables (start slot, laps, overlay or gate counts, overlay
 // rows) loads without its map: course_maps_present leaves it out.

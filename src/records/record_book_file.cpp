@@ -3,6 +3,7 @@
 #include "files/buffered_file.h"
 #include "files/dos_calls.h"
 #include "files/result_codes.h"
+#include "graphics/patterns.h"
 #include "machine/bus.h"
 #include "records/record_book.h"
 
@@ -30,6 +31,27 @@ bool course_definition_ok(const CourseRecord& c) {
     return true;
 }
 
+// A car's pictures: pattern_base + steer / 8, one per steering step.
+constexpr int16_t CAR_PICTURES = 32;
+// The grid list, the messages and the ranking show the number in two digits.
+constexpr int16_t CAR_NUMBER_MAX = 99;
+// The view follows a car by at most one map row a frame: speeds stay below 64.
+constexpr int16_t CAR_SPEED_LIMIT = 64;
+
+bool speed_ok(int16_t v) { return v >= 0 && v < CAR_SPEED_LIMIT; }
+
+// Whether the race can draw and move the car without reading outside the
+// pattern bank or outrunning the view. A speed added while accelerating is
+// not cut back to 0, so a negative one could outgrow the limit backwards.
+bool car_definition_ok(const CarRecord& car) {
+    if (car.pattern_base < 0 || car.pattern_base > int16_t(PATTERN_LIMIT) - CAR_PICTURES) return false;
+    if (car.car_number < 0 || car.car_number > CAR_NUMBER_MAX) return false;
+    if (!speed_ok(car.top_speed)) return false;
+    for (int16_t a : car.accel_table)
+        if (!speed_ok(a)) return false;
+    return true;
+}
+
 // The screens show the texts as C strings: one that fills its field with no
 // NUL would run on into the next fields, and past the table for the last
 // record. Its last byte becomes the terminator.
@@ -38,9 +60,8 @@ void terminate_text(char (&text)[N]) {
     if (std::memchr(text, 0, N) == nullptr) text[N - 1] = 0;
 }
 
-// The name the new book is written under before it replaces the old one:
-// the same path with the extension "$$$".
-bool replacement_name(char* out, const char* path) {
+// A name beside the book: the same path with the extension `ext` (".xxx").
+bool sibling_name(char* out, const char* path, const char* ext) {
     const size_t len = std::strlen(path);
     size_t stem = len;
     for (size_t i = len; i > 0; --i) {
@@ -51,25 +72,65 @@ bool replacement_name(char* out, const char* path) {
         }
         if (ch == '\\' || ch == '/' || ch == ':') break;
     }
-    if (stem + 5 > PATH_MAX_BYTES) return false;
+    const size_t ext_len = std::strlen(ext);
+    if (stem + ext_len + 1 > PATH_MAX_BYTES) return false;
     std::memcpy(out, path, stem);
-    std::memcpy(out + stem, ".$$$", 5);
+    std::memcpy(out + stem, ext, ext_len + 1);
     return true;
+}
+
+// A save writes the new book under the temporary name, which may hold a
+// partial file and is never read; once it is checked complete it is renamed
+// to the recovery name; then the old book is deleted and the recovery copy
+// renamed into its place. So at every moment a complete book stands under
+// the book's own name or the recovery name.
+
+struct BookNames {
+    char temp[PATH_MAX_BYTES];
+    char recovery[PATH_MAX_BYTES];
+};
+
+bool book_names(BookNames& names, const char* path) {
+    return sibling_name(names.temp, path, RECORD_BOOK_TEMP_EXTENSION) &&
+           sibling_name(names.recovery, path, RECORD_BOOK_RECOVERY_EXTENSION);
+}
+
+// Finishes a save that was cut short: a complete recovery copy is the newest
+// book and goes in place of the book. One too short to be a book (a partial
+// file an older save left under that name) goes when the book is there. The
+// temporary file is never the only copy and goes too. True when a complete
+// recovery copy is still there after (it could not be renamed).
+bool finish_interrupted_save(const char* path, const BookNames& names) {
+    sys_delete(names.temp);
+    if (!file_ropen(names.recovery)) return false;
+    const bool complete = file_size() >= int32_t(RECORD_BOOK_BYTES);
+    file_close();
+    if (!complete) {
+        if (file_exist(path)) sys_delete(names.recovery);
+        return false;
+    }
+    sys_delete(path);
+    return sys_rename(names.recovery, path) != 0;
 }
 
 }  // namespace
 
 int16_t record_book_load(const char* path) {
-    // A save puts its complete new book in place by deleting the old one and
-    // renaming the new: between the two only the new one is there.
-    char temp[PATH_MAX_BYTES];
-    if (!file_ropen(path) && !(replacement_name(temp, path) && file_ropen(temp))) return ERR_FILE_MISSING;
+    BookNames names;
+    const bool named = book_names(names, path);
+    const bool recovery_left = named && finish_interrupted_save(path, names);
+    // A folder where the recovery copy cannot be renamed still lets it be read.
+    if (!file_ropen(path) && !(recovery_left && file_ropen(names.recovery))) return ERR_FILE_MISSING;
     if (file_read(COURSE_TABLE_BYTES, course_table) < COURSE_TABLE_BYTES ||
         file_read(CAR_TABLE_BYTES, car_table) < CAR_TABLE_BYTES) {
         file_close();
         return ERR_READ_SHORT;
     }
     file_close();
+    // Every car can be in a race (the replay and view point lists name them
+    // all): one that cannot be driven makes the book as unusable as a short one.
+    for (const CarRecord& car : car_table)
+        if (!car_definition_ok(car)) return ERR_BAD_FORMAT;
     course_definitions_valid = 0;
     for (CarRecord& car : car_table) {
         terminate_text(car.car_name);
@@ -90,9 +151,12 @@ int16_t record_book_load(const char* path) {
 }
 
 int16_t record_book_save(const char* path) {
-    char temp[PATH_MAX_BYTES];
-    if (!replacement_name(temp, path)) return ERR_CREATE_FAILED;
-    if (!file_create(temp)) return ERR_CREATE_FAILED;
+    BookNames names;
+    if (!book_names(names, path)) return ERR_CREATE_FAILED;
+    // A recovery copy left by an earlier save goes in place first, so that
+    // this save's own can take its name.
+    finish_interrupted_save(path, names);
+    if (!file_create(names.temp)) return ERR_CREATE_FAILED;
     bool written = file_write(COURSE_TABLE_BYTES, course_table) && file_write(CAR_TABLE_BYTES, car_table);
     // The buffer's last bytes reach the disk here; the size shows whether
     // they all did.
@@ -101,13 +165,13 @@ int16_t record_book_save(const char* path) {
         written = file_size() == int32_t(RECORD_BOOK_BYTES);
     }
     file_close();
-    if (!written) {
-        sys_delete(temp);
+    if (!written || sys_rename(names.temp, names.recovery) != 0) {
+        sys_delete(names.temp);
         return ERR_WRITE_FAILED;
     }
-    // The old book goes only once the new one is complete; a rename that
-    // fails leaves the complete new book under the temporary name.
+    // The old book goes only once the complete new one stands as the
+    // recovery copy; a rename that fails leaves it there for the next load.
     sys_delete(path);
-    if (sys_rename(temp, path) != 0) return ERR_WRITE_FAILED;
+    if (sys_rename(names.recovery, path) != 0) return ERR_WRITE_FAILED;
     return 0;
 }

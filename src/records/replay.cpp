@@ -19,9 +19,22 @@ namespace {
 
 constexpr char REPLAY_MAGIC[11] = {'Z', 'O', 'L', 'T', 'R', 'A', 'X', 'V', 'T', 'R', 0x1A};
 constexpr char REPLAY_VERSION[3] = {'0', '8', '3'};
-// The new file is written under this name and renamed when complete.
+// A save writes the new file under the temporary name, which may hold a
+// partial file and is never read; once it is checked complete it is renamed
+// to the recovery name (its header names its course); then the course's old
+// file is deleted and the recovery copy renamed into its place.
 constexpr const char* REPLAY_TEMP_NAME = "zoltvtr.tmp";
+constexpr const char* REPLAY_RECOVERY_NAME = "zoltvtr.$$$";
 constexpr size_t PATH_BYTES = 128;
+// The first reserved word holds the number of program-driven cars of the
+// recorded race plus one; 0 (a file from before it was kept) means unknown.
+constexpr size_t OPPONENTS_AT = 0;
+constexpr int16_t OPPONENTS_MAX = 3;
+
+void beside_program_copy(const char* name, char (&path)[PATH_BYTES]) {
+    std::strncpy(path, beside_program(name), PATH_BYTES - 1);
+    path[PATH_BYTES - 1] = 0;
+}
 
 // "zoltvtr.NNN" for the course, beside the program, copied into `path`.
 void replay_path(int16_t course, char (&path)[PATH_BYTES]) {
@@ -30,15 +43,17 @@ void replay_path(int16_t course, char (&path)[PATH_BYTES]) {
     name[8] = char('0' + n / 100 % 10);
     name[9] = char('0' + n / 10 % 10);
     name[10] = char('0' + n % 10);
-    std::strncpy(path, beside_program(name), PATH_BYTES - 1);
-    path[PATH_BYTES - 1] = 0;
+    beside_program_copy(name, path);
 }
 
-void fill_header(int16_t course) {
+void fill_header(int16_t course, int16_t opponent_count) {
     std::memcpy(replay_header.magic, REPLAY_MAGIC, sizeof(REPLAY_MAGIC));
     std::memcpy(replay_header.version, REPLAY_VERSION, sizeof(REPLAY_VERSION));
     replay_header.course = uint16_t(course);
     std::memset(replay_header.reserved, 0, sizeof(replay_header.reserved));
+    const uint16_t stored = uint16_t(opponent_count + 1);
+    replay_header.reserved[OPPONENTS_AT] = uint8_t(stored & 0xFF);
+    replay_header.reserved[OPPONENTS_AT + 1] = uint8_t(stored >> 8);
 }
 
 // The bytes of the header in file order (little-endian course word).
@@ -50,10 +65,47 @@ void header_bytes(uint8_t (&bytes)[REPLAY_HEADER_BYTES]) {
     std::memcpy(bytes + 16, replay_header.reserved, 16);
 }
 
+// Reads the 32 header bytes of the open file into replay_header. False
+// when fewer are there.
+bool read_header() {
+    uint8_t bytes[REPLAY_HEADER_BYTES];
+    if (file_read(REPLAY_HEADER_BYTES, bytes) < REPLAY_HEADER_BYTES) return false;
+    std::memcpy(replay_header.magic, bytes, 11);
+    std::memcpy(replay_header.version, bytes + 11, 3);
+    replay_header.course = uint16_t(bytes[14] | bytes[15] << 8);
+    std::memcpy(replay_header.reserved, bytes + 16, 16);
+    return true;
+}
+
+bool header_is(int16_t course) {
+    return std::memcmp(replay_header.magic, REPLAY_MAGIC, 11) == 0 &&
+           std::memcmp(replay_header.version, REPLAY_VERSION, 3) == 0 && replay_header.course == uint16_t(course);
+}
+
+// Finishes a save that was cut short: a recovery copy is complete and goes
+// in place of its course's file; the temporary file is never the only copy.
+void finish_interrupted_save() {
+    char temp[PATH_BYTES], recovery[PATH_BYTES], path[PATH_BYTES];
+    beside_program_copy(REPLAY_TEMP_NAME, temp);
+    beside_program_copy(REPLAY_RECOVERY_NAME, recovery);
+    sys_delete(temp);
+    if (!file_ropen(recovery)) return;
+    const bool header = read_header();
+    file_close();
+    const int16_t course = int16_t(replay_header.course);
+    if (!header || course < 0 || course >= COURSE_COUNT || !header_is(course)) {
+        sys_delete(recovery);  // nothing a save of ours made
+        return;
+    }
+    replay_path(course, path);
+    sys_delete(path);
+    sys_rename(recovery, path);
+}
+
 // Writes the header and the recorded frames to a newly created file.
-int16_t write_replay_file(const char* path, int16_t course) {
+int16_t write_replay_file(const char* path, int16_t course, int16_t opponent_count) {
     if (!file_create(path)) return ERR_CREATE_FAILED;
-    fill_header(course);
+    fill_header(course, opponent_count);
     uint8_t bytes[REPLAY_HEADER_BYTES];
     header_bytes(bytes);
     bool ok = file_write(REPLAY_HEADER_BYTES, bytes) != 0;
@@ -90,39 +142,37 @@ int16_t replay_get_frame() {
     return 0;
 }
 
-int16_t replay_save(int16_t course) {
-    char path[PATH_BYTES];
-    char temp[PATH_BYTES];
+int16_t replay_save(int16_t course, int16_t opponent_count) {
+    finish_interrupted_save();
+    char path[PATH_BYTES], temp[PATH_BYTES], recovery[PATH_BYTES];
     replay_path(course, path);
-    std::strncpy(temp, beside_program(REPLAY_TEMP_NAME), PATH_BYTES - 1);
-    temp[PATH_BYTES - 1] = 0;
+    beside_program_copy(REPLAY_TEMP_NAME, temp);
+    beside_program_copy(REPLAY_RECOVERY_NAME, recovery);
 
-    const int16_t written = write_replay_file(temp, course);
+    int16_t written = write_replay_file(temp, course, opponent_count);
+    if (written == 0 && sys_rename(temp, recovery) != 0) written = ERR_WRITE_FAILED;
     if (written != 0) {
         sys_delete(temp);
         return written;
     }
+    // The old file goes only once the complete new one stands as the
+    // recovery copy; a rename that fails leaves it there for the next use.
     sys_delete(path);
-    if (sys_rename(temp, path) != 0) return ERR_WRITE_FAILED;
+    if (sys_rename(recovery, path) != 0) return ERR_WRITE_FAILED;
     return 0;
 }
 
 int16_t replay_load(int16_t course) {
+    finish_interrupted_save();
     char path[PATH_BYTES];
     replay_path(course, path);
     if (!file_ropen(path)) return ERR_FILE_MISSING;
 
-    uint8_t bytes[REPLAY_HEADER_BYTES];
-    if (file_read(REPLAY_HEADER_BYTES, bytes) < REPLAY_HEADER_BYTES) {
+    if (!read_header()) {
         file_close();
         return ERR_READ_SHORT;
     }
-    std::memcpy(replay_header.magic, bytes, 11);
-    std::memcpy(replay_header.version, bytes + 11, 3);
-    replay_header.course = uint16_t(bytes[14] | bytes[15] << 8);
-    std::memcpy(replay_header.reserved, bytes + 16, 16);
-    if (std::memcmp(replay_header.magic, REPLAY_MAGIC, 11) != 0 ||
-        std::memcmp(replay_header.version, REPLAY_VERSION, 3) != 0 || replay_header.course != uint16_t(course)) {
+    if (!header_is(course)) {
         file_close();
         return ERR_BAD_FORMAT;
     }
@@ -146,7 +196,22 @@ int16_t replay_load(int16_t course) {
     return 0;
 }
 
+int16_t replay_opponents(int16_t course, int16_t fallback) {
+    finish_interrupted_save();
+    char path[PATH_BYTES];
+    replay_path(course, path);
+    if (!file_ropen(path)) return fallback;
+    const bool header = read_header();
+    file_close();
+    if (!header || !header_is(course)) return fallback;
+    const uint16_t stored =
+        uint16_t(replay_header.reserved[OPPONENTS_AT] | replay_header.reserved[OPPONENTS_AT + 1] << 8);
+    if (stored == 0 || stored > uint16_t(OPPONENTS_MAX + 1)) return fallback;
+    return int16_t(stored - 1);
+}
+
 uint16_t replay_files_present() {
+    finish_interrupted_save();
     uint16_t mask = 0;
     for (int16_t k = 0; k < COURSE_COUNT; ++k) {
         char path[PATH_BYTES];

@@ -13,7 +13,7 @@ struct ReplayHeader {
     char magic[11];   // "ZOLTRAXVTR" 1Ah
     char version[3];  // "083"
     uint16_t course;
-    uint8_t reserved[16];
+    uint8_t reserved[16];  // word 0: program-driven cars of the race + 1 (0: unknown); zero after
 };
 #pragma pack(pop)
 static_assert(sizeof(ReplayHeader) == REPLAY_HEADER_BYTES);
@@ -31,10 +31,15 @@ void replay_put_frame();
 // input_bits = the next stored byte; ERR_REPLAY_END (input_bits kept) past
 // the last recorded or loaded frame.
 int16_t replay_get_frame();
-// 0, ERR_CREATE_FAILED or ERR_WRITE_FAILED; a failed save keeps the old file.
-int16_t replay_save(int16_t course);
+// 0, ERR_CREATE_FAILED or ERR_WRITE_FAILED; a failed save keeps the old
+// file. The header keeps the number of program-driven cars of the race.
+int16_t replay_save(int16_t course, int16_t opponent_count);
 // 0, ERR_FILE_MISSING, ERR_READ_SHORT or ERR_BAD_FORMAT (ERR_NO_MEMORY when
 // the buffer cannot be had). A data part over 32768 bytes loads its first 32768.
 int16_t replay_load(int16_t course);
-// Bit k set when course k's replay file exists.
+// The number of program-driven cars of the race in course's replay file, or
+// `fallback` when the file does not say (made before it was kept) or cannot be read.
+int16_t replay_opponents(int16_t course, int16_t fallback);
+// Bit k set when course k's replay file exists. This, the load and the save
+// first finish a save of a replay that was cut short.
 uint16_t replay_files_present();

@@ -25,7 +25,7 @@ void pace_reset() {
 void pace_frame_quiet(uint16_t n) {
     race_clock = uint16_t(race_clock + n);
     tick_total = uint16_t(tick_total + n);
-    while (pace_target > vsync_timer) machine_idle();
+    while (!ticks_reached(vsync_timer, pace_target)) machine_idle();
     pace_target = uint16_t(vsync_timer + n);
 }
 

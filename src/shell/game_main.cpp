@@ -113,12 +113,14 @@ void replay_mode() {
         const int16_t course = course_select(0);
         if (course < 0) return;
         for (;;) {
-            const int16_t view = view_point_select(game_options.opponent_count);
+            // The replay races the cars it was recorded with.
+            const int16_t opponents = replay_opponents(course, game_options.opponent_count);
+            const int16_t view = view_point_select(opponents);
             if (view < 0) break;
             const int16_t loaded = replay_load(course);
             if (loaded == ERR_BAD_FORMAT) continue;
             if (loaded != 0) game_exit(loaded);
-            const int16_t result = run_race(course, game_options.opponent_count, 0, view);
+            const int16_t result = run_race(course, opponents, 0, view);
             if (result != 0) game_exit(result);
         }
     }

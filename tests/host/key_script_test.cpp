@@ -72,6 +72,29 @@ TEST(KeyScript, MalformedLinesNameTheirLineNumber) {
     }
 }
 
+TEST(KeyScript, ALineLongerThanTheCapIsAnErrorNamingIt) {
+    const std::string longest = "1" + std::string(KeyScript::kLineMax - 2, ' ') + "Z\n";
+    const std::string fits = write_script("longest.txt", "0\n" + longest);
+    KeyScript taken(fits);
+    EXPECT_EQ(taken.keys_at(1), (std::vector<uint8_t>{0x29}));
+    std::remove(fits.c_str());
+
+    const std::string path = write_script("long.txt", "0\n2 " + std::string(KeyScript::kLineMax, ' ') + "X\n");
+    KeyScript script(path);
+    try {
+        script.keys_at(2);
+        ADD_FAILURE() << "an overlong line was taken";
+    } catch (const KeyScript::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(":2: line longer than " + std::to_string(KeyScript::kLineMax)),
+                  std::string::npos)
+            << e.what();
+    }
+    std::remove(path.c_str());
+    // Bytes without a line end at all: refused at once, nothing kept.
+    KeyScript zero("/dev/zero");
+    EXPECT_THROW(zero.keys_at(0), KeyScript::Error);
+}
+
 TEST(KeyScript, MissingFileIsAnError) {
     KeyScript script(temp_path("does_not_exist.txt"));
     EXPECT_THROW(script.keys_at(0), KeyScript::Error);

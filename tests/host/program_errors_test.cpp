@@ -26,6 +26,7 @@ TEST(ProgramErrors, BadHostInputIsRefusedWithAMessage) {
     if (!std::filesystem::exists(test_support::built_program())) GTEST_SKIP() << "the program is not built";
     ScratchProgram p("host_errors");
     std::ofstream(p.dir() / "bad_keys.txt") << "0\n10 Z\n12 WARP\n";
+    std::ofstream(p.dir() / "race_keys.txt") << "0\n10 Z\n16\n40 Z\n46\n";
     const struct {
         const char* words;
         const char* environment;
@@ -38,6 +39,10 @@ TEST(ProgramErrors, BadHostInputIsRefusedWithAMessage) {
         {"--headless --wav=/nonexistent-folder/a.wav", "", 2, "--wav: cannot write /nonexistent-folder/a.wav"},
         {"-l", "env -u DISPLAY -u WAYLAND_DISPLAY", 1, "--headless"},
         {"--headless --max-ticks=3 -l", "", 3, "tick limit reached"},
+        {"--headless --keys=/dev/zero -l", "", 2, "/dev/zero:1: line longer than 4096 bytes"},
+        {"--headless --keys=race_keys.txt --trace=/dev/full --max-ticks=2000 -l", "", 2,
+         "--trace: cannot write /dev/full: No space left on device"},
+        {"--headless --shot=5:/dev/full -l", "", 2, "--shot: cannot write /dev/full: No space left on device"},
     };
     for (const auto& c : cases) {
         const Outcome o = run_raw(p, c.words, c.environment);

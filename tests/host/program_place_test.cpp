@@ -73,6 +73,15 @@ TEST_F(ProgramPlaceTest, InstalledProgramLivesInTheDataFolderSeededOnce) {
     const ProgramPlace again = find_program_place(image.string(), xdg(), true);
     EXPECT_EQ(again.shown_path, first.shown_path);
     EXPECT_EQ(slurp(folder / "zolt.dat"), "records");
+
+    // A save cut short between deleting the book and renaming its recovery
+    // copy into place: the copy is the book, the game puts it in place when
+    // it loads, and no pristine book may go in first.
+    fs::rename(folder / "zolt.dat", folder / "zolt.$$$");
+    const ProgramPlace after_cut = find_program_place(image.string(), xdg(), true);
+    EXPECT_EQ(after_cut.records_dir, folder.string());
+    EXPECT_FALSE(fs::exists(folder / "zolt.dat"));
+    EXPECT_EQ(slurp(folder / "zolt.$$$"), "records");
 }
 
 TEST_F(ProgramPlaceTest, DataFolderFromHomeWhenXdgIsUnsetOrRelative) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "host/host_stop.h"
 #include "machine/machine.h"
 #include "scratch_dir.h"
 
@@ -75,6 +76,21 @@ TEST_F(TraceFileLines, AttachedFileGetsEveryLineFromTheDebugPort) {
     EXPECT_EQ(race, "race x");
     EXPECT_EQ(frame, "frame 0 tick=1" + page_field());
     EXPECT_EQ(end, "end result=0");
+}
+
+TEST_F(TraceFileLines, ALineThatCannotBeWrittenStopsTheRun) {
+    TraceFile trace;
+    ASSERT_TRUE(trace.attach(machine, "/dev/full"));
+    testing::internal::CaptureStderr();
+    int code = 0;
+    try {
+        for (const char c : std::string("race x\n")) machine.out(0xE9, uint8_t(c));
+    } catch (const HostStop& stop) {
+        code = stop.code;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(said, "zoltrax: --trace: cannot write /dev/full: No space left on device\n");
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "dos_helpers.h"
 #include "machine/dos.h"
@@ -273,6 +279,87 @@ TEST_F(DosFiles, WritesToTheConsoleHandleReachTheConsole) {
     EXPECT_TRUE(info.dx & 0x80);  // a device
     Regs finfo = dos(m, 0x4400, create("f.dat"));
     EXPECT_FALSE(finfo.dx & 0x80);
+}
+
+TEST_F(DosFiles, ANamedPipeOrDeviceOpensAsMissingWithoutWaiting) {
+    ASSERT_EQ(::mkfifo("zolt.dat", 0644), 0);
+    // Run on a thread so that an open that waits for a writer fails the test
+    // instead of hanging it; the stray open is then ended by writing once.
+    auto opened = std::async(std::launch::async, [&] { return open_name(m, "zolt.dat", 0x3D00); });
+    const bool waited = opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+    if (waited) {
+        const int fd = ::open("zolt.dat", O_WRONLY);
+        if (fd >= 0) ::close(fd);
+    }
+    const Regs r = opened.get();
+    ASSERT_FALSE(waited) << "open of a named pipe waited for a writer";
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ax, 2);
+    const Regs device = open_name(m, "/dev/null", 0x3D00);
+    EXPECT_TRUE(device.carry);
+    EXPECT_EQ(device.ax, 2);
+    // A regular file opened after them reads as usual: no flag is left behind.
+    spit("a.dat", "abc");
+    EXPECT_EQ(read(open("a.dat"), 3), "abc");
+}
+
+TEST_F(DosFiles, FailuresAreReportedWithTheFileAndTheReason) {
+    std::vector<std::string> reports;
+    m.dos().set_failure_sink([&](const std::string& s) { reports.push_back(s); });
+    fs::create_directory("sub");
+    EXPECT_TRUE(open_name(m, "sub", 0x3C00).carry);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "cannot write " + (dir_ / "sub").string() + ": Is a directory");
+
+    // A file-size limit makes the write short: reported, and no signal ends the process.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{3000, 3000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string said;
+        m.dos().set_failure_sink([&](const std::string& s) { said = s; });
+        const uint16_t h = create("big.dat");
+        const Regs w = write(h, std::string(4000, 'x'));
+        const bool ok =
+            !w.carry && w.ax == 3000 && said == "cannot write " + (dir_ / "big.dat").string() + ": File too large";
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // A failed open for reading is kept, not reported: finding nothing is usual.
+    EXPECT_TRUE(open_name(m, "none.dat", 0x3D00).carry);
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(m.dos().last_open_failure(),
+              "cannot open " + (dir_ / "none.dat").string() + ": No such file or directory");
+    spit("a.dat", "abc");
+    open("a.dat");
+    EXPECT_EQ(m.dos().last_open_failure(), "");
+    EXPECT_EQ(m.dos().last_opened(), (dir_ / "a.dat").string());
+}
+
+TEST_F(DosFiles, EveryFileChangingCallPassesTheHookFirst) {
+    std::vector<std::string> calls;
+    m.dos().set_change_hook([&](const char* call) { calls.emplace_back(call); });
+    spit("a.dat", "abc");
+    const uint16_t h = create("b.dat");
+    write(h, "xyz");
+    read(open("a.dat"), 3);
+    dos(m, 0x3E00, h);
+    put_string(m, kScratch, kNameOff, "b.dat");
+    put_string(m, kScratch, kName2Off, "c.dat");
+    Regs r;
+    r.ax = 0x5600;
+    r.ds = r.es = kScratch;
+    r.dx = kNameOff;
+    r.di = kName2Off;
+    m.int86(0x21, r);
+    put_string(m, kScratch, kNameOff, "a.dat");
+    dos(m, 0x4100, 0, 0, kNameOff);
+    open("c.dat", 1);  // opening for writing changes nothing yet
+    EXPECT_EQ(calls, (std::vector<std::string>{"create", "write", "rename", "delete"}));
 }
 
 }  // namespace

@@ -137,10 +137,12 @@ public:
         return std::filesystem::exists(built_program()) && std::filesystem::exists(built_book());
     }
 
-    // The start-up of the game up to the menu, logos left out. False when a step fails.
-    bool start_up(int16_t opponent_count) {
+    // The start-up of the game up to the menu, logos left out. False when a
+    // step fails. Without `fresh_book`, the record files already in the
+    // directory are used as they are.
+    bool start_up(int16_t opponent_count, bool fresh_book = true) {
         std::filesystem::copy_file(built_program(), dir_ / "zoltrax");
-        std::filesystem::copy_file(built_book(), dir_ / "zolt.dat");
+        if (fresh_book) std::filesystem::copy_file(built_book(), dir_ / "zolt.dat");
         game_options = GameOptions{};
         game_options.opponent_count = opponent_count;
         file_handle = -1;

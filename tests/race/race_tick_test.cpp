@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "graphics/vsync.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
@@ -57,6 +60,44 @@ TEST_F(RaceTick, LateFrameShowsTheMarkForTwentyEightFramesOnTime) {
     EXPECT_EQ(lag_mark_frames, 0);
     EXPECT_EQ(mark_code(), 0x20u);
     EXPECT_EQ(mark_attr(), 0xE1);
+}
+
+// Holds no keys; waits for real time as the window does.
+class SleepingHost : public pc98::MachineHost {
+public:
+    void retrace_start(pc98::Machine&, uint64_t) override {}
+    void wait_until(pc98::Machine&, std::chrono::steady_clock::time_point when) override {
+        std::this_thread::sleep_until(when);
+    }
+};
+
+// Frames paced across the wrap of the 16-bit tick counter keep their beat:
+// each waits its two ticks, on the virtual clock and on the real one.
+TEST(PacerWrap, FramesKeepTheirBeatAcrossTheWrapOfTheTickCounter) {
+    const struct {
+        const char* name;
+        void (*frame)(uint16_t);
+    } pacers[] = {{"pace_frame_quiet", pace_frame_quiet}, {"race_tick", race_tick}};
+    for (bool real_time : {false, true}) {
+        for (const auto& p : pacers) {
+            pc98::MachineConfig config;
+            config.real_time = real_time;
+            pc98::Machine machine(config);
+            SleepingHost host;
+            machine.set_host(&host);
+            vsync_installed = 0;
+            vsync_start();
+            vsync_wait();
+            vsync_timer = 65526;
+            pace_target = 65526;
+            const int64_t start = machine.tick();
+            for (int i = 0; i < 10; ++i) p.frame(2);
+            EXPECT_EQ(machine.tick() - start, 18) << p.name << (real_time ? " on the real clock" : "");
+            EXPECT_EQ(vsync_timer, 8u) << p.name;
+            EXPECT_EQ(pace_target, 10u) << p.name;
+            vsync_end();
+        }
+    }
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ TEST_F(RecordBook, ByteImageOffsets) {
     c.best_ranking[16][7] = -1;
     c.best_ranking[0][0] = 0x0506;
     CarRecord& car = car_table[2];
-    car.car_number = 0x0707;
-    car.accel_table[0] = 0x0808;
+    car.car_number = 0x0047;      // values a car may hold: two digits,
+    car.accel_table[0] = 0x0038;  // a speed below 64
     car.speed_cap = 0x0909;
     car.start_delay = 0x0A0A;
     car.lap_clock[16] = 0x0B0B;
@@ -102,8 +102,8 @@ TEST_F(RecordBook, ByteImageOffsets) {
         {base + 960, 9},
         {base + 962, 0x0506},
         {base + 962 + 270, 0xFFFF},
-        {19744 + 2 * 244 + 98, 0x0707},
-        {19744 + 2 * 244 + 122, 0x0808},
+        {19744 + 2 * 244 + 98, 0x0047},
+        {19744 + 2 * 244 + 122, 0x0038},
         {19744 + 2 * 244 + 174, 0x0909},
         {19744 + 2 * 244 + 184, 0x0A0A},
         {19744 + 2 * 244 + 198 + 32, 0x0B0B},
@@ -219,10 +219,10 @@ TEST_F(RecordBook, FailedSaveKeepsThePreviousBook) {
     EXPECT_FALSE(std::filesystem::exists("zolt.$$$"));
 
     // The new file cannot be made.
-    std::filesystem::create_directory("zolt.$$$");
+    std::filesystem::create_directory("zolt.tmp");
     EXPECT_EQ(record_book_save("zolt.dat"), ERR_CREATE_FAILED);
     EXPECT_EQ(read_file("zolt.dat"), before);
-    std::filesystem::remove("zolt.$$$");
+    std::filesystem::remove("zolt.tmp");
 
     // And once the disk is sound again the new book goes in place.
     EXPECT_EQ(record_book_save("zolt.dat"), 0);
@@ -231,6 +231,109 @@ TEST_F(RecordBook, FailedSaveKeepsThePreviousBook) {
     // A first save, with no book there before.
     EXPECT_EQ(record_book_save("fresh.dat"), 0);
     EXPECT_EQ(read_file("fresh.dat").size(), 21696u);
+}
+
+// Whatever state a save was cut short in, the next load finds a complete
+// book, the newest complete one, and leaves it under the book's own name.
+TEST_F(RecordBook, LoadFinishesAnInterruptedSave) {
+    define_courses();
+    const auto book_with_lap = [](uint16_t lap) {
+        course_table[0].record_lap = lap;
+        EXPECT_EQ(record_book_save("zolt.dat"), 0);
+        return read_file("zolt.dat");
+    };
+    const std::vector<uint8_t> old_book = book_with_lap(1111), new_book = book_with_lap(3333);
+    const std::vector<uint8_t> partial(100, 0x44);
+    const struct {
+        const char* state;
+        const std::vector<uint8_t>* dat;
+        const std::vector<uint8_t>* recovery;  // zolt.$$$
+        const std::vector<uint8_t>* temp;      // zolt.tmp
+        uint16_t lap;                          // 0: nothing to load
+    } cases[] = {
+        {"new book written, not yet renamed", &old_book, nullptr, &new_book, 1111},
+        {"writing the new book", &old_book, nullptr, &partial, 1111},
+        {"recovery copy made, old book still there", &old_book, &new_book, nullptr, 3333},
+        {"old book deleted, recovery copy not renamed", nullptr, &new_book, nullptr, 3333},
+        {"a partial file under the recovery name", &old_book, &partial, nullptr, 1111},
+        {"only a partial temporary file", nullptr, nullptr, &partial, 0},
+    };
+    for (const auto& c : cases) {
+        for (const char* f : {"zolt.dat", "zolt.$$$", "zolt.tmp"}) std::filesystem::remove(f);
+        if (c.dat) write_file("zolt.dat", *c.dat);
+        if (c.recovery) write_file("zolt.$$$", *c.recovery);
+        if (c.temp) write_file("zolt.tmp", *c.temp);
+        course_table[0].record_lap = 0;
+        EXPECT_EQ(record_book_load("zolt.dat"), c.lap ? 0 : ERR_FILE_MISSING) << c.state;
+        if (!c.lap) continue;
+        EXPECT_EQ(course_table[0].record_lap, c.lap) << c.state;
+        EXPECT_EQ(word_at(read_file("zolt.dat"), 778), c.lap) << c.state;
+        EXPECT_FALSE(std::filesystem::exists("zolt.$$$")) << c.state;
+        EXPECT_FALSE(std::filesystem::exists("zolt.tmp")) << c.state;
+    }
+}
+
+// After a save cut short between deleting the old book and renaming the new,
+// the recovery copy is the only book: a failed save must not destroy it.
+TEST_F(RecordBook, AFailedSaveAfterAnInterruptedOneKeepsTheRecoveryCopy) {
+    define_courses();
+    course_table[0].record_lap = 1111;
+    ASSERT_EQ(record_book_save("zolt.dat"), 0);
+    std::filesystem::rename("zolt.dat", "zolt.$$$");
+    ASSERT_EQ(record_book_load("zolt.dat"), 0);
+    course_table[0].record_lap = 2222;
+    {
+        const FileSizeLimit limit(4096);
+        EXPECT_EQ(record_book_save("zolt.dat"), ERR_WRITE_FAILED);
+    }
+    ASSERT_EQ(record_book_load("zolt.dat"), 0);
+    EXPECT_EQ(course_table[0].record_lap, 1111);
+}
+
+// A car that would be drawn from outside the pattern bank, numbered past two
+// digits, or driven at a speed the view cannot follow makes the book as
+// unusable as a short one: the load refuses it.
+TEST_F(RecordBook, ACarThatCannotRaceMakesTheBookDamaged) {
+    define_courses();
+    std::memset(car_table, 0, sizeof car_table);
+    for (int16_t k = 0; k < CAR_COUNT; ++k) {
+        car_table[k].pattern_base = int16_t(256 + 32 * (k % 3));
+        car_table[k].car_number = int16_t(k + 1);
+        car_table[k].top_speed = 60;
+        for (int16_t& a : car_table[k].accel_table) a = 3;
+    }
+    ASSERT_EQ(record_book_save("zolt.dat"), 0);
+    const std::vector<uint8_t> sound = read_file("zolt.dat");
+    const struct {
+        int car;
+        size_t field;  // offset in the car record
+        uint16_t value;
+        int16_t result;
+    } cases[] = {
+        {0, 96, 0x01FF, ERR_BAD_FORMAT},
+        {0, 96, 0x7FFF, ERR_BAD_FORMAT},
+        {7, 96, 481, ERR_BAD_FORMAT},
+        {7, 96, 0xFFFF, ERR_BAD_FORMAT},
+        {7, 96, 480, 0},
+        {7, 96, 0, 0},
+        {3, 98, 100, ERR_BAD_FORMAT},
+        {3, 98, 0xFFFF, ERR_BAD_FORMAT},
+        {3, 98, 99, 0},
+        {5, 176, 64, ERR_BAD_FORMAT},
+        {5, 176, 0xFFFF, ERR_BAD_FORMAT},
+        {5, 176, 63, 0},
+        {6, 122, 0xFFFF, ERR_BAD_FORMAT},
+        {6, 122 + 30, 64, ERR_BAD_FORMAT},
+        {6, 122 + 30, 63, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> f = sound;
+        const size_t at = COURSE_TABLE_BYTES + size_t(c.car) * sizeof(CarRecord) + c.field;
+        f[at] = uint8_t(c.value);
+        f[at + 1] = uint8_t(c.value >> 8);
+        write_file("zolt.dat", f);
+        EXPECT_EQ(record_book_load("zolt.dat"), c.result) << "car " << c.car << " field " << c.field << " " << c.value;
+    }
 }
 
 TEST_F(RecordBook, UnsoundCourseDefinitionsLoadWithoutTheirMap) {

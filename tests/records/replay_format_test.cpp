@@ -38,11 +38,14 @@ protected:
         }
     }
 
-    static std::vector<uint8_t> header(uint16_t course, const char* version = "083") {
+    // `opponents_word`: the first reserved word, the race's program-driven cars + 1 (0: unknown).
+    static std::vector<uint8_t> header(uint16_t course, const char* version = "083", uint16_t opponents_word = 0) {
         std::vector<uint8_t> h = {'Z', 'O', 'L', 'T', 'R', 'A', 'X', 'V', 'T', 'R', 0x1A};
         for (int i = 0; i < 3; ++i) h.push_back(uint8_t(version[i]));
         h.push_back(uint8_t(course));
         h.push_back(uint8_t(course >> 8));
+        h.push_back(uint8_t(opponents_word));
+        h.push_back(uint8_t(opponents_word >> 8));
         h.resize(32, 0);
         return h;
     }
@@ -67,8 +70,8 @@ protected:
 
 TEST_F(Replay, SavedFileIsTheHeaderAndOneByteAFrame) {
     record({0x11, 0x95, 0x40, 0x00});
-    ASSERT_EQ(replay_save(5), 0);
-    std::vector<uint8_t> expected = header(5);
+    ASSERT_EQ(replay_save(5, 3), 0);
+    std::vector<uint8_t> expected = header(5, "083", 4);
     expected.insert(expected.end(), {0x11, 0x95, 0x40, 0x00});
     EXPECT_EQ(read_file("zoltvtr.005"), expected);
     EXPECT_FALSE(std::filesystem::exists("zoltvtr.tmp"));
@@ -116,7 +119,7 @@ TEST_F(Replay, LoadChecksTheHeader) {
 TEST_F(Replay, FullBufferRecordsExactly32768FramesAndPlaybackEndsThere) {
     record(std::vector<uint8_t>(REPLAY_BUFFER_BYTES + 10, 0x10));
     EXPECT_EQ(replay_cursor, REPLAY_BUFFER_BYTES);
-    ASSERT_EQ(replay_save(0), 0);
+    ASSERT_EQ(replay_save(0, 3), 0);
     EXPECT_EQ(read_file("zoltvtr.000").size(), REPLAY_HEADER_BYTES + size_t(REPLAY_BUFFER_BYTES));
 
     ASSERT_EQ(replay_load(0), 0);
@@ -142,18 +145,18 @@ TEST_F(Replay, OverlongFileLoadsItsFirst32768Frames) {
 TEST_F(Replay, SavingReplacesTheOldFileWhole) {
     write_file("zoltvtr.007", std::vector<uint8_t>(500, 0x33));
     record({0x01});
-    ASSERT_EQ(replay_save(7), 0);
+    ASSERT_EQ(replay_save(7, 3), 0);
     EXPECT_EQ(read_file("zoltvtr.007").size(), 33u);
 }
 
 TEST_F(Replay, FailedSaveKeepsThePreviousFile) {
     record({0x01, 0x02});
-    ASSERT_EQ(replay_save(6), 0);
+    ASSERT_EQ(replay_save(6, 3), 0);
     const std::vector<uint8_t> before = read_file("zoltvtr.006");
 
     record(std::vector<uint8_t>(3000, 0x10));
     fail_writes();
-    EXPECT_EQ(replay_save(6), ERR_WRITE_FAILED);
+    EXPECT_EQ(replay_save(6, 3), ERR_WRITE_FAILED);
     EXPECT_EQ(read_file("zoltvtr.006"), before);
     EXPECT_EQ(file_handle, -1);
     EXPECT_FALSE(std::filesystem::exists("zoltvtr.tmp"));
@@ -162,8 +165,75 @@ TEST_F(Replay, FailedSaveKeepsThePreviousFile) {
 TEST_F(Replay, CreateFailureIsReported) {
     std::filesystem::create_directory("zoltvtr.tmp");  // the new file cannot be made
     record({0x01});
-    EXPECT_EQ(replay_save(1), ERR_CREATE_FAILED);
+    EXPECT_EQ(replay_save(1, 3), ERR_CREATE_FAILED);
     EXPECT_FALSE(std::filesystem::exists("zoltvtr.001"));
+}
+
+TEST_F(Replay, TheRacesProgramDrivenCarsAreKeptAndOldFilesSayNothing) {
+    record({0x01});
+    ASSERT_EQ(replay_save(2, 1), 0);
+    EXPECT_EQ(read_file("zoltvtr.002"), [] {
+        std::vector<uint8_t> f = header(2, "083", 2);
+        f.push_back(0x01);
+        return f;
+    }());
+    EXPECT_EQ(replay_opponents(2, 3), 1);
+    ASSERT_EQ(replay_save(2, 0), 0);
+    EXPECT_EQ(replay_opponents(2, 3), 0);
+    const struct {
+        uint16_t word;
+        int16_t opponents;
+    } cases[] = {{0, 3}, {1, 0}, {4, 3}, {5, 3}, {0xFFFF, 3}};
+    for (const auto& c : cases) {
+        write_file("zoltvtr.003", header(3, "083", c.word));
+        EXPECT_EQ(replay_opponents(3, 3), c.opponents) << c.word;
+        EXPECT_EQ(replay_opponents(3, 2), c.word >= 1 && c.word <= 4 ? c.opponents : 2) << c.word;
+    }
+    EXPECT_EQ(replay_opponents(9, 2), 2);  // no file
+    write_file("zoltvtr.010", header(11, "083", 2));
+    EXPECT_EQ(replay_opponents(10, 2), 2);  // not this course's file
+}
+
+// Whatever state a save was cut short in, the course keeps a complete
+// replay: the old one or the new one, never only the temporary file.
+TEST_F(Replay, AnInterruptedSaveIsFinished) {
+    std::vector<uint8_t> old_file = header(4), new_file = header(4, "083", 2);
+    old_file.push_back(0x11);
+    new_file.insert(new_file.end(), {0x22, 0x23});
+    const std::vector<uint8_t> partial(10, 0x5A);
+    const struct {
+        const char* state;
+        const std::vector<uint8_t>* old_replay;
+        const std::vector<uint8_t>* recovery;  // zoltvtr.$$$
+        const std::vector<uint8_t>* temp;      // zoltvtr.tmp
+        const std::vector<uint8_t>* after;
+    } cases[] = {
+        {"writing the new file", &old_file, nullptr, &partial, &old_file},
+        {"recovery copy made, old file still there", &old_file, &new_file, nullptr, &new_file},
+        {"old file deleted, recovery copy not renamed", nullptr, &new_file, nullptr, &new_file},
+        {"first save on the course, cut short while writing", nullptr, nullptr, &partial, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const char* f : {"zoltvtr.004", "zoltvtr.$$$", "zoltvtr.tmp"}) std::filesystem::remove(f);
+        if (c.old_replay) write_file("zoltvtr.004", *c.old_replay);
+        if (c.recovery) write_file("zoltvtr.$$$", *c.recovery);
+        if (c.temp) write_file("zoltvtr.tmp", *c.temp);
+        EXPECT_EQ(replay_files_present(), c.after ? 1u << 4 : 0u) << c.state;
+        if (c.after) {
+            EXPECT_EQ(read_file("zoltvtr.004"), *c.after) << c.state;
+        }
+        EXPECT_FALSE(std::filesystem::exists("zoltvtr.$$$")) << c.state;
+        EXPECT_FALSE(std::filesystem::exists("zoltvtr.tmp")) << c.state;
+    }
+    // The load and the save finish it too.
+    write_file("zoltvtr.$$$", new_file);
+    EXPECT_EQ(replay_load(4), 0);
+    EXPECT_EQ(replay_length, 2u);
+    write_file("zoltvtr.$$$", old_file);
+    record({0x33});
+    ASSERT_EQ(replay_save(5, 3), 0);
+    EXPECT_EQ(read_file("zoltvtr.004"), old_file);
+    EXPECT_EQ(read_file("zoltvtr.005").size(), 33u);
 }
 
 TEST_F(Replay, FilesPresentMask) {

@@ -114,4 +114,46 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     EXPECT_EQ(shown.exit_code, 0) << shown.err;
 }
 
+// A race recorded with one program-driven car, watched with the program's
+// default of three: the replay races the two cars that raced, and the view
+// point list offers only them and the fixed point (three steps down from
+// car 0 come round to it again).
+TEST(ProgramReplay, RacesTheCarsOfTheRecordedRace) {
+    if (!RaceMachine::data_built() || !fs::exists(test_support::built_record_book()))
+        GTEST_SKIP() << "the program with its pack is not built";
+    std::vector<std::string> live;
+    test_support::ScratchProgram p("replay_fewer_cars");
+    {
+        RaceMachine m("replay_fewer_cars_source");
+        ASSERT_TRUE(m.start_up(1));
+        ScriptedPlayer player;
+        m.host.keys = std::ref(player);
+        ASSERT_EQ(run_race(0, 1, 1, 0), 0);
+        live = frames_without_ticks(m.trace);
+        fs::copy_file(m.dir() / "zoltvtr.000", p.dir() / "zoltvtr.000", fs::copy_options::overwrite_existing);
+        fs::copy_file(m.dir() / "zolt.dat", p.dir() / "zolt.dat", fs::copy_options::overwrite_existing);
+    }
+    ASSERT_GT(live.size(), 1000u);
+    std::string keys;
+    auto tap = [&](int tick, const char* key) {
+        keys += std::to_string(tick) + " " + key + "\n" + std::to_string(tick + 6) + "\n";
+    };
+    tap(10, "DOWN");
+    tap(22, "Z");  // REPLAY
+    tap(50, "Z");  // course 0
+    tap(70, "DOWN");
+    tap(82, "DOWN");
+    tap(94, "DOWN");
+    tap(106, "Z");
+    const test_support::ProgramRun r =
+        p.run({"-l", "--max-ticks=" + std::to_string(2200 + 2 * int(live.size())), "--trace=trace.txt"}, keys);
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    const std::vector<std::string> trace = test_support::read_lines(p.dir() / "trace.txt");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front(), "race course=0 opponents=1 live=0 view=0");
+    const std::vector<std::string> replayed = frames_without_ticks(trace);
+    ASSERT_EQ(replayed.size(), live.size());
+    for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(replayed[i], live[i]) << "frame " << i;
+}
+
 }  // namespace

@@ -1,0 +1,199 @@
+// The record book through the program under hostile conditions: a second
+// running copy, a file-size limit, a folder that cannot be written, a book
+// that is missing or no regular file. Nothing earned is lost, nothing hangs,
+// and every failure says what and where.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "program_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ScratchProgram;
+
+// PRACTICE, course 0, the race; ESC and Q quit it, which saves the book.
+const std::string QUIT_RACE = "0\n10 Z\n16\n40 Z\n46\n1500 ESC\n1506\n1530 Q\n1536\n";
+const std::string NOT_FOUND = "必要なファイルが見つかりません.";
+const std::string UNKNOWN = "原因不明のエラーが発生しました.";
+
+bool program_built() {
+    return fs::exists(test_support::built_program()) && fs::exists(test_support::built_record_book());
+}
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+// Runs the program headless in its folder with `words`, behind `prefix` (a
+// command such as prlimit), ended by a time-out so that a hang fails.
+Outcome run(const ScratchProgram& p, const std::string& prefix, const std::string& words,
+            const std::string& environment = "") {
+    const std::string command = "cd '" + p.dir().string() + "' && " + environment + " timeout 60 " + prefix +
+                                " ./zoltrax --headless -l " + words + " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test_support::read_file(p.dir() / "out.txt"),
+            test_support::read_file(p.dir() / "err.txt")};
+}
+
+class RecordsSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!program_built()) GTEST_SKIP() << "the program with its pack is not built";
+    }
+};
+
+TEST_F(RecordsSafety, ASecondCopyOnTheSameBookSaysWhoHasItAndEnds) {
+    ScratchProgram p("second_copy");
+    ASSERT_EQ(::mkfifo((p.dir() / "keys.fifo").c_str(), 0600), 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        if (::chdir(p.dir().c_str()) != 0) ::_exit(100);
+        const int out = ::open("first_err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 2);
+        // Its key script is a named pipe nobody writes yet: it waits at the first retrace.
+        ::execl("./zoltrax", "zoltrax", "--headless", "-l", "--keys=keys.fifo", "--max-ticks=3000",
+                static_cast<char*>(nullptr));
+        ::_exit(101);
+    }
+    // The first copy holds the book once its pid stands in the lock file.
+    const fs::path lock = p.dir() / "zolt.lck";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (test_support::read_file(lock) != std::to_string(first) + "\n" && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
+    const Outcome second = run(p, "", "--keys=keys.txt --max-ticks=3000");
+    EXPECT_EQ(second.code, 4) << second.err;
+    EXPECT_EQ(second.err, "zoltrax: the record book " + p.dir().string() + "/zolt.dat is in use by process " +
+                              std::to_string(first) + " (" + lock.string() + "); one copy at a time\n");
+
+    // The first copy goes on and saves as usual once it has keys.
+    std::ofstream(p.dir() / "keys.fifo") << QUIT_RACE;
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_EQ(test_support::read_file(p.dir() / "first_err.txt"), "tick limit reached\n");
+
+    // With the first copy gone, the next one runs: the lock went with it.
+    const Outcome third = run(p, "", "--keys=keys.txt --max-ticks=3000");
+    EXPECT_EQ(third.code, 3) << third.err;
+}
+
+// Whether a read-only bind mount can be made in a mount namespace of our own
+// (root, where permissions alone cannot keep a folder from being written).
+bool read_only_mounts() {
+    return ::geteuid() == 0 &&
+           std::system("unshare -m sh -c 'mount --bind / /mnt && mount -o remount,ro,bind /mnt' 2>/dev/null") == 0;
+}
+
+// A save that fails keeps the book as it was, and says which file and why.
+TEST_F(RecordsSafety, AFailedSaveKeepsTheBookAndNamesTheFileAndTheReason) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        const char* prefix;
+        const char* reason;
+        bool read_only;
+    } cases[] = {
+        {"fsize", "prlimit --fsize=3000", "File too large", false},
+        {"read_only", "", root ? "Read-only file system" : "Permission denied", true},
+    };
+    for (const auto& c : cases) {
+        if (c.read_only && root && !read_only_mounts()) continue;
+        ScratchProgram p(std::string("failed_save_") + c.name);
+        const std::string book = test_support::read_file(p.dir() / "zolt.dat");
+        std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
+        // A book beside the program that cannot be written is the pristine
+        // one of an installed game: the records are in the data folder.
+        fs::path records = p.dir();
+        std::string environment, prefix = c.prefix;
+        if (c.read_only) {
+            records = p.dir() / "data" / "zoltrax";
+            fs::create_directories(records);
+            fs::copy_file(p.dir() / "zolt.dat", records / "zolt.dat");
+            environment = "XDG_DATA_HOME='" + (p.dir() / "data").string() + "'";
+            if (root) {
+                const std::string d = p.dir().string();
+                prefix = "unshare -m sh -c 'mount --bind " + d + " " + d + " && mount -o remount,ro,bind " + d + " " +
+                         d + " && exec \"$0\" \"$@\"'";
+            } else {
+                fs::permissions(p.dir() / "zolt.dat", fs::perms::owner_read);
+                fs::permissions(records, fs::perms::owner_read | fs::perms::owner_exec);
+            }
+        }
+        const Outcome o = run(p, prefix, "--keys=keys.txt --max-ticks=3000", environment);
+        fs::permissions(records, fs::perms::owner_all);
+        EXPECT_EQ(o.code, 1) << c.name << ": " << o.err;
+        EXPECT_NE(o.out.find(UNKNOWN), std::string::npos) << c.name;
+        EXPECT_EQ(o.err, "zoltrax: cannot write " + (records / "zolt.tmp").string() + ": " + c.reason + "\n") << c.name;
+        EXPECT_EQ(test_support::read_file(records / "zolt.dat"), book) << c.name;
+        for (const auto& e : fs::directory_iterator(records)) {
+            const std::string f = e.path().filename().string();
+            EXPECT_TRUE(f == "zolt.dat" || f == "zolt.lck" || f == "zoltrax" || f == "keys.txt" || f == "out.txt" ||
+                        f == "err.txt" || f == "data")
+                << c.name << ": left behind: " << f;
+        }
+    }
+}
+
+// A book or replay that is missing or no regular file: the game says what it
+// says for a missing file, the host names the path, and nothing waits.
+TEST_F(RecordsSafety, AMissingOrIrregularFileIsMissingAndNamed) {
+    const struct {
+        const char* name;
+        const char* fifo;  // made a named pipe (else nothing is there)
+        int code;
+        const char* says;
+    } cases[] = {
+        {"missing_book", nullptr, 254, "No such file or directory"},
+        {"fifo_book", "zolt.dat", 254, "not a regular file"},
+        {"fifo_replay", "zoltvtr.000", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const bool with_book = c.fifo && std::string(c.fifo) != "zolt.dat";
+        ScratchProgram p(c.name, with_book);
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((p.dir() / c.fifo).c_str(), 0644), 0);
+        }
+        // From the main menu's first entry, UP goes round to EXIT.
+        std::ofstream(p.dir() / "keys.txt") << "0\n20 UP\n26\n40 Z\n46\n";
+        const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=2000");
+        EXPECT_EQ(o.code, c.code) << c.name << ": " << o.err;
+        if (c.says) {
+            EXPECT_NE(o.out.find(NOT_FOUND), std::string::npos) << c.name;
+            EXPECT_EQ(o.err, "zoltrax: cannot open " + (p.dir() / "zolt.dat").string() + ": " + c.says + "\n")
+                << c.name;
+        } else {
+            EXPECT_EQ(o.err, "") << c.name;
+        }
+    }
+}
+
+// A car of the book that cannot race (its pictures past the pattern bank)
+// makes the book damaged: the message for a missing file, and the host names it.
+TEST_F(RecordsSafety, ABookWithACarThatCannotRaceIsRefused) {
+    ScratchProgram p("damaged_car");
+    std::string book = test_support::read_file(p.dir() / "zolt.dat");
+    const size_t pattern_base = 16 * 1234 + 96;  // car 0
+    book[pattern_base] = char(0xFF);
+    book[pattern_base + 1] = char(0x01);
+    std::ofstream(p.dir() / "zolt.dat", std::ios::binary) << book;
+    std::ofstream(p.dir() / "keys.txt") << "0\n10 Z\n16\n40 Z\n46\n";
+    const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=3000");
+    EXPECT_EQ(o.code, 254) << o.err;
+    EXPECT_NE(o.out.find(NOT_FOUND), std::string::npos);
+    EXPECT_EQ(o.err, "zoltrax: " + (p.dir() / "zolt.dat").string() + " was refused as damaged\n");
+}
+
+}  // namespace
