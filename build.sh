@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config clang libclang-rt-14-dev libsdl2-dev libpng-dev unifont
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libx11-dev
-          desktop-file-utils cppcheck clang-format imagemagick)
+          desktop-file-utils cppcheck clang-format imagemagick openbox x11-utils)
 
 install_missing() {
     local missing=() p

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The menus read three one-retrace frames and act on the last one.
+constexpr uint64_t kTapRetraces = 4;
+
 // Controller buttons share the host input numbers with SDL's key codes,
 // which never have the top bit set.
 constexpr HostInput kPadButton = 0x80000000u;
@@ -69,13 +72,13 @@ const KeyTarget* WindowInput::target(HostInput input) const {
 }
 
 void WindowInput::retrace(pc98::Machine& machine) {
-    // A key let go within a frame of going down stays down until the second
-    // retrace after its press, so the program runs a whole frame with it
-    // held: quick taps are never lost.
+    // A key let go soon after going down stays down until kTapRetraces
+    // retraces after its press: the menus sense a few frames in a row and
+    // take ESC from the last one, so a quick tap is never lost.
     ++retraces_;
     for (size_t i = 0; i < deferred_releases_.size();) {
         const uint8_t code = deferred_releases_[i];
-        if (retraces_ - pressed_at_[code] >= 2) {
+        if (retraces_ - pressed_at_[code] >= kTapRetraces) {
             machine.keyboard().set_key(code, false);
             deferred_releases_.erase(deferred_releases_.begin() + long(i));
         } else {
@@ -101,7 +104,7 @@ void WindowInput::press(pc98::Machine& machine, uint8_t code, bool shifted) {
 }
 
 void WindowInput::release(pc98::Machine& machine, uint8_t code) {
-    if (retraces_ - pressed_at_[code] >= 2) return machine.keyboard().set_key(code, false);
+    if (retraces_ - pressed_at_[code] >= kTapRetraces) return machine.keyboard().set_key(code, false);
     if (std::find(deferred_releases_.begin(), deferred_releases_.end(), code) == deferred_releases_.end())
         deferred_releases_.push_back(code);
 }

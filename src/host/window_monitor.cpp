@@ -83,23 +83,32 @@ private:
     }
 
     // Fullscreen fills the screen, the picture at the largest whole scale
-    // that fits, letterboxed. The window is first laid over the whole screen
-    // itself, as without a window manager no one carries out the fullscreen
-    // request; leaving, it gets back its size and place.
+    // that fits, letterboxed. A window with a frame is under a window
+    // manager, which carries out the fullscreen request and gives the window
+    // back its size and place on leaving. Without one no one does: the
+    // window is laid over the whole screen by hand, and on leaving gets back
+    // its size and place the same way. (Moving a framed window by hand right
+    // after leaving would misplace it by the frame, which the window manager
+    // has not yet put back.)
     void toggle_fullscreen() {
         if (!fullscreen_) {
+            int top = 0, left = 0, bottom = 0, right = 0;
+            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+            laid_by_hand_ = top == 0 && left == 0 && bottom == 0 && right == 0;
             SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
             SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
             SDL_Rect screen;
-            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) == 0) {
+            if (laid_by_hand_ && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) == 0) {
                 SDL_SetWindowPosition(window_, screen.x, screen.y);
                 SDL_SetWindowSize(window_, screen.w, screen.h);
             }
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else {
             SDL_SetWindowFullscreen(window_, 0);
-            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            if (laid_by_hand_) {
+                SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+                SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            }
         }
         fullscreen_ = !fullscreen_;
         dirty_ = true;
@@ -199,6 +208,7 @@ private:
     bool dirty_ = true;
     bool fullscreen_ = false;
     SDL_Rect windowed_{};
+    bool laid_by_hand_ = true;  // fullscreen without a window manager's help
     bool focused_ = false, had_focus_ = false, minimised_ = false, paused_ = false;
     WindowAudio audio_;
 };

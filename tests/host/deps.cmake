@@ -1,38 +1,63 @@
-# The window test runs the final program under Xvfb; closing the window is
-# asked for the way a window manager asks.
+# The window tests run the final program under Xvfb, each without and with a
+# window manager (one that carries out EWMH's fullscreen and focus requests
+# and frames its windows); closing the window is asked for the way a window
+# manager asks.
 find_package(X11 REQUIRED)
-add_executable(x11_close_window ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/x11_close_window.c)
-target_link_libraries(x11_close_window PRIVATE X11::X11)
+foreach(tool x11_close_window x11_drop_focus x11_other_window)
+  add_executable(${tool} ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/${tool}.c)
+  target_link_libraries(${tool} PRIVATE X11::X11)
+endforeach()
 target_compile_options(x11_close_window PRIVATE -Wno-conversion)
-add_executable(x11_drop_focus ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/x11_drop_focus.c)
-target_link_libraries(x11_drop_focus PRIVATE X11::X11)
-add_test(NAME host_window_under_xvfb
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_test.sh
-          ${CMAKE_BINARY_DIR}/zoltrax ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_close_window>)
+set(window_managers none openbox)
 # Under the sanitizers, the window's system libraries (D-Bus, the X client
 # libraries SDL opens and closes) keep blocks to the end: leak checking is
 # left to the headless tests, which run all of the program's own code.
 # The window reads the user's key map (and makes it on first start): the
 # tests keep theirs in the build folder.
 set(window_test_env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/window_test_config)
-set_tests_properties(host_window_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
-# The window's scale on two screens, fullscreen and back on the larger.
-foreach(screen "1024x768;1;2;" "1920x1080;2;3;fullscreen")
-  list(GET screen 0 size)
-  list(GET screen 1 fitting)
-  list(GET screen 2 too_large)
-  list(GET screen 3 fullscreen)
-  add_test(NAME host_window_screen_${size}
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh --screen=${size}
-            bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_screen_test.sh ${CMAKE_BINARY_DIR}/zoltrax
-            ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_drop_focus> ${size} ${fitting} ${too_large} ${fullscreen})
-  set_tests_properties(host_window_screen_${size} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
+set(under_xvfb bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh)
+set(window_program ${CMAKE_BINARY_DIR}/zoltrax ${CMAKE_BINARY_DIR}/zolt.dat)
+foreach(wm ${window_managers})
+  if(wm STREQUAL "none")
+    set(suffix "")
+    set(wm_option "")
+  else()
+    set(suffix "_${wm}")
+    set(wm_option "--wm=${wm}")
+  endif()
+  add_test(NAME host_window_under_xvfb${suffix}
+    COMMAND ${under_xvfb} ${wm_option} bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_test.sh ${window_program}
+            $<TARGET_FILE:x11_close_window>)
+  set_tests_properties(host_window_under_xvfb${suffix} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
+                       ENVIRONMENT "${window_test_env}")
+  # The window's scale on two screens, fullscreen and back on the larger;
+  # under a window manager also above a panel that leaves too little room
+  # for scale 2 with the window's frame.
+  set(screens "1024x768 1 2" "1920x1080 2 3 fullscreen")
+  if(wm_option)
+    list(APPEND screens "1300x850 1 2 panel=40")
+  endif()
+  foreach(screen ${screens})
+    separate_arguments(screen)
+    list(GET screen 0 size)
+    set(name ${size})
+    if(screen MATCHES "panel")
+      string(APPEND name _panel)
+    endif()
+    add_test(NAME host_window_screen_${name}${suffix}
+      COMMAND ${under_xvfb} --screen=${size} ${wm_option}
+              bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_screen_test.sh ${window_program}
+              $<TARGET_FILE:x11_other_window> ${screen})
+    set_tests_properties(host_window_screen_${name}${suffix} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
+                         ENVIRONMENT "${window_test_env}")
+  endforeach()
+  # Focus loss pauses the machine.
+  add_test(NAME host_window_focus_under_xvfb${suffix}
+    COMMAND ${under_xvfb} ${wm_option} bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_focus_test.sh ${window_program}
+            $<TARGET_FILE:x11_drop_focus> $<TARGET_FILE:x11_other_window>)
+  set_tests_properties(host_window_focus_under_xvfb${suffix} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
+                       ENVIRONMENT "${window_test_env}")
 endforeach()
-# Focus loss pauses the machine.
-add_test(NAME host_window_focus_under_xvfb
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_focus_test.sh
-          ${CMAKE_BINARY_DIR}/zoltrax ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_drop_focus>)
-set_tests_properties(host_window_focus_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 if(TARGET zoltrax)
   add_dependencies(test_host zoltrax)
 endif()

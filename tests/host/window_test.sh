@@ -23,15 +23,12 @@ xdotool key End
 wait_for 10 title_is "$win" "ZOLTRAX (muted)" || fail "End did not mute" err1.txt
 xdotool key End
 wait_for 10 title_is "$win" "ZOLTRAX" || fail "End again did not unmute" err1.txt
-# ESC until the program ends: a press made while it was still starting is
-# dropped with the keys typed before the menu.
-rc=99
-for _ in $(seq 10); do
-    xdotool key Escape
-    rc=0
-    wait_exit "$pid" 3 || rc=$?
-    [ "$rc" -ne 99 ] && break
-done
+
+# One quick tap of ESC (xdotool lets go at once) ends the program from the
+# main menu, which the screenshot has shown running.
+xdotool key Escape
+rc=0
+wait_exit "$pid" 20 || rc=$?
 [ "$rc" -eq 0 ] || { kill "$pid" 2>/dev/null; fail "ESC in the menu ended with $rc" err1.txt; }
 grep -q ZOLTRAX out1.txt || fail "no banner after ESC"
 
