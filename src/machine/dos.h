@@ -29,7 +29,8 @@ class Machine;
 // DOS paths lose their drive letter, backslashes become slashes; a plain
 // name is looked up in the current directory. A path component that does
 // not exist as written is matched against its directory without regard to
-// ASCII case, as DOS names have none.
+// ASCII case, as DOS names have none. A machine given a memory volume keeps
+// its files there instead (machine/memory_volume.h).
 class Dos {
 public:
     static constexpr uint16_t kDosSegment = 0x0080;

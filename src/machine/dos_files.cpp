@@ -12,6 +12,7 @@
 #include "dos.h"
 #include "keyboard.h"
 #include "machine.h"
+#include "memory_volume.h"
 
 namespace pc98 {
 
@@ -141,6 +142,9 @@ void fail(Regs& r, uint16_t code) {
     r.carry = true;
     r.ax = code;
 }
+void fail_unless(Regs& r, uint16_t code) {
+    if (code != 0) fail(r, code);
+}
 }  // namespace
 
 void Dos::file_create(Regs& r) { file_open_flags(r, O_RDWR | O_CREAT | O_TRUNC); }
@@ -155,6 +159,14 @@ void Dos::file_open(Regs& r) {
 void Dos::file_open_flags(Regs& r, int flags) {
     const int h = free_handle();
     if (h < 0) return fail(r, kTooManyOpenFiles);
+    if (MemoryVolume* volume = machine_.config().memory_volume) {
+        const int fd = volume->open(read_path(r.ds, r.dx), flags);
+        if (fd < 0) return fail(r, uint16_t(-fd));
+        handles_[h] = std::make_shared<OpenFile>();
+        handles_[h]->fd = fd;
+        r.ax = uint16_t(h);
+        return;
+    }
     const std::string path = host_path(read_path(r.ds, r.dx));
     if (path.empty()) return fail(r, kPathNotFound);
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
@@ -192,18 +204,14 @@ void Dos::file_read(Regs& r) {
             io_buffer_[got++] = wait_key(true);
         }
     }
-    Memory& m = machine_.memory();
-    const uint32_t base = linear(r.ds, r.dx);
-    for (size_t i = 0; i < got; ++i) m.write8((base + uint32_t(i)) & 0xFFFFF, io_buffer_[i]);
+    machine_.memory().write_block(linear(r.ds, r.dx), io_buffer_.data(), got);
     r.ax = uint16_t(got);
 }
 
 void Dos::file_write(Regs& r) {
     OpenFile* f = file(r.bx);
     if (!f) return fail(r, kInvalidHandle);
-    const Memory& m = machine_.memory();
-    const uint32_t base = linear(r.ds, r.dx);
-    for (size_t i = 0; i < r.cx; ++i) io_buffer_[i] = m.read8((base + uint32_t(i)) & 0xFFFFF);
+    machine_.memory().read_block(linear(r.ds, r.dx), io_buffer_.data(), r.cx);
     switch (f->device) {
     case Device::Console:
         for (size_t i = 0; i < r.cx; ++i) console_out(io_buffer_[i]);
@@ -355,6 +363,8 @@ void Dos::file_lock(Regs& r) {
 }
 
 void Dos::file_delete(Regs& r) {
+    if (MemoryVolume* volume = machine_.config().memory_volume)
+        return fail_unless(r, volume->unlink(read_path(r.ds, r.dx)));
     const std::string path = host_path(read_path(r.ds, r.dx));
     struct stat st {};
     if (path.empty()) return fail(r, kPathNotFound);
@@ -363,6 +373,8 @@ void Dos::file_delete(Regs& r) {
 }
 
 void Dos::file_rename(Regs& r) {
+    if (MemoryVolume* volume = machine_.config().memory_volume)
+        return fail_unless(r, volume->rename(read_path(r.ds, r.dx), read_path(r.es, r.di)));
     const std::string from = host_path(read_path(r.ds, r.dx));
     const std::string to = host_path(read_path(r.es, r.di));
     if (from.empty() || to.empty()) return fail(r, kPathNotFound);

@@ -1,5 +1,8 @@
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "far_ptr.h"
@@ -41,6 +44,39 @@ public:
         write8(seg, uint16_t(off + 1), uint8_t(v >> 8));
     }
 
+    // n bytes from `lin` on, the address wrapping at 1 MiB: runs of plain RAM
+    // are copied at once, bytes in a plane window go one by one to the VRAM.
+    void write_block(uint32_t lin, const uint8_t* src, size_t n) {
+        while (n > 0) {
+            lin &= kSize - 1;
+            const size_t run = plain_run(lin, n);
+            if (run == 0) {
+                write8(lin++, *src++);
+                --n;
+                continue;
+            }
+            std::memcpy(ram_.data() + lin, src, run);
+            lin += uint32_t(run);
+            src += run;
+            n -= run;
+        }
+    }
+    void read_block(uint32_t lin, uint8_t* dst, size_t n) const {
+        while (n > 0) {
+            lin &= kSize - 1;
+            const size_t run = plain_run(lin, n);
+            if (run == 0) {
+                *dst++ = read8(lin++);
+                --n;
+                continue;
+            }
+            std::memcpy(dst, ram_.data() + lin, run);
+            lin += uint32_t(run);
+            dst += run;
+            n -= run;
+        }
+    }
+
     // Plain RAM outside the plane windows, for bulk access by the machine's
     // own devices and by callers that know their block is ordinary memory.
     uint8_t* ram(uint32_t lin) { return ram_.data() + lin; }
@@ -59,6 +95,15 @@ public:
     }
 
 private:
+    // Bytes of plain RAM from `lin` (below 1 MiB) up to the next plane window
+    // or the end of the address space, at most n; 0 inside a window.
+    static size_t plain_run(uint32_t lin, size_t n) {
+        int plane;
+        if (window(lin, plane)) return 0;
+        const uint32_t end = lin < 0xA8000u ? 0xA8000u : lin < 0xE0000u ? 0xE0000u : kSize;
+        return std::min(n, size_t(end - lin));
+    }
+
     std::vector<uint8_t> ram_;
     GraphicsVram& vram_;
 };
