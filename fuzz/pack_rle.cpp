@@ -1,44 +1,51 @@
 // Arbitrary run-length data as the data of one pack member: the decoded
 // stream read whole, in pieces and after a rewind must agree, with the
 // position exact after every piece.
-#include <unistd.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <string>
+#include <initializer_list>
 #include <vector>
 
 #include "files/data_pack.h"
 #include "files/memory_blocks.h"
 #include "files/pack_member.h"
+#include "fuzz_support.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
 
 namespace {
 
 struct Setup {
-    pc98::Machine machine;
-    std::string path = "/tmp/zoltrax_fuzz_rle_" + std::to_string(getpid()) + ".pak";
+    const char* path = "zoltrax.pak";
     uint16_t out = 0;
     Setup() {
+        fuzz_machine();
         mem_heap_from_dos();
         out = mem_alloc(0xFFF0);
     }
-    ~Setup() { std::remove(path.c_str()); }
 };
 
-// Reads the rest of the member in pieces of `piece`, checking the position
-// against the bytes delivered after every piece.
-std::vector<uint8_t> read_rest(PackMember* m, const Setup& s, uint16_t piece) {
+// The game reads no member further than this (its largest, the car
+// patterns, has 49232 bytes): a stream that decodes to more is read this far.
+constexpr uint32_t MEMBER_LIMIT = 0xC400;
+
+// Reads the member on from where it stands, up to `limit` bytes, in pieces
+// of the sizes in `pieces` taken in turn, checking the position against the
+// bytes delivered after every piece.
+std::vector<uint8_t> read_rest(PackMember* m, const Setup& s, std::initializer_list<uint16_t> pieces, uint32_t limit) {
     const uint32_t start = m->position;
     std::vector<uint8_t> all;
     for (;;) {
-        const uint16_t n = member_read(m, piece, FarPtr{s.out, 0});
-        if (n > piece) __builtin_trap();
-        const uint8_t* p = far_ram(s.out, 0);
-        all.insert(all.end(), p, p + n);
-        if (m->position != start + all.size()) __builtin_trap();
-        if (n < piece) return all;
+        for (const uint16_t piece : pieces) {
+            const uint16_t want = uint16_t(std::min<uint32_t>(piece, limit - uint32_t(all.size())));
+            if (want == 0) return all;
+            const uint16_t n = member_read(m, want, FarPtr{s.out, 0});
+            if (n > want) __builtin_trap();
+            const uint8_t* p = far_ram(s.out, 0);
+            all.insert(all.end(), p, p + n);
+            if (m->position != start + all.size()) __builtin_trap();
+            if (n < want) return all;
+        }
     }
 }
 
@@ -58,26 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     h.size = 0;
     uint8_t header[32];
     pack_header_encode(h, header);
-    FILE* f = std::fopen(s.path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(header, 1, 32, f);
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
+    static std::vector<uint8_t> file;
+    file.assign(header, header + 32);
+    file.insert(file.end(), data + 1, data + size);
+    fuzz_put(s.path, file.data(), file.size());
 
     const uint16_t lowest = heap_lowest;
-    PackMember* m = pack_open_member("R.BIN", s.path.c_str());
+    PackMember* m = pack_open_member("R.BIN", s.path);
     if (m == nullptr) __builtin_trap();
-    const std::vector<uint8_t> whole = read_rest(m, s, 0xFFF0);
+    const std::vector<uint8_t> whole = read_rest(m, s, {0xFFF0}, MEMBER_LIMIT);
     // Every coded byte gives at most 256 decoded ones.
     if (whole.size() > (size - 1) * 256) __builtin_trap();
-    for (uint16_t piece : {uint16_t(1), uint16_t(7), uint16_t(512)}) {
-        member_rewind(m);
-        if (read_rest(m, s, piece) != whole) __builtin_trap();
-    }
+    member_rewind(m);
+    if (read_rest(m, s, {1, 7, 512, 1, 3, 0x1000}, MEMBER_LIMIT) != whole) __builtin_trap();
     member_rewind(m);
     const uint32_t half = uint32_t(whole.size() / 2);
     if (member_skip(m, half) != half) __builtin_trap();
-    const std::vector<uint8_t> rest = read_rest(m, s, 0x1000);
+    const std::vector<uint8_t> rest = read_rest(m, s, {0x1000}, MEMBER_LIMIT - half);
     if (rest.size() != whole.size() - half || !std::equal(rest.begin(), rest.end(), whole.begin() + half))
         __builtin_trap();
     member_close(m);

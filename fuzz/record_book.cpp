@@ -2,19 +2,16 @@
 // loaded book everything that later reads it (texts as C strings, times,
 // the record page, the course definitions the race relies on, the map mask)
 // and a save followed by a load giving the same tables.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "course/course_map.h"
 #include "files/buffered_file.h"
 #include "files/result_codes.h"
+#include "fuzz_support.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
 #include "records/record_screens.h"
-#include "scratch_dir.h"
 
 namespace {
 
@@ -50,16 +47,17 @@ void expect_tables_from(const uint8_t* data) {
 }
 
 void setup() {
-    static std::unique_ptr<pc98::Machine> machine;
-    if (machine) return;
-    machine = std::make_unique<pc98::Machine>();
+    static bool done = false;
+    if (done) return;
+    done = true;
+    fuzz_machine();
     fuzz_fresh_heap();
     // Every course has a map file here, so the mask is the definitions' own.
     char name[] = "zoltmap.000";
     for (int k = 0; k < COURSE_COUNT; ++k) {
         std::snprintf(name + 8, 4, "%03d", k);
         const uint8_t row[40] = {};
-        fuzz_write_file(name, row, sizeof row);
+        fuzz_put(name, row, sizeof row);
     }
 }
 
@@ -98,7 +96,9 @@ bool definition_sound(const CourseRecord& c) {
     return true;
 }
 
-void check_loaded_book() {
+// Every course's times and texts; the record page of `page_course` only (one
+// page per input: the pages of all courses share their code).
+void check_loaded_book(int16_t page_course) {
     uint16_t sound = 0;
     for (int k = 0; k < COURSE_COUNT; ++k) {
         const CourseRecord& c = course_table[k];
@@ -116,6 +116,7 @@ void check_loaded_book() {
         expect_time_text(c.best_total);
         expect_times(c.best_splits);
         if (definition_sound(c)) sound = uint16_t(sound | (1u << k));
+        if (k != page_course) continue;
         page_template_fill(int16_t(k));
         for (const auto& line : PAGE_TEMPLATE)
             if (line[PAGE_COLUMNS] != 0) __builtin_trap();
@@ -132,17 +133,16 @@ void check_loaded_book() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const InScratchDir in_scratch;
     setup();
-    std::remove("zolt.$$$");
-    fuzz_write_file("zolt.dat", data, size);
+    fuzz_volume().remove("zolt.$$$");
+    fuzz_put("zolt.dat", data, size);
 
     const int16_t r = record_book_load("zolt.dat");
     if (file_handle != -1) __builtin_trap();
     if (r != (size >= RECORD_BOOK_BYTES ? 0 : ERR_READ_SHORT)) __builtin_trap();
     if (r != 0) return 0;
     expect_tables_from(data);
-    check_loaded_book();
+    check_loaded_book(int16_t(data[size - 1] % COURSE_COUNT));
 
     static Tables before;
     std::memcpy(before.courses, course_table, sizeof course_table);

@@ -47,7 +47,8 @@ bool sjis_lead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
 struct Dos::OpenFile {
     Device device = Device::File;
     int fd = -1;
-    uint32_t position = 0;  // DOS keeps a 32-bit position, seeks never fail
+    std::unique_ptr<MemoryHandle> memory;  // a file of the memory volume instead of fd
+    uint32_t position = 0;                 // DOS keeps a 32-bit position, seeks never fail
     ~OpenFile() {
         if (fd >= 0) ::close(fd);
     }
@@ -160,10 +161,11 @@ void Dos::file_open_flags(Regs& r, int flags) {
     const int h = free_handle();
     if (h < 0) return fail(r, kTooManyOpenFiles);
     if (MemoryVolume* volume = machine_.config().memory_volume) {
-        const int fd = volume->open(read_path(r.ds, r.dx), flags);
-        if (fd < 0) return fail(r, uint16_t(-fd));
+        uint16_t error = 0;
+        auto memory = volume->open(read_path(r.ds, r.dx), flags, error);
+        if (!memory) return fail(r, error);
         handles_[h] = std::make_shared<OpenFile>();
-        handles_[h]->fd = fd;
+        handles_[h]->memory = std::move(memory);
         r.ax = uint16_t(h);
         return;
     }
@@ -192,7 +194,8 @@ void Dos::file_read(Regs& r) {
     if (!f) return fail(r, kInvalidHandle);
     size_t got = 0;
     if (f->device == Device::File) {
-        const ssize_t n = ::pread(f->fd, io_buffer_.data(), r.cx, off_t(f->position));
+        const ssize_t n = f->memory ? f->memory->pread(io_buffer_.data(), r.cx, f->position)
+                                    : ::pread(f->fd, io_buffer_.data(), r.cx, off_t(f->position));
         if (n < 0) return fail(r, kAccessDenied);
         got = size_t(n);
         f->position += uint32_t(got);
@@ -223,7 +226,8 @@ void Dos::file_write(Regs& r) {
     }
     if (r.cx == 0) {
         // A write of nothing sets the file's end at the position.
-        if (::ftruncate(f->fd, off_t(f->position)) != 0) return fail(r, kAccessDenied);
+        const int cut = f->memory ? f->memory->ftruncate(f->position) : ::ftruncate(f->fd, off_t(f->position));
+        if (cut != 0) return fail(r, kAccessDenied);
         r.ax = 0;
         return;
     }
@@ -232,7 +236,9 @@ void Dos::file_write(Regs& r) {
         count = f->position >= kVolumeFileLimit ? 0 : size_t(kVolumeFileLimit - f->position);
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pwrite(f->fd, io_buffer_.data() + done, count - done, off_t(f->position + done));
+        const ssize_t n = f->memory
+                              ? f->memory->pwrite(io_buffer_.data() + done, count - done, f->position + uint32_t(done))
+                              : ::pwrite(f->fd, io_buffer_.data() + done, count - done, off_t(f->position + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             if (done == 0 && errno != ENOSPC && errno != EFBIG) return fail(r, kAccessDenied);
@@ -254,7 +260,10 @@ void Dos::file_seek(Regs& r) {
     case 1: from = f->position; break;
     case 2: {
         struct stat st {};
-        if (f->device == Device::File && ::fstat(f->fd, &st) == 0) from = uint32_t(st.st_size);
+        if (f->memory)
+            from = f->memory->size();
+        else if (f->device == Device::File && ::fstat(f->fd, &st) == 0)
+            from = uint32_t(st.st_size);
         break;
     }
     default: return fail(r, kInvalidFunction);
@@ -295,7 +304,9 @@ void Dos::file_ioctl(Regs& r) {
         return;
     case 0x06: {
         bool ready = false;
-        if (f->device == Device::File) {
+        if (f->memory) {
+            ready = f->position < f->memory->size();
+        } else if (f->device == Device::File) {
             struct stat st {};
             ready = ::fstat(f->fd, &st) == 0 && f->position < uint64_t(st.st_size);
         } else if (f->device == Device::Console) {
@@ -329,6 +340,12 @@ void Dos::file_time(Regs& r) {
     if (r.al() > 1) return fail(r, kInvalidFunction);
     if (f->device != Device::File) {
         if (r.al() == 0) r.cx = r.dx = 0;
+        return;
+    }
+    if (f->memory) {
+        MemoryFile& m = f->memory->file();
+        if (r.al() == 0) r.cx = m.time, r.dx = m.date;
+        if (r.al() == 1) m.time = r.cx, m.date = r.dx;
         return;
     }
     if (r.al() == 0) {

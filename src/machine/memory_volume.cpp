@@ -1,18 +1,49 @@
 #include "memory_volume.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <stdexcept>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "dos.h"
 
 namespace pc98 {
 
-MemoryVolume::~MemoryVolume() {
-    for (const auto& [name, fd] : files_) ::close(fd);
+MemoryHandle::MemoryHandle(std::shared_ptr<MemoryFile> file, int access)
+    : file_(std::move(file)), readable_(access != O_WRONLY), writable_(access != O_RDONLY) {}
+
+ssize_t MemoryHandle::pread(uint8_t* dst, size_t n, uint32_t at) const {
+    if (!readable_) {
+        errno = EBADF;
+        return -1;
+    }
+    const std::vector<uint8_t>& b = file_->bytes;
+    if (at >= b.size()) return 0;
+    const size_t got = std::min(n, b.size() - at);
+    std::memcpy(dst, b.data() + at, got);
+    return ssize_t(got);
+}
+
+ssize_t MemoryHandle::pwrite(const uint8_t* src, size_t n, uint32_t at) {
+    if (!writable_ || at >= kSizeLimit) {
+        errno = writable_ ? ENOSPC : EBADF;
+        return -1;
+    }
+    const size_t put = std::min(n, size_t(kSizeLimit - at));
+    std::vector<uint8_t>& b = file_->bytes;
+    if (b.size() < at + put) b.resize(at + put);  // a gap reads as zeros
+    std::memcpy(b.data() + at, src, put);
+    return ssize_t(put);
+}
+
+int MemoryHandle::ftruncate(uint32_t size) {
+    if (!writable_ || size > kSizeLimit) {
+        errno = writable_ ? EFBIG : EBADF;
+        return -1;
+    }
+    file_->bytes.resize(size);
+    return 0;
 }
 
 std::string MemoryVolume::key(const std::string& name) {
@@ -31,54 +62,38 @@ std::string MemoryVolume::key(const std::string& name) {
     return k;
 }
 
-int MemoryVolume::file(const std::string& name, bool create) {
-    const std::string k = key(name);
-    const auto it = files_.find(k);
-    if (it != files_.end()) return it->second;
-    if (!create || k.empty()) return -1;
-    const int fd = ::memfd_create("zoltrax_volume", MFD_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("memory volume: memfd_create failed");
-    files_.emplace(k, fd);
-    return fd;
-}
-
 void MemoryVolume::put(const std::string& name, const uint8_t* data, size_t size) {
-    const int fd = file(name, true);
-    if (fd < 0 || ::ftruncate(fd, off_t(size)) != 0 || (size && ::pwrite(fd, data, size, 0) != ssize_t(size)))
-        throw std::runtime_error("memory volume: cannot fill " + name);
+    std::shared_ptr<MemoryFile>& f = files_[key(name)];
+    if (!f) f = std::make_shared<MemoryFile>();
+    f->bytes.assign(data, data + size);
 }
-
-void MemoryVolume::remove(const std::string& name) { unlink(name); }
-
-bool MemoryVolume::contains(const std::string& name) const { return files_.count(key(name)) != 0; }
 
 std::vector<uint8_t> MemoryVolume::contents(const std::string& name) const {
     const auto it = files_.find(key(name));
-    if (it == files_.end()) return {};
-    const off_t size = ::lseek(it->second, 0, SEEK_END);
-    std::vector<uint8_t> out(size > 0 ? size_t(size) : 0);
-    if (!out.empty() && ::pread(it->second, out.data(), out.size(), 0) != ssize_t(out.size())) out.clear();
-    return out;
+    return it == files_.end() ? std::vector<uint8_t>{} : it->second->bytes;
 }
 
-int MemoryVolume::open(const std::string& name, int flags) {
-    const int fd = file(name, (flags & O_CREAT) != 0);
-    if (fd < 0) return key(name).empty() ? -Dos::kPathNotFound : -Dos::kFileNotFound;
-    if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) return -Dos::kAccessDenied;
-    // A new open file of its own (position, access mode) on the same memory.
-    char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    const int handle = ::open(self, (flags & O_ACCMODE) | O_CLOEXEC);
-    return handle < 0 ? -Dos::kTooManyOpenFiles : handle;
+std::unique_ptr<MemoryHandle> MemoryVolume::open(const std::string& name, int flags, uint16_t& error) {
+    const std::string k = key(name);
+    if (k.empty()) {
+        error = Dos::kPathNotFound;
+        return nullptr;
+    }
+    auto it = files_.find(k);
+    if (it == files_.end()) {
+        if (!(flags & O_CREAT)) {
+            error = Dos::kFileNotFound;
+            return nullptr;
+        }
+        it = files_.emplace(k, std::make_shared<MemoryFile>()).first;
+    }
+    if (flags & O_TRUNC) it->second->bytes.clear();
+    return std::make_unique<MemoryHandle>(it->second, flags & O_ACCMODE);
 }
 
 uint16_t MemoryVolume::unlink(const std::string& name) {
-    const auto it = files_.find(key(name));
-    if (it == files_.end()) return Dos::kFileNotFound;
-    // Handles still open keep the memory, as on the host's disk.
-    ::close(it->second);
-    files_.erase(it);
-    return 0;
+    // Handles still open keep the file, as on the host's disk.
+    return files_.erase(key(name)) ? 0 : Dos::kFileNotFound;
 }
 
 uint16_t MemoryVolume::rename(const std::string& from, const std::string& to) {
@@ -88,9 +103,9 @@ uint16_t MemoryVolume::rename(const std::string& from, const std::string& to) {
     if (k.empty()) return Dos::kPathNotFound;
     // As on DOS, an existing target is not replaced.
     if (files_.count(k)) return Dos::kAccessDenied;
-    const int fd = it->second;
+    std::shared_ptr<MemoryFile> file = std::move(it->second);
     files_.erase(it);
-    files_.emplace(k, fd);
+    files_.emplace(k, std::move(file));
     return 0;
 }
 

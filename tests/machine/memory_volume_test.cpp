@@ -116,6 +116,32 @@ TEST_F(VolumeDos, HandlesReadWriteSeekAndSize) {
     EXPECT_EQ(write(c.ax, "new").ax, 3);
     dos(m, 0x3E00, c.ax);
     EXPECT_EQ(held("a.bin"), "new");
+    // A write of nothing cuts the file at the position; the time stamp is kept.
+    const uint16_t rw = open_name(m, "a.bin", 0x3D02).ax;
+    EXPECT_FALSE(dos(m, 0x4200, rw, 0, 1).carry);
+    EXPECT_EQ(write(rw, "").ax, 0);
+    const Regs stamp = dos(m, 0x5701, rw, 0x6000, 0x5A21);
+    EXPECT_FALSE(stamp.carry);
+    const Regs got = dos(m, 0x5700, rw);
+    EXPECT_EQ(got.cx, 0x6000);
+    EXPECT_EQ(got.dx, 0x5A21);
+    const Regs ready = dos(m, 0x4406, rw);
+    EXPECT_EQ(ready.al(), 0x00);  // at the end
+    dos(m, 0x3E00, rw);
+    EXPECT_EQ(held("a.bin"), "n");
+}
+
+TEST_F(VolumeDos, WritesPastTheLimitActAsAFullDisk) {
+    put("big", "");
+    const uint16_t h = open_name(m, "big", 0x3D01).ax;
+    const uint32_t at = pc98::MemoryHandle::kSizeLimit - 3;
+    EXPECT_FALSE(dos(m, 0x4200, h, uint16_t(at >> 16), uint16_t(at)).carry);
+    const Regs w = write(h, "abcdef");
+    EXPECT_FALSE(w.carry);
+    EXPECT_EQ(w.ax, 3);
+    EXPECT_EQ(write(h, "g").ax, 0);
+    dos(m, 0x3E00, h);
+    EXPECT_EQ(volume.contents("big").size(), pc98::MemoryHandle::kSizeLimit);
 }
 
 TEST_F(VolumeDos, RenameAndDeleteAsOnDos) {
