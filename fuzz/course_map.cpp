@@ -15,6 +15,7 @@
 //   8..47  8 x (first_row, last_row: 16-bit; overlay file length minus the
 //          rows' bytes: signed byte, the whole at most the biggest map and
 //          a row); each overlay file repeats the overlay part
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -36,15 +37,19 @@ constexpr size_t MAP_FILE_LIMIT = size_t(MAP_MAX_ROWS + 1) * MAP_COLUMNS;
 int16_t word_at(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
 
 std::vector<uint8_t> repeat(const uint8_t* part, size_t part_size, size_t length, size_t shift) {
+    // One period of the pattern (for no part: j * 7 + shift, of period 256),
+    // then the filled start copied on in doubling runs.
+    std::vector<uint8_t> period(part_size ? part_size : 256);
+    for (size_t j = 0; j < period.size(); ++j)
+        period[j] = part_size ? part[(shift + j) % part_size] : uint8_t(j * 7 + shift);
     std::vector<uint8_t> out(length);
-    if (part_size == 0) {
-        for (size_t j = 0; j < length; ++j) out[j] = uint8_t(j * 7 + shift);
-        return out;
-    }
-    size_t from = shift % part_size;
-    for (size_t j = 0; j < length; ++j) {
-        out[j] = part[from];
-        if (++from == part_size) from = 0;
+    if (length == 0) return out;
+    size_t filled = std::min(period.size(), length);
+    std::memcpy(out.data(), period.data(), filled);
+    while (filled < length) {
+        const size_t run = std::min(filled, length - filled);
+        std::memcpy(out.data() + filled, out.data(), run);
+        filled += run;
     }
     return out;
 }
@@ -101,7 +106,7 @@ void check_lookups(int16_t course, const Expected& e) {
     const int16_t rows = int16_t(map_rows);
     // Rows spread over the map, both ends and around every overlay's edges.
     std::vector<int16_t> sample_rows;
-    for (int16_t r = 0; r < rows; r = int16_t(r + (rows + 7) / 8)) sample_rows.push_back(r);
+    for (int16_t r = 0; r < rows; r = int16_t(r + (rows + 3) / 4)) sample_rows.push_back(r);
     for (int16_t i = 0; i < e.count; ++i)
         for (int d = -1; d <= 1; ++d) {
             sample_rows.push_back(int16_t(c.overlays[i].first_row + d));

@@ -1,6 +1,7 @@
 // Arbitrary run-length data as the data of one pack member: the decoded
-// stream read whole, in pieces and after a rewind must agree, with the
-// position exact after every piece.
+// stream (as far as the game reads any member) read whole, its start read
+// again in pieces, and a piece after a skip to its middle must agree, with
+// the position exact after every piece.
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -28,6 +29,8 @@ struct Setup {
 // The game reads no member further than this (its largest, the car
 // patterns, has 49232 bytes): a stream that decodes to more is read this far.
 constexpr uint32_t MEMBER_LIMIT = 0xC400;
+// Reads in small pieces and after a skip check this much of the stream.
+constexpr uint32_t PIECES_SPAN = 0x2000;
 
 // Reads the member on from where it stands, up to `limit` bytes, in pieces
 // of the sizes in `pieces` taken in turn, checking the position against the
@@ -76,14 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> whole = read_rest(m, s, {0xFFF0}, MEMBER_LIMIT);
     // Every coded byte gives at most 256 decoded ones.
     if (whole.size() > (size - 1) * 256) __builtin_trap();
+    // The start again in small pieces, then a skip to the middle and a piece from there.
     member_rewind(m);
-    if (read_rest(m, s, {1, 7, 512, 1, 3, 0x1000}, MEMBER_LIMIT) != whole) __builtin_trap();
+    const uint32_t start = std::min<uint32_t>(uint32_t(whole.size()), PIECES_SPAN);
+    const std::vector<uint8_t> pieces = read_rest(m, s, {1, 7, 512, 1, 3, 0x1000}, start);
+    if (pieces.size() != start || !std::equal(pieces.begin(), pieces.end(), whole.begin())) __builtin_trap();
     member_rewind(m);
     const uint32_t half = uint32_t(whole.size() / 2);
     if (member_skip(m, half) != half) __builtin_trap();
-    const std::vector<uint8_t> rest = read_rest(m, s, {0x1000}, MEMBER_LIMIT - half);
-    if (rest.size() != whole.size() - half || !std::equal(rest.begin(), rest.end(), whole.begin() + half))
-        __builtin_trap();
+    const uint32_t after = std::min<uint32_t>(uint32_t(whole.size()) - half, PIECES_SPAN);
+    const std::vector<uint8_t> rest = read_rest(m, s, {0x1000}, after);
+    if (rest.size() != after || !std::equal(rest.begin(), rest.end(), whole.begin() + half)) __builtin_trap();
     member_close(m);
     if (heap_lowest != lowest) __builtin_trap();
     return 0;

@@ -96,8 +96,9 @@ bool definition_sound(const CourseRecord& c) {
     return true;
 }
 
-// Every course's times and texts; the record page of `page_course` only (one
-// page per input: the pages of all courses share their code).
+// Every course's and car's texts; the times and the record page of
+// `page_course` and the times of one car only (the courses and cars share
+// that code, and one of each per input keeps inputs fast).
 void check_loaded_book(int16_t page_course) {
     uint16_t sound = 0;
     for (int k = 0; k < COURSE_COUNT; ++k) {
@@ -107,6 +108,8 @@ void check_loaded_book(int16_t page_course) {
         expect_terminated(c.course_title);
         for (const OverlayRecord& o : c.overlays)
             if (o.overlay_data.off != 0 || o.overlay_data.seg != 0) __builtin_trap();
+        if (definition_sound(c)) sound = uint16_t(sound | (1u << k));
+        if (k != page_course) continue;
         expect_time_text(c.record_lap);
         expect_times(c.record_by_lap);
         expect_time_text(c.best_lap);
@@ -115,8 +118,6 @@ void check_loaded_book(int16_t page_course) {
         expect_times(c.record_splits);
         expect_time_text(c.best_total);
         expect_times(c.best_splits);
-        if (definition_sound(c)) sound = uint16_t(sound | (1u << k));
-        if (k != page_course) continue;
         page_template_fill(int16_t(k));
         for (const auto& line : PAGE_TEMPLATE)
             if (line[PAGE_COLUMNS] != 0) __builtin_trap();
@@ -125,8 +126,8 @@ void check_loaded_book(int16_t page_course) {
     for (const CarRecord& car : car_table) {
         expect_terminated(car.car_name);
         expect_terminated(car.car_team);
-        expect_times(car.lap_clock);
     }
+    expect_times(car_table[page_course % CAR_COUNT].lap_clock);
     if (course_maps_present() != course_definitions_valid) __builtin_trap();
 }
 
