@@ -1,7 +1,7 @@
 #pragma once
 // The machine every input of a target runs on, made at the first input,
 // with its DOS files in a memory volume: inputs are served as files without
-// touching the host's disk. The program is shown as A:\ZOLTRAX.EXE, so the
+// touching the host's disk. The program is shown as A:\ZOLTRAX, so the
 // files it keeps beside itself have their plain names. Heap helpers.
 #include <cstdint>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "machine/machine.h"
 #include "machine/memory_volume.h"
 
-constexpr const char* FUZZ_PROGRAM_PATH = "A:\\ZOLTRAX.EXE";
+constexpr const char* FUZZ_PROGRAM_PATH = "A:\\ZOLTRAX";
 
 inline pc98::MemoryVolume& fuzz_volume() {
     static pc98::MemoryVolume volume;
