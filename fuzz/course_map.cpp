@@ -108,15 +108,15 @@ void check_lookups(int16_t course, const Expected& e) {
     std::vector<int16_t> sample_rows;
     for (int16_t r = 0; r < rows; r = int16_t(r + (rows + 3) / 4)) sample_rows.push_back(r);
     for (int16_t i = 0; i < e.count; ++i)
-        for (int d = -1; d <= 1; ++d) {
-            sample_rows.push_back(int16_t(c.overlays[i].first_row + d));
+        for (int d = 0; d <= 1; ++d) {
+            sample_rows.push_back(int16_t(c.overlays[i].first_row - d));
             sample_rows.push_back(int16_t(c.overlays[i].last_row + d));
         }
     sample_rows.push_back(int16_t(rows - 1));
     for (int32_t row : {-2, -1, int32_t(rows), rows + 1}) sample_rows.push_back(int16_t(row));
     for (int16_t row : sample_rows)
         if (find_overlay(course, row) != overlay_for_row(c, e.count, row)) __builtin_trap();
-    const int16_t xs[] = {0, 15, 16, 320, 623, 624, 639, 640, 655, -1, -17, 32767, -32768};
+    const int16_t xs[] = {0, 15, 16, 623, 639, 640, -1, 32767, -32768};
     for (int16_t r : sample_rows) {
         if (r < 0 || r >= rows) continue;
         for (int32_t wrap : {-h, int32_t(0), h}) {

@@ -71,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CarRecord& other = car_table[0];
         std::memset(&car, 0, sizeof car);
         std::memset(&other, 0, sizeof other);
-        // Along the chain: at each point in turn, heading taken from the file.
-        for (uint16_t i = 0; i < 2 * n + 2 && i < 600; ++i) {
+        // Along the chain once round and on past the seam: at each point in turn,
+        // heading taken from the file.
+        for (uint16_t i = 0; i < n + 2; ++i) {
             const TrackPoint& p = track_points[i % n];
             car.x[0] = p.x;
             car.y[0] = p.y;
