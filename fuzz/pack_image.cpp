@@ -47,7 +47,8 @@ void exercise(Setup& s, const char* name) {
     if (pack_state.open_member == nullptr || int16_t(h) != pack_state.member_handle) __builtin_trap();
     const uint32_t size = pack_state.open_member->size;
     uint32_t got = 0;
-    for (uint16_t piece : {uint16_t(1), uint16_t(7), uint16_t(512), uint16_t(0x7000)}) {
+    // Reads that start, cross and end runs; the long streams are pack_rle's.
+    for (uint16_t piece : {uint16_t(1), uint16_t(7), uint16_t(512), uint16_t(0x1000)}) {
         const Regs r = call(0x3F00, h, piece, 0, s.scratch);
         if (r.carry || r.ax > piece) __builtin_trap();
         got += r.ax;
