@@ -57,7 +57,9 @@ std::vector<uint8_t> read_rest(PackMember* m, const Setup& s, std::initializer_l
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup s;
     if (size < 1) return 0;
-    // The first byte picks the flags; the rest is the coded data.
+    // The first byte picks the flags (bit 0) and how far the stream is read
+    // (bits 5..7, n: the largest member's length halved 7 - n times, as the
+    // game reads members of many lengths); the rest is the coded data.
     const uint8_t flags = data[0] & PACK_SCRAMBLED;
     PackEntryHeader h{};
     h.method = PACK_RLE;
@@ -76,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t lowest = heap_lowest;
     PackMember* m = pack_open_member("R.BIN", s.path);
     if (m == nullptr) __builtin_trap();
-    const std::vector<uint8_t> whole = read_rest(m, s, {0xFFF0}, MEMBER_LIMIT);
+    const uint32_t limit = MEMBER_LIMIT >> (7 - (data[0] >> 5));
+    const std::vector<uint8_t> whole = read_rest(m, s, {0xFFF0}, limit);
     // Every coded byte gives at most 256 decoded ones.
     if (whole.size() > (size - 1) * 256) __builtin_trap();
     // The start again in small pieces, then a skip to the middle and a piece from there.
