@@ -66,7 +66,10 @@ static_analysis() {
         --inline-suppr --quiet --error-exitcode=1 -j"$(jobs)"
 }
 
-# The fuzz targets, built with clang and AddressSanitizer, each run briefly.
+# The fuzz targets, built with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, each run for FUZZ_SECONDS from its seeds; up
+# to FUZZ_JOBS (default: one per core) run at a time, each on one core.
+# Every target's log is kept in build-fuzz/logs; any report fails.
 fuzz_smoke() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZOLTRAX_FUZZ=ON -DZOLTRAX_WINDOW=OFF \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -75,15 +78,33 @@ fuzz_smoke() {
     [ -n "$targets" ] || return 0
     # shellcheck disable=SC2086
     cmake --build build-fuzz -j"$(jobs)" --target $targets
+    local fuzz_jobs=${FUZZ_JOBS:-$(jobs)}
+    rm -rf build-fuzz/logs
+    mkdir -p build-fuzz/logs
     local t
     for t in $targets; do
-        local corpus="build-fuzz/corpus/${t#fuzz_}"
-        mkdir -p "$corpus"
-        [ -d "fuzz/corpus/${t#fuzz_}" ] && cp -n fuzz/corpus/"${t#fuzz_}"/* "$corpus"/ 2>/dev/null || true
-        "build-fuzz/fuzz/$t" -max_total_time=$FUZZ_SECONDS -print_final_stats=1 "$corpus" >"build-fuzz/$t.log" 2>&1 ||
-            { tail -50 "build-fuzz/$t.log"; echo "$t failed"; return 1; }
-        echo "$t: $(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/$t.log") runs in $FUZZ_SECONDS s, clean"
+        mkdir -p "build-fuzz/corpus/${t#fuzz_}"
+        [ -d "fuzz/corpus/${t#fuzz_}" ] && cp -n fuzz/corpus/"${t#fuzz_}"/* "build-fuzz/corpus/${t#fuzz_}"/ 2>/dev/null || true
     done
+    # Each run leaves its exit status beside its log; a crash input lands in logs/.
+    # shellcheck disable=SC2016
+    printf '%s\n' "$targets" | xargs -P "$fuzz_jobs" -I{} sh -c '
+        t=$1
+        "build-fuzz/fuzz/$t" -max_total_time="$2" -print_final_stats=1 -artifact_prefix="build-fuzz/logs/$t-" \
+            "build-fuzz/corpus/${t#fuzz_}" >"build-fuzz/logs/$t.log" 2>&1
+        echo $? >"build-fuzz/logs/$t.status"' sh {} "$FUZZ_SECONDS"
+    local failed=0 status
+    for t in $targets; do
+        status=$(cat "build-fuzz/logs/$t.status" 2>/dev/null || echo missing)
+        if [ "$status" != 0 ]; then
+            tail -50 "build-fuzz/logs/$t.log"
+            echo "$t failed (exit $status), log in build-fuzz/logs/$t.log"
+            failed=1
+            continue
+        fi
+        echo "$t: $(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/logs/$t.log") runs in $FUZZ_SECONDS s, clean"
+    done
+    return $failed
 }
 
 case "${1:-}" in

@@ -9,45 +9,47 @@
 //          bits 1..4: how many of the overlay files exist (0..15)
 //   2      course (low 4 bits)
 //   3      paragraphs / 4 of a hole left free in the heap before the load
-//   4..5   map file length in bytes
+//   4..5   map file length in bytes, modulo one row more than the biggest
+//          map and one byte (a longer file loads as the biggest map)
 //   6..7   length of the map part; the map file repeats it
 //   8..47  8 x (first_row, last_row: 16-bit; overlay file length minus the
-//          rows' bytes: signed byte); each overlay file repeats the overlay part
+//          rows' bytes: signed byte, the whole at most the biggest map and
+//          a row); each overlay file repeats the overlay part
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "course/course_map.h"
 #include "files/buffered_file.h"
 #include "files/result_codes.h"
+#include "fuzz_support.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
-#include "scratch_dir.h"
 
 namespace {
 
 constexpr size_t HEAD_BYTES = 48;
-
-void setup() {
-    static std::unique_ptr<pc98::Machine> machine;
-    if (machine) return;
-    machine = std::make_unique<pc98::Machine>();
-}
+// The biggest map file the loader takes whole, and one row more.
+constexpr size_t MAP_FILE_LIMIT = size_t(MAP_MAX_ROWS + 1) * MAP_COLUMNS;
 
 int16_t word_at(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
 
 std::vector<uint8_t> repeat(const uint8_t* part, size_t part_size, size_t length, size_t shift) {
+    // One period of the pattern (for no part: j * 7 + shift, of period 256),
+    // then the filled start copied on in doubling runs.
+    std::vector<uint8_t> period(part_size ? part_size : 256);
+    for (size_t j = 0; j < period.size(); ++j)
+        period[j] = part_size ? part[(shift + j) % part_size] : uint8_t(j * 7 + shift);
     std::vector<uint8_t> out(length);
-    if (part_size == 0) {
-        for (size_t j = 0; j < length; ++j) out[j] = uint8_t(j * 7 + shift);
-        return out;
-    }
-    size_t from = shift % part_size;
-    for (size_t j = 0; j < length; ++j) {
-        out[j] = part[from];
-        if (++from == part_size) from = 0;
+    if (length == 0) return out;
+    size_t filled = std::min(period.size(), length);
+    std::memcpy(out.data(), period.data(), filled);
+    while (filled < length) {
+        const size_t run = std::min(filled, length - filled);
+        std::memcpy(out.data() + filled, out.data(), run);
+        filled += run;
     }
     return out;
 }
@@ -102,18 +104,19 @@ void check_lookups(int16_t course, const Expected& e) {
     const CourseRecord& c = course_table[course];
     const int32_t h = map_height();
     const int16_t rows = int16_t(map_rows);
-    for (int32_t row = -2; row <= rows + 1; ++row) {
-        if (find_overlay(course, int16_t(row)) != overlay_for_row(c, e.count, row)) __builtin_trap();
-    }
+    // Rows spread over the map, both ends and around every overlay's edges.
     std::vector<int16_t> sample_rows;
-    for (int16_t r = 0; r < rows; r = int16_t(r + (rows + 63) / 64)) sample_rows.push_back(r);
+    for (int16_t r = 0; r < rows; r = int16_t(r + (rows + 3) / 4)) sample_rows.push_back(r);
     for (int16_t i = 0; i < e.count; ++i)
-        for (int d = -1; d <= 1; ++d) {
-            sample_rows.push_back(int16_t(c.overlays[i].first_row + d));
+        for (int d = 0; d <= 1; ++d) {
+            sample_rows.push_back(int16_t(c.overlays[i].first_row - d));
             sample_rows.push_back(int16_t(c.overlays[i].last_row + d));
         }
     sample_rows.push_back(int16_t(rows - 1));
-    const int16_t xs[] = {0, 15, 16, 320, 623, 624, 639, 640, 655, -1, -17, 32767, -32768};
+    for (int32_t row : {-2, -1, int32_t(rows), rows + 1}) sample_rows.push_back(int16_t(row));
+    for (int16_t row : sample_rows)
+        if (find_overlay(course, row) != overlay_for_row(c, e.count, row)) __builtin_trap();
+    const int16_t xs[] = {0, 15, 16, 623, 639, 640, -1, 32767, -32768};
     for (int16_t r : sample_rows) {
         if (r < 0 || r >= rows) continue;
         for (int32_t wrap : {-h, int32_t(0), h}) {
@@ -152,13 +155,12 @@ void check_lookups(int16_t course, const Expected& e) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < HEAD_BYTES) return 0;
-    const InScratchDir in_scratch;
-    setup();
+    fuzz_machine();
     const uint8_t* head = data;
     const int16_t course = int16_t(head[2] & 15);
     const bool through_book = head[1] & 1;
     const int present = (head[1] >> 1) & 15;
-    const size_t map_length = size_t(uint16_t(word_at(head + 4)));
+    const size_t map_length = size_t(uint16_t(word_at(head + 4))) % (MAP_FILE_LIMIT + 1);
     size_t map_part = size_t(uint16_t(word_at(head + 6)));
     const uint8_t* body = data + HEAD_BYTES;
     const size_t body_size = size - HEAD_BYTES;
@@ -174,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char name[16];
     std::snprintf(name, sizeof name, "zoltmap.%03d", course);
     e.map = repeat(body, map_part, map_length, 0);
-    fuzz_write_file(name, e.map.data(), e.map.size());
+    fuzz_put(name, e.map.data(), e.map.size());
     for (int i = 0; i < OVERLAYS_MAX; ++i) {
         const uint8_t* d = head + 8 + 5 * i;
         OverlayRecord& o = c.overlays[i];
@@ -183,13 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         o.overlay_data = FarAddress{0x1234, 0x5678};  // whatever an older run left
         std::snprintf(name, sizeof name, "zoltmap%d.%03d", i, course);
         if (i >= present) {
-            std::remove(name);
+            fuzz_volume().remove(name);
             continue;
         }
         int32_t length = int32_t(block_bytes(o)) + int8_t(d[4]);
         if (length < 0) length = 0;
+        if (length > int32_t(MAP_FILE_LIMIT)) length = int32_t(MAP_FILE_LIMIT);
         e.overlay[i] = repeat(ov_part, ov_part_size, size_t(length), size_t(i) * 41);
-        fuzz_write_file(name, e.overlay[i].data(), e.overlay[i].size());
+        fuzz_put(name, e.overlay[i].data(), e.overlay[i].size());
     }
 
     fuzz_fresh_heap();

@@ -1,16 +1,13 @@
 // An arbitrary pack image behind the redirected DOS calls: member opens by
 // the names it carries and by fixed ones, reads in pieces, seeks, and the
 // heap left as it was found.
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "files/data_pack.h"
 #include "files/dos_calls.h"
 #include "files/memory_blocks.h"
 #include "files/pack_member.h"
+#include "fuzz_support.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
 
@@ -19,17 +16,15 @@ namespace {
 // Images of odd length are read as MS-DOS programs (their pack behind the
 // MZ image), the others as packs of their own or ELF programs.
 struct Setup {
-    pc98::Machine machine;
-    std::string pack_path = "/tmp/zoltrax_fuzz_image_" + std::to_string(getpid()) + ".pak";
-    std::string exe_path = "/tmp/zoltrax_fuzz_image_" + std::to_string(getpid()) + ".EXE";
+    // Longer than any member name, so that no name taken from the input
+    // opens the image itself.
+    const char* pack_path = "fuzz_pack_image.pak";
+    const char* exe_path = "fuzz_pack_image.exe";
     uint16_t scratch = 0;
     Setup() {
+        fuzz_machine();
         mem_heap_from_dos();
         scratch = mem_alloc(0x8000);
-    }
-    ~Setup() {
-        std::remove(pack_path.c_str());
-        std::remove(exe_path.c_str());
     }
 };
 
@@ -52,7 +47,8 @@ void exercise(Setup& s, const char* name) {
     if (pack_state.open_member == nullptr || int16_t(h) != pack_state.member_handle) __builtin_trap();
     const uint32_t size = pack_state.open_member->size;
     uint32_t got = 0;
-    for (uint16_t piece : {uint16_t(1), uint16_t(7), uint16_t(512), uint16_t(0x7000)}) {
+    // Reads that start, cross and end runs; the long streams are pack_rle's.
+    for (uint16_t piece : {uint16_t(1), uint16_t(7), uint16_t(512), uint16_t(0x1000)}) {
         const Regs r = call(0x3F00, h, piece, 0, s.scratch);
         if (r.carry || r.ax > piece) __builtin_trap();
         got += r.ax;
@@ -73,12 +69,9 @@ void exercise(Setup& s, const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup s;
     // Installed once; a second install only replaces the path.
-    const std::string& path = size % 2 ? s.exe_path : s.pack_path;
-    pack_install(path.c_str());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    const char* path = size % 2 ? s.exe_path : s.pack_path;
+    pack_install(path);
+    fuzz_put(path, data, size);
     const uint16_t lowest = heap_lowest;
 
     // The names of the first few headers as stored, and names no member should match.

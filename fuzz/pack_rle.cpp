@@ -1,44 +1,54 @@
 // Arbitrary run-length data as the data of one pack member: the decoded
-// stream read whole, in pieces and after a rewind must agree, with the
-// position exact after every piece.
-#include <unistd.h>
-
-#include <cstdio>
+// stream (as far as the game reads any member) read whole, its start read
+// again in pieces, and a piece after a skip to its middle must agree, with
+// the position exact after every piece.
+#include <algorithm>
 #include <cstring>
-#include <string>
+#include <initializer_list>
 #include <vector>
 
 #include "files/data_pack.h"
 #include "files/memory_blocks.h"
 #include "files/pack_member.h"
+#include "fuzz_support.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
 
 namespace {
 
 struct Setup {
-    pc98::Machine machine;
-    std::string path = "/tmp/zoltrax_fuzz_rle_" + std::to_string(getpid()) + ".pak";
+    const char* path = "zoltrax.pak";
     uint16_t out = 0;
     Setup() {
+        fuzz_machine();
         mem_heap_from_dos();
         out = mem_alloc(0xFFF0);
     }
-    ~Setup() { std::remove(path.c_str()); }
 };
 
-// Reads the rest of the member in pieces of `piece`, checking the position
-// against the bytes delivered after every piece.
-std::vector<uint8_t> read_rest(PackMember* m, const Setup& s, uint16_t piece) {
+// The game reads no member further than this (its largest, the car
+// patterns, has 49232 bytes): a stream that decodes to more is read this far.
+constexpr uint32_t MEMBER_LIMIT = 0xC400;
+// Reads in small pieces and after a skip check this much of the stream.
+constexpr uint32_t PIECES_SPAN = 0x2000;
+
+// Reads the member on from where it stands, up to `limit` bytes, in pieces
+// of the sizes in `pieces` taken in turn, checking the position against the
+// bytes delivered after every piece.
+std::vector<uint8_t> read_rest(PackMember* m, const Setup& s, std::initializer_list<uint16_t> pieces, uint32_t limit) {
     const uint32_t start = m->position;
     std::vector<uint8_t> all;
     for (;;) {
-        const uint16_t n = member_read(m, piece, FarPtr{s.out, 0});
-        if (n > piece) __builtin_trap();
-        const uint8_t* p = far_ram(s.out, 0);
-        all.insert(all.end(), p, p + n);
-        if (m->position != start + all.size()) __builtin_trap();
-        if (n < piece) return all;
+        for (const uint16_t piece : pieces) {
+            const uint16_t want = uint16_t(std::min<uint32_t>(piece, limit - uint32_t(all.size())));
+            if (want == 0) return all;
+            const uint16_t n = member_read(m, want, FarPtr{s.out, 0});
+            if (n > want) __builtin_trap();
+            const uint8_t* p = far_ram(s.out, 0);
+            all.insert(all.end(), p, p + n);
+            if (m->position != start + all.size()) __builtin_trap();
+            if (n < want) return all;
+        }
     }
 }
 
@@ -47,7 +57,9 @@ std::vector<uint8_t> read_rest(PackMember* m, const Setup& s, uint16_t piece) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup s;
     if (size < 1) return 0;
-    // The first byte picks the flags; the rest is the coded data.
+    // The first byte picks the flags (bit 0) and how far the stream is read
+    // (bits 5..7, n: the largest member's length halved 7 - n times, as the
+    // game reads members of many lengths); the rest is the coded data.
     const uint8_t flags = data[0] & PACK_SCRAMBLED;
     PackEntryHeader h{};
     h.method = PACK_RLE;
@@ -58,28 +70,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     h.size = 0;
     uint8_t header[32];
     pack_header_encode(h, header);
-    FILE* f = std::fopen(s.path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(header, 1, 32, f);
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
+    static std::vector<uint8_t> file;
+    file.assign(header, header + 32);
+    file.insert(file.end(), data + 1, data + size);
+    fuzz_put(s.path, file.data(), file.size());
 
     const uint16_t lowest = heap_lowest;
-    PackMember* m = pack_open_member("R.BIN", s.path.c_str());
+    PackMember* m = pack_open_member("R.BIN", s.path);
     if (m == nullptr) __builtin_trap();
-    const std::vector<uint8_t> whole = read_rest(m, s, 0xFFF0);
+    const uint32_t limit = MEMBER_LIMIT >> (7 - (data[0] >> 5));
+    const std::vector<uint8_t> whole = read_rest(m, s, {0xFFF0}, limit);
     // Every coded byte gives at most 256 decoded ones.
     if (whole.size() > (size - 1) * 256) __builtin_trap();
-    for (uint16_t piece : {uint16_t(1), uint16_t(7), uint16_t(512)}) {
-        member_rewind(m);
-        if (read_rest(m, s, piece) != whole) __builtin_trap();
-    }
+    // The start again in small pieces, then a skip to the middle and a piece from there.
+    member_rewind(m);
+    const uint32_t start = std::min<uint32_t>(uint32_t(whole.size()), PIECES_SPAN);
+    const std::vector<uint8_t> pieces = read_rest(m, s, {1, 7, 512, 1, 3, 0x1000}, start);
+    if (pieces.size() != start || !std::equal(pieces.begin(), pieces.end(), whole.begin())) __builtin_trap();
     member_rewind(m);
     const uint32_t half = uint32_t(whole.size() / 2);
     if (member_skip(m, half) != half) __builtin_trap();
-    const std::vector<uint8_t> rest = read_rest(m, s, 0x1000);
-    if (rest.size() != whole.size() - half || !std::equal(rest.begin(), rest.end(), whole.begin() + half))
-        __builtin_trap();
+    const uint32_t after = std::min<uint32_t>(uint32_t(whole.size()) - half, PIECES_SPAN);
+    const std::vector<uint8_t> rest = read_rest(m, s, {0x1000}, after);
+    if (rest.size() != after || !std::equal(rest.begin(), rest.end(), whole.begin() + half)) __builtin_trap();
     member_close(m);
     if (heap_lowest != lowest) __builtin_trap();
     return 0;

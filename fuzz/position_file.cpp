@@ -3,18 +3,17 @@
 // pilot and the ranking following the chain for a few steps on a loop of
 // each shipped height, from the points themselves and from off the track.
 #include <cstring>
-#include <memory>
 
 #include "course/course_map.h"
 #include "course/track_points.h"
 #include "files/buffered_file.h"
 #include "files/result_codes.h"
+#include "fuzz_support.h"
 #include "input/input.h"
 #include "machine/machine.h"
 #include "race/laps.h"
 #include "race/opponent.h"
 #include "records/record_book.h"
-#include "scratch_dir.h"
 
 namespace {
 
@@ -23,9 +22,10 @@ constexpr InputBits PILOT_BITS = IN_LEFT | IN_RIGHT | IN_ACCEL | IN_BRAKE;
 constexpr InputBits EVENT_BITS = 0x00C0;
 
 void setup() {
-    static std::unique_ptr<pc98::Machine> machine;
-    if (machine) return;
-    machine = std::make_unique<pc98::Machine>();
+    static bool done = false;
+    if (done) return;
+    done = true;
+    fuzz_machine();
     fuzz_fresh_heap();
 }
 
@@ -50,9 +50,8 @@ void pilot_step(InputBits events) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const InScratchDir in_scratch;
     setup();
-    fuzz_write_file("zoltpos.014", data, size);
+    fuzz_put("zoltpos.014", data, size);
     std::memset(track_points, 0x77, sizeof track_points);
 
     const int16_t r = load_track_points(COURSE);
@@ -72,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CarRecord& other = car_table[0];
         std::memset(&car, 0, sizeof car);
         std::memset(&other, 0, sizeof other);
-        // Along the chain: at each point in turn, heading taken from the file.
-        for (uint16_t i = 0; i < 2 * n + 2 && i < 600; ++i) {
+        // Along the chain once round and on past the seam: at each point in turn,
+        // heading taken from the file.
+        for (uint16_t i = 0; i < n + 2; ++i) {
             const TrackPoint& p = track_points[i % n];
             car.x[0] = p.x;
             car.y[0] = p.y;

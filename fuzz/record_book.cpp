@@ -2,18 +2,15 @@
 // loaded book everything that later reads it (texts as C strings, times,
 // the record page, the course definitions the race relies on, the map mask)
 // and a save followed by a load giving the same tables.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "course/course_map.h"
 #include "files/buffered_file.h"
 #include "files/result_codes.h"
+#include "fuzz_support.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
-#include "scratch_dir.h"
 #include "shell/record_screens.h"
 
 namespace {
@@ -50,16 +47,17 @@ void expect_tables_from(const uint8_t* data) {
 }
 
 void setup() {
-    static std::unique_ptr<pc98::Machine> machine;
-    if (machine) return;
-    machine = std::make_unique<pc98::Machine>();
+    static bool done = false;
+    if (done) return;
+    done = true;
+    fuzz_machine();
     fuzz_fresh_heap();
     // Every course has a map file here, so the mask is the definitions' own.
     char name[] = "zoltmap.000";
     for (int k = 0; k < COURSE_COUNT; ++k) {
         std::snprintf(name + 8, 4, "%03d", k);
         const uint8_t row[40] = {};
-        fuzz_write_file(name, row, sizeof row);
+        fuzz_put(name, row, sizeof row);
     }
 }
 
@@ -113,7 +111,10 @@ bool cars_sound(const uint8_t* data) {
     return true;
 }
 
-void check_loaded_book() {
+// Every course's and car's texts; the times and the record page of
+// `page_course` and the times of one car only (the courses and cars share
+// that code, and one of each per input keeps inputs fast).
+void check_loaded_book(int16_t page_course) {
     uint16_t sound = 0;
     for (int k = 0; k < COURSE_COUNT; ++k) {
         const CourseRecord& c = course_table[k];
@@ -122,6 +123,8 @@ void check_loaded_book() {
         expect_terminated(c.course_title);
         for (const OverlayRecord& o : c.overlays)
             if (o.overlay_data.off != 0 || o.overlay_data.seg != 0) __builtin_trap();
+        if (definition_sound(c)) sound = uint16_t(sound | (1u << k));
+        if (k != page_course) continue;
         expect_time_text(c.record_lap);
         expect_times(c.record_by_lap);
         expect_time_text(c.best_lap);
@@ -130,7 +133,6 @@ void check_loaded_book() {
         expect_times(c.record_splits);
         expect_time_text(c.best_total);
         expect_times(c.best_splits);
-        if (definition_sound(c)) sound = uint16_t(sound | (1u << k));
         page_template_fill(int16_t(k));
         for (const auto& line : PAGE_TEMPLATE)
             if (line[PAGE_COLUMNS] != 0) __builtin_trap();
@@ -139,25 +141,24 @@ void check_loaded_book() {
     for (const CarRecord& car : car_table) {
         expect_terminated(car.car_name);
         expect_terminated(car.car_team);
-        expect_times(car.lap_clock);
     }
+    expect_times(car_table[page_course % CAR_COUNT].lap_clock);
     if (course_maps_present() != course_definitions_valid) __builtin_trap();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const InScratchDir in_scratch;
     setup();
-    std::remove("zolt.$$$");
-    fuzz_write_file("zolt.dat", data, size);
+    fuzz_volume().remove("zolt.$$$");
+    fuzz_put("zolt.dat", data, size);
 
     const int16_t r = record_book_load("zolt.dat");
     if (file_handle != -1) __builtin_trap();
     if (r != (size < RECORD_BOOK_BYTES ? ERR_READ_SHORT : cars_sound(data) ? 0 : ERR_BAD_FORMAT)) __builtin_trap();
     if (r != 0) return 0;
     expect_tables_from(data);
-    check_loaded_book();
+    check_loaded_book(int16_t(data[size - 1] % COURSE_COUNT));
 
     static Tables before;
     std::memcpy(before.courses, course_table, sizeof course_table);

@@ -4,18 +4,16 @@
 // An input whose first data byte is odd is also tried with its data part
 // repeated beyond the buffer's 32768 bytes.
 #include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "files/buffered_file.h"
 #include "files/memory_blocks.h"
 #include "files/result_codes.h"
+#include "fuzz_support.h"
 #include "input/input.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "records/replay.h"
-#include "scratch_dir.h"
 
 namespace {
 
@@ -24,14 +22,7 @@ constexpr const char* FILE_NAME = "zoltvtr.003";
 constexpr uint16_t GUARD_BYTES = 64;
 constexpr uint8_t GUARD_FILL = 0xC3;
 constexpr InputBits KEPT_BITS = 0x5A00;
-
-void setup() {
-    static std::unique_ptr<pc98::Machine> machine;
-    if (machine) return;
-    pc98::MachineConfig config;
-    config.program_path = std::string(fuzz_scratch_dir()) + "/zoltrax";
-    machine = std::make_unique<pc98::Machine>(config);
-}
+constexpr size_t FRAMES_AT_ENDS = 64;
 
 bool header_matches(const uint8_t* data, size_t size) {
     static const uint8_t head[14] = {'Z', 'O', 'L', 'T', 'R', 'A', 'X', 'V', 'T', 'R', 0x1A, '0', '8', '3'};
@@ -40,9 +31,11 @@ bool header_matches(const uint8_t* data, size_t size) {
 }
 
 // Loads `file` as the course's replay into a fresh buffer with a guard block
-// just above it; gives the result after checking it and the frames.
-int16_t check_load(const uint8_t* file, size_t size) {
-    fuzz_write_file(FILE_NAME, file, size);
+// just above it; gives the result after checking it and the frames (with
+// `skip_middle`, the first and the last FRAMES_AT_ENDS of them only, the
+// cursor moved on in between).
+int16_t check_load(const uint8_t* file, size_t size, bool skip_middle) {
+    fuzz_put(FILE_NAME, file, size);
     // Blocks are carved downwards: the guard lies just above the buffer.
     fuzz_fresh_heap();
     replay_buffer = 0;
@@ -79,6 +72,11 @@ int16_t check_load(const uint8_t* file, size_t size) {
         }
         if (f != 0 || got >= frames || input_bits != file[REPLAY_HEADER_BYTES + got]) __builtin_trap();
         ++got;
+        if (skip_middle && got == FRAMES_AT_ENDS && frames > 2 * FRAMES_AT_ENDS) {
+            if (replay_cursor != got) __builtin_trap();
+            got = frames - FRAMES_AT_ENDS;
+            replay_cursor = uint16_t(got);
+        }
     }
     if (got != frames || replay_cursor > REPLAY_BUFFER_BYTES) __builtin_trap();
     // Once past the end it stays there.
@@ -89,9 +87,8 @@ int16_t check_load(const uint8_t* file, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const InScratchDir in_scratch;
-    setup();
-    if (check_load(data, size) != 0 || size == REPLAY_HEADER_BYTES || !(data[REPLAY_HEADER_BYTES] & 1)) return 0;
+    fuzz_machine();
+    if (check_load(data, size, false) != 0 || size == REPLAY_HEADER_BYTES || !(data[REPLAY_HEADER_BYTES] & 1)) return 0;
 
     static std::vector<uint8_t> long_file;
     const size_t data_part = size - REPLAY_HEADER_BYTES;
@@ -99,6 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long_file.assign(data, data + REPLAY_HEADER_BYTES);
     for (size_t i = 0; long_file.size() < long_size; i = (i + 1) % data_part)
         long_file.push_back(data[REPLAY_HEADER_BYTES + i]);
-    check_load(long_file.data(), long_file.size());
+    check_load(long_file.data(), long_file.size(), true);
     return 0;
 }

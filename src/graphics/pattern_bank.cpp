@@ -66,6 +66,8 @@ int16_t pattern_free(uint16_t number) {
 
 void pattern_free_range(int16_t first, int16_t last) {
     if (!(last < int16_t(pattern_count))) last = int16_t(pattern_count - 1);
-    // A 32-bit counter, so that a last of FFFFh (empty bank) still ends.
-    for (uint32_t n = uint16_t(first); n <= uint16_t(last); ++n) pattern_free(uint16_t(n));
+    // Numbers at or above pattern_count hold nothing and the count only falls
+    // while patterns are freed, so the walk stops there: a last of FFFFh (an
+    // empty bank) or a negative one ends at once, freeing what it always did.
+    for (uint32_t n = uint16_t(first); n <= uint16_t(last) && n < pattern_count; ++n) pattern_free(uint16_t(n));
 }

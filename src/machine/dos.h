@@ -30,7 +30,9 @@ class Machine;
 // name is looked up in the current directory. A path component that does
 // not exist as written is matched against its directory without regard to
 // ASCII case, as DOS names have none. Only regular files open: an open never
-// waits on a named pipe, and a pipe or device opens as no file at all.
+// waits on a named pipe, and a pipe or device opens as no file at all. A
+// machine given a memory volume keeps its files there instead
+// (machine/memory_volume.h).
 class Dos {
 public:
     static constexpr uint16_t kDosSegment = 0x0080;

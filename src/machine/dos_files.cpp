@@ -14,6 +14,7 @@
 #include "dos.h"
 #include "keyboard.h"
 #include "machine.h"
+#include "memory_volume.h"
 
 namespace pc98 {
 
@@ -46,9 +47,10 @@ bool ascii_iequal(const std::string& a, const std::string& b) {
 struct Dos::OpenFile {
     Device device = Device::File;
     int fd = -1;
-    std::string path;       // the host file, for reports
-    bool reported = false;  // one failed write said per open file is enough
-    uint32_t position = 0;  // DOS keeps a 32-bit position, seeks never fail
+    std::string path;                      // the host file, for reports
+    bool reported = false;                 // one failed write said per open file is enough
+    std::unique_ptr<MemoryHandle> memory;  // a file of the memory volume instead of fd
+    uint32_t position = 0;                 // DOS keeps a 32-bit position, seeks never fail
     ~OpenFile() {
         if (fd >= 0) ::close(fd);
     }
@@ -143,6 +145,9 @@ void fail(Regs& r, uint16_t code) {
     r.carry = true;
     r.ax = code;
 }
+void fail_unless(Regs& r, uint16_t code) {
+    if (code != 0) fail(r, code);
+}
 
 // The reason in a report for a file that is there but is no regular file.
 constexpr int kNotRegular = -1;
@@ -182,6 +187,15 @@ void Dos::file_open(Regs& r) {
 void Dos::file_open_flags(Regs& r, int flags) {
     const int h = free_handle();
     if (h < 0) return fail(r, kTooManyOpenFiles);
+    if (MemoryVolume* volume = machine_.config().memory_volume) {
+        uint16_t error = 0;
+        auto memory = volume->open(read_path(r.ds, r.dx), flags, error);
+        if (!memory) return fail(r, error);
+        handles_[h] = std::make_shared<OpenFile>();
+        handles_[h]->memory = std::move(memory);
+        r.ax = uint16_t(h);
+        return;
+    }
     const std::string path = host_path(read_path(r.ds, r.dx));
     if (path.empty()) return fail(r, kPathNotFound);
     const bool writing = (flags & O_ACCMODE) != O_RDONLY;
@@ -231,7 +245,8 @@ void Dos::file_read(Regs& r) {
     if (!f) return fail(r, kInvalidHandle);
     size_t got = 0;
     if (f->device == Device::File) {
-        const ssize_t n = ::pread(f->fd, io_buffer_.data(), r.cx, off_t(f->position));
+        const ssize_t n = f->memory ? f->memory->pread(io_buffer_.data(), r.cx, f->position)
+                                    : ::pread(f->fd, io_buffer_.data(), r.cx, off_t(f->position));
         if (n < 0) return fail(r, kAccessDenied);
         got = size_t(n);
         f->position += uint32_t(got);
@@ -243,18 +258,14 @@ void Dos::file_read(Regs& r) {
             io_buffer_[got++] = wait_key(true);
         }
     }
-    Memory& m = machine_.memory();
-    const uint32_t base = linear(r.ds, r.dx);
-    for (size_t i = 0; i < got; ++i) m.write8((base + uint32_t(i)) & 0xFFFFF, io_buffer_[i]);
+    machine_.memory().write_block(linear(r.ds, r.dx), io_buffer_.data(), got);
     r.ax = uint16_t(got);
 }
 
 void Dos::file_write(Regs& r) {
     OpenFile* f = file(r.bx);
     if (!f) return fail(r, kInvalidHandle);
-    const Memory& m = machine_.memory();
-    const uint32_t base = linear(r.ds, r.dx);
-    for (size_t i = 0; i < r.cx; ++i) io_buffer_[i] = m.read8((base + uint32_t(i)) & 0xFFFFF);
+    machine_.memory().read_block(linear(r.ds, r.dx), io_buffer_.data(), r.cx);
     switch (f->device) {
     case Device::Console:
         for (size_t i = 0; i < r.cx; ++i) console_out(io_buffer_[i]);
@@ -267,8 +278,9 @@ void Dos::file_write(Regs& r) {
     changing("write");
     if (r.cx == 0) {
         // A write of nothing sets the file's end at the position.
-        if (::ftruncate(f->fd, off_t(f->position)) != 0) {
-            report("cannot write", f->path, errno);
+        const int cut = f->memory ? f->memory->ftruncate(f->position) : ::ftruncate(f->fd, off_t(f->position));
+        if (cut != 0) {
+            if (!f->memory) report("cannot write", f->path, errno);
             return fail(r, kAccessDenied);
         }
         r.ax = 0;
@@ -279,7 +291,9 @@ void Dos::file_write(Regs& r) {
         count = f->position >= kVolumeFileLimit ? 0 : size_t(kVolumeFileLimit - f->position);
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pwrite(f->fd, io_buffer_.data() + done, count - done, off_t(f->position + done));
+        const ssize_t n = f->memory
+                              ? f->memory->pwrite(io_buffer_.data() + done, count - done, f->position + uint32_t(done))
+                              : ::pwrite(f->fd, io_buffer_.data() + done, count - done, off_t(f->position + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             if (!f->reported) report("cannot write", f->path, errno);
@@ -307,7 +321,10 @@ void Dos::file_seek(Regs& r) {
     case 1: from = f->position; break;
     case 2: {
         struct stat st {};
-        if (f->device == Device::File && ::fstat(f->fd, &st) == 0) from = uint32_t(st.st_size);
+        if (f->memory)
+            from = f->memory->size();
+        else if (f->device == Device::File && ::fstat(f->fd, &st) == 0)
+            from = uint32_t(st.st_size);
         break;
     }
     default: return fail(r, kInvalidFunction);
@@ -348,7 +365,9 @@ void Dos::file_ioctl(Regs& r) {
         return;
     case 0x06: {
         bool ready = false;
-        if (f->device == Device::File) {
+        if (f->memory) {
+            ready = f->position < f->memory->size();
+        } else if (f->device == Device::File) {
             struct stat st {};
             ready = ::fstat(f->fd, &st) == 0 && f->position < uint64_t(st.st_size);
         } else if (f->device == Device::Console) {
@@ -384,6 +403,12 @@ void Dos::file_time(Regs& r) {
         if (r.al() == 0) r.cx = r.dx = 0;
         return;
     }
+    if (f->memory) {
+        MemoryFile& m = f->memory->file();
+        if (r.al() == 0) r.cx = m.time, r.dx = m.date;
+        if (r.al() == 1) m.time = r.cx, m.date = r.dx;
+        return;
+    }
     if (r.al() == 0) {
         struct stat st {};
         if (::fstat(f->fd, &st) != 0) return fail(r, kAccessDenied);
@@ -417,6 +442,8 @@ void Dos::file_lock(Regs& r) {
 
 void Dos::file_delete(Regs& r) {
     changing("delete");
+    if (MemoryVolume* volume = machine_.config().memory_volume)
+        return fail_unless(r, volume->unlink(read_path(r.ds, r.dx)));
     const std::string path = host_path(read_path(r.ds, r.dx));
     struct stat st {};
     if (path.empty()) return fail(r, kPathNotFound);
@@ -432,6 +459,8 @@ void Dos::file_delete(Regs& r) {
 
 void Dos::file_rename(Regs& r) {
     changing("rename");
+    if (MemoryVolume* volume = machine_.config().memory_volume)
+        return fail_unless(r, volume->rename(read_path(r.ds, r.dx), read_path(r.es, r.di)));
     const std::string from = host_path(read_path(r.ds, r.dx));
     const std::string to = host_path(read_path(r.es, r.di));
     if (from.empty() || to.empty()) return fail(r, kPathNotFound);

@@ -31,6 +31,7 @@ class Keyboard;
 class RetraceClock;
 class DebugPort;
 class Machine;
+class MemoryVolume;
 
 // Code that runs at a far address: BIOS, DOS, EMS manager, or a handler the
 // program registers (vsync handler, CRT BIOS hook, pack redirection).
@@ -49,6 +50,9 @@ struct MachineConfig {
     // living somewhere other than where its file lies (an installed game
     // keeping its records in the user's data directory). Empty: the same file.
     std::string program_image;
+    // Not null: DOS keeps its files in this volume (owned by the caller, who
+    // keeps it alive with the machine) instead of the host's file system.
+    MemoryVolume* memory_volume = nullptr;
 };
 
 // The monitor side of the machine, called from idle().

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -240,6 +241,46 @@ TEST_F(PatternTest, NumberingAfterFrees) {
     EXPECT_EQ(pattern_count, 0);
     pattern_free_range(0, 5);  // empty bank: ends and does nothing
     EXPECT_EQ(pattern_count, 0);
+}
+
+// The range walk against pattern_free called for every number from first to
+// last (last lowered to pattern_count - 1), on a bank with holes.
+TEST_F(PatternTest, FreeRangeFreesWhatEachNumberFreedInTurn) {
+    struct Range {
+        int16_t first, last;
+    };
+    const Range ranges[] = {{0, 1000}, {2, 1000}, {3, 5},  {0, 0},   {9, 9}, {7, 3},    {12, 20},
+                            {0, -1},   {4, -1},   {-1, 5}, {-1, -1}, {5, 5}, {6, 32767}};
+    BfntLayout s;
+    s.last = 9;
+    for (const Range& range : ranges) {
+        struct Bank {
+            uint16_t size[PATTERN_LIMIT], segment[PATTERN_LIMIT], count, lowest;
+        } bank[2];
+        for (int way = 0; way < 2; ++way) {
+            pattern_free_range(0, 1000);
+            renew_heap();
+            ASSERT_EQ(load(bfnt(s)), 10);
+            pattern_free(2);
+            pattern_free(5);
+            if (way == 0) {
+                int16_t last = range.last;
+                if (!(last < int16_t(pattern_count))) last = int16_t(pattern_count - 1);
+                for (uint32_t n = uint16_t(range.first); n <= uint16_t(last); ++n) pattern_free(uint16_t(n));
+            } else {
+                pattern_free_range(range.first, range.last);
+            }
+            std::memcpy(bank[way].size, pattern_size, sizeof pattern_size);
+            std::memcpy(bank[way].segment, pattern_segment, sizeof pattern_segment);
+            bank[way].count = pattern_count;
+            bank[way].lowest = heap_lowest;
+        }
+        EXPECT_EQ(std::memcmp(bank[0].size, bank[1].size, sizeof bank[0].size), 0) << range.first << ".." << range.last;
+        EXPECT_EQ(std::memcmp(bank[0].segment, bank[1].segment, sizeof bank[0].segment), 0)
+            << range.first << ".." << range.last;
+        EXPECT_EQ(bank[0].count, bank[1].count) << range.first << ".." << range.last;
+        EXPECT_EQ(bank[0].lowest, bank[1].lowest) << range.first << ".." << range.last;
+    }
 }
 
 TEST_F(PatternTest, SlotSetReplacesAndRaisesTheCount) {

@@ -1,0 +1,58 @@
+#pragma once
+// The machine every input of a target runs on, made at the first input,
+// with its DOS files in a memory volume: inputs are served as files without
+// touching the host's disk. The program is shown as A:\ZOLTRAX, so the
+// files it keeps beside itself have their plain names. Heap helpers.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "files/buffered_file.h"
+#include "files/dos_calls.h"
+#include "files/memory_blocks.h"
+#include "machine/bus.h"
+#include "machine/machine.h"
+#include "machine/memory_volume.h"
+
+constexpr const char* FUZZ_PROGRAM_PATH = "A:\\ZOLTRAX";
+
+inline pc98::MemoryVolume& fuzz_volume() {
+    static pc98::MemoryVolume volume;
+    return volume;
+}
+
+inline pc98::Machine& fuzz_machine() {
+    static pc98::Machine machine([] {
+        pc98::MachineConfig config;
+        config.memory_volume = &fuzz_volume();
+        config.program_path = FUZZ_PROGRAM_PATH;
+        return config;
+    }());
+    return machine;
+}
+
+inline void fuzz_put(const char* name, const uint8_t* data, size_t size) { fuzz_volume().put(name, data, size); }
+
+// Paragraphs the heap can still give: the unallocated middle and every free
+// block on the chain.
+inline uint32_t fuzz_heap_free_paragraphs() {
+    uint32_t free = uint32_t(heap_lowest - heap_bottom);
+    for (uint16_t h = heap_lowest; h < heap_top; h = peekw(h, 2)) {
+        const uint16_t next = peekw(h, 2);
+        if (next <= h) __builtin_trap();  // a broken chain
+        if (peekw(h, 0) == 0) free += uint32_t(next - h);
+    }
+    return free;
+}
+
+// A fresh, empty heap from DOS, the last one given back first, with the
+// 1024-byte file buffer the game takes at start as its first block.
+inline void fuzz_fresh_heap() {
+    if (heap_start) sys_free(heap_start);
+    mem_heap_init(0, 0);
+    if (!mem_heap_from_dos()) __builtin_trap();
+    const uint16_t buffer = mem_alloc(1024);
+    if (buffer == 0) __builtin_trap();
+    file_buffer = FarPtr{buffer, 0};
+    file_buffer_size = 1024;
+}

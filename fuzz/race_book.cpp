@@ -1,0 +1,133 @@
+// A short race on an arbitrary record book: the book is loaded beside the
+// built program (its data pack intact), then a practice race of a few
+// hundred frames runs on one of its courses with every car drawn, car 0
+// driven as the pilot would, and is quit from the pause; the heap must be
+// as it was.
+//
+// Input: the record book file, then one byte: course (low 4 bits; a course
+// the book cannot race gives the first one it can) and opponent count
+// (bits 4..5).
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "course/course_map.h"
+#include "files/data_pack.h"
+#include "fuzz_support.h"
+#include "graphics/palette.h"
+#include "graphics/patterns.h"
+#include "graphics/video.h"
+#include "graphics/vsync.h"
+#include "input/input.h"
+#include "machine/keyboard.h"
+#include "race/opponent.h"
+#include "race/race_loop.h"
+#include "records/record_book.h"
+#include "records/replay.h"
+#include "shell/game_options.h"
+#include "text/text_layer.h"
+#include "text/user_font.h"
+
+namespace {
+
+constexpr uint32_t RACE_FRAMES = 300;
+constexpr uint8_t KEY_ESC = 0x00;
+constexpr uint8_t KEY_Q = 0x10;
+constexpr uint8_t KEY_Z = 0x29;
+constexpr uint8_t KEY_X = 0x2A;
+constexpr uint8_t KEY_LEFT = 0x3B;
+constexpr uint8_t KEY_RIGHT = 0x3C;
+
+// Car 0 driven as the pilot drives, from the race's first frame; once
+// RACE_FRAMES have run, ESC and then Q: the pause, and the quit from it.
+class RaceKeys : public pc98::MachineHost {
+public:
+    void reset() { quit_from_ = -1; }
+
+    void retrace_start(pc98::Machine& machine, uint64_t tick) override {
+        pc98::Keyboard& kb = machine.keyboard();
+        kb.release_all();
+        if (race_frame >= RACE_FRAMES) {
+            if (quit_from_ < 0) quit_from_ = int64_t(tick);
+            const int64_t into = int64_t(tick) - quit_from_;
+            if (into < 2) kb.set_key(KEY_ESC, true);
+            if (into >= 4 && into < 6) kb.set_key(KEY_Q, true);
+            return;
+        }
+        if (race_frame == 0) return;
+        const InputBits saved = input_bits;
+        ai_drive(0, int16_t(race_state.page));
+        const InputBits bits = input_bits;
+        input_bits = saved;
+        if (bits & IN_LEFT) kb.set_key(KEY_LEFT, true);
+        if (bits & IN_RIGHT) kb.set_key(KEY_RIGHT, true);
+        if (bits & IN_ACCEL) kb.set_key(KEY_Z, true);
+        if (bits & IN_BRAKE) kb.set_key(KEY_X, true);
+    }
+    void wait_until(pc98::Machine&, std::chrono::steady_clock::time_point) override {}
+
+private:
+    int64_t quit_from_ = -1;
+};
+
+RaceKeys& keys() {
+    static RaceKeys k;
+    return k;
+}
+
+std::vector<uint8_t> host_file(const char* path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) __builtin_trap();
+    std::vector<uint8_t> bytes(size_t(in.tellg()));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) __builtin_trap();
+    return bytes;
+}
+
+// The game's start-up as far as the menu, logos left out, once per process.
+void setup() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    pc98::Machine& machine = fuzz_machine();
+    machine.set_host(&keys());
+    const std::vector<uint8_t> program = host_file(ZOLTRAX_PROGRAM);
+    fuzz_put(FUZZ_PROGRAM_PATH, program.data(), program.size());
+    game_options = GameOptions{};
+    fuzz_fresh_heap();
+    pack_install(FUZZ_PROGRAM_PATH);
+    graphics_setup();
+    text_clear();
+    if (!cg_load_font("wareme16.fnt") || font_bank_load("wareme16.fnt") != 0) __builtin_trap();
+    vsync_start();
+    draw_page_select(0);
+    page_clear();
+    display_page_select(0);
+    if (pattern_file_load("zoltmap.bft") <= 0 || pattern_file_load("zoltcar.bft") <= 0) __builtin_trap();
+    palette_tone = 100;
+    palette_apply();
+    if (replay_rewind().is_null()) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    setup();
+    const size_t book = size < RECORD_BOOK_BYTES ? size : RECORD_BOOK_BYTES;
+    const uint8_t pick = size > RECORD_BOOK_BYTES ? data[RECORD_BOOK_BYTES] : 0;
+    fuzz_put(beside_program("zolt.dat"), data, book);
+    if (record_book_load(beside_program("zolt.dat")) != 0) return 0;
+    const uint16_t raceable = uint16_t(course_definitions_valid & course_maps_present());
+    if (raceable == 0) return 0;
+    int16_t course = int16_t(pick & 15);
+    while (!(raceable & (1u << course))) course = int16_t((course + 1) % COURSE_COUNT);
+    const int16_t opponents = int16_t((pick >> 4) & 3);
+
+    const uint32_t free_before = fuzz_heap_free_paragraphs();
+    const uint16_t patterns = pattern_count;
+    keys().reset();
+    const int16_t r = run_race(course, opponents, 1, 0);
+    if (r != 0 || race_frame < RACE_FRAMES) __builtin_trap();
+    if (fuzz_heap_free_paragraphs() != free_before || pattern_count != patterns) __builtin_trap();
+    return 0;
+}
