@@ -24,7 +24,7 @@
 #include "race/race_loop.h"
 #include "records/record_book.h"
 #include "records/replay.h"
-#include "shell/game_options.h"
+#include "screen/game_options.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
 

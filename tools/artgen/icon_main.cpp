@@ -111,7 +111,7 @@ std::vector<uint32_t> reduce(const Canvas& cv, int size) {
                     r += c.r, g += c.g, b += c.b, cover += 1;
                 }
             const double n = kSuper * kSuper;
-            const auto channel = [&](double v) { return uint32_t(std::lround(cover ? 255.0 * v / cover : 0.0)); };
+            const auto channel = [&](double v) { return uint32_t(std::lround(cover > 0 ? 255.0 * v / cover : 0.0)); };
             out[size_t(y) * size_t(size) + size_t(x)] =
                 uint32_t(std::lround(255.0 * cover / n)) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
         }
