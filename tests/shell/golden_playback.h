@@ -92,9 +92,15 @@ constexpr int PLAYBACK_RACE_START = 80;
 // (the only replay file present, so the course list starts on its course),
 // the course, follow car 0; once the replay is over, back out to the main
 // menu and EXIT.
+// Retrace tick at which the playback's keys leave the view point select,
+// well after the replay of `frames` frames is over.
+inline int playback_leave_tick(size_t frames, const PlaybackExtras& extras) {
+    return PLAYBACK_RACE_START + 2000 + 2 * int(frames) + extras.pause_ticks;
+}
+
 inline std::string playback_keys(size_t frames, const PlaybackExtras& extras, int& last_tick) {
     const int race_start = PLAYBACK_RACE_START;
-    const int after = race_start + 2000 + 2 * int(frames) + extras.pause_ticks;
+    const int after = playback_leave_tick(frames, extras);
     std::string keys;
     auto tap = [&](int tick, const char* key) {
         keys += std::to_string(tick) + " " + key + "\n" + std::to_string(tick + 6) + "\n";
