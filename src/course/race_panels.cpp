@@ -6,6 +6,7 @@
 #include "screen/game_clocks.h"
 #include "screen/labels.h"
 #include "screen/pacer.h"
+#include "sound/sound.h"
 #include "text/text_layer.h"
 
 uint16_t message_countdown = 0;
@@ -28,6 +29,17 @@ constexpr uint16_t RED_TICK = 114;
 constexpr uint16_t GO_TICK = 171;
 constexpr uint16_t CLEAR_TICK = 342;
 constexpr int16_t FINISH_FRAMES = 57;
+
+// The jingle that goes with a lap's message.
+void lap_jingle(int16_t type) {
+    switch (type) {
+    case MSG_LAP_TIME:
+    case MSG_FASTEST_LAP: sound_effect(EFFECT_LAP); break;
+    case MSG_BEST_LAP: sound_effect(EFFECT_BEST_LAP); break;
+    case MSG_COURSE_RECORD: sound_effect(EFFECT_RECORD); break;
+    default: break;
+    }
+}
 
 struct MessageStyle {
     const char* title;
@@ -71,6 +83,7 @@ void race_message(int16_t type, int16_t number, uint16_t time) {
     if (message_countdown != 0) message_clear();
     message_countdown = MESSAGE_FRAMES;
     if (type < MSG_LAP_TIME || type > MSG_PENALTY_STOP) return;
+    lap_jingle(type);
     const MessageStyle& style = MESSAGE_STYLES[type];
     if (type == MSG_FLYING_START) {
         text_right(DETAIL_ROW, style.title, style.attribute);
@@ -109,6 +122,7 @@ void start_lights_step() {
     case LIGHTS_WAITING:
         if (tick_total >= RED_TICK) {
             draw_light(LIGHT_COLUMN, TOP_LIGHT_ROW, ATTR_RED_LIGHT);
+            sound_effect(EFFECT_START_RED);
             light_state = LIGHTS_RED;
         }
         race_clock = 0;
@@ -117,6 +131,7 @@ void start_lights_step() {
         if (tick_total >= GO_TICK) {
             draw_light(LIGHT_COLUMN, TOP_LIGHT_ROW, ATTR_UNLIT);
             draw_light(LIGHT_COLUMN, BOTTOM_LIGHT_ROW, ATTR_GO_LIGHT);
+            sound_effect(EFFECT_START_GREEN);
             light_state = LIGHTS_GO;
         }
         race_clock = 0;

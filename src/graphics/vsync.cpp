@@ -2,6 +2,7 @@
 
 #include "files/dos_calls.h"
 #include "machine/bus.h"
+#include "sound/sound.h"
 
 namespace {
 constexpr uint16_t PORT_PIC_MASTER_COMMAND = 0x00;
@@ -49,6 +50,8 @@ void vsync_handler(Regs&) {
     if (!(sum >> 16)) {
         ++vsync_count;
         ++vsync_timer;
+        // On the counted ticks, so the sound keeps its tempo on every display.
+        sound_frame();
     }
     outportb(PORT_PIC_MASTER_COMMAND, PIC_EOI);
     outportb(PORT_RETRACE_REARM, 0);

@@ -1,7 +1,7 @@
 #pragma once
 // The game's clock: the vertical-retrace interrupt (IRQ2, vector 0Ah)
-// advances two 16-bit tick counters; a hook on the CRT BIOS (INT 18h)
-// re-arms the interrupt after every BIOS call.
+// advances two 16-bit tick counters and steps the sound driver; a hook on
+// the CRT BIOS (INT 18h) re-arms the interrupt after every BIOS call.
 #include <cstdint>
 
 #include "machine/regs.h"

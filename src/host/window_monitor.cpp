@@ -128,10 +128,15 @@ private:
     void update_pause(pc98::Machine& machine) {
         const bool pause = pause_on_focus_loss_ && (minimised_ || (had_focus_ && !focused_));
         if (pause == machine.clock().paused()) return;
-        if (pause)
+        if (pause) {
             machine.clock().pause();
-        else
+            // The picture of the moment: what the next retrace would have
+            // shown, and what every redraw shows while the machine stands.
+            presenter_->show(machine, true);
+            dirty_ = false;
+        } else {
             machine.clock().resume();
+        }
         paused_ = pause;
         show_title();
     }

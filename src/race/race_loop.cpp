@@ -1,4 +1,5 @@
 #include "race/race_loop.h"
+#include "race/race_sound.h"
 #include "race/race_view.h"
 
 #include "course/course_map.h"
@@ -21,6 +22,7 @@
 #include "screen/game_options.h"
 #include "screen/labels.h"
 #include "screen/pacer.h"
+#include "sound/sound.h"
 #include "text/text_layer.h"
 
 RaceState race_state;
@@ -113,6 +115,7 @@ void start_sequence(int16_t course, int16_t opponent_count, int16_t view) {
 
 // SHIFT with ESC leaves the program; a live race keeps its records first.
 [[noreturn]] void leave_program(int16_t live) {
+    sound_silence();
     if (live) {
         draw_page_select(0);
         page_clear();
@@ -124,6 +127,8 @@ void start_sequence(int16_t course, int16_t opponent_count, int16_t view) {
 }
 
 PauseEnd run_pause(int16_t live) {
+    // The next frame after the pause brings the engine back.
+    sound_silence();
     const uint16_t saved_timer = vsync_timer;
     vsync_wait();
     input_add_keys();
@@ -165,6 +170,7 @@ int16_t clean_up() {
 }
 
 int16_t quit_race(int16_t course, int16_t live) {
+    sound_silence();
     if (live && save_record_book() != 0) return ERR_RACE_FAILED;
     release_overlay_maps(course);
     start_lights_clear();
@@ -174,6 +180,7 @@ int16_t quit_race(int16_t course, int16_t live) {
 }
 
 int16_t finish_race(int16_t course, int16_t opponent_count, int16_t live) {
+    sound_silence();
     if (live) {
         finish_bookkeeping(course, opponent_count);
         if (replay_save(course, opponent_count) != 0) return ERR_RACE_FAILED;
@@ -233,6 +240,8 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     if (view >= VIEW_CONTROL_LINE) manual_camera(d);
 
     input_bits = InputBits(input_bits & ~LAP_EVENT_BITS);
+    const int16_t heard = heard_car(view, opponent_count);
+    const HeardCar heard_was = heard_before(heard);
     if (car_table[0].flying_start) penalty_stop(0);
     if (live) {
         if (rs.finished) ai_drive(0, d);
@@ -242,13 +251,16 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
         replay_get_frame();
         update_car(course, 0, rs.fastest_lap, 0, d);
     }
+    bool heard_throttle = throttle_in(input_bits);
     if (game_options.input_monitor && (view == 0 || view > opponent_count)) input_monitor_update(0);
     for (int16_t k = 1; k <= opponent_count; ++k) {
         ai_drive(k, d);
         if (car_table[k].flying_start) penalty_stop(k);
         update_car(course, k, rs.fastest_lap, live, d);
+        if (k == heard) heard_throttle = throttle_in(input_bits);
         if (game_options.input_monitor && view == k) input_monitor_update(k);
     }
+    race_sound_frame(heard, heard_was, heard_throttle);
     if (live) {
         input_bits = InputBits(rs.player_control | (input_bits & LAP_EVENT_BITS));
         replay_put_frame();
@@ -275,6 +287,7 @@ int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t v
     race_view = view;
     race_frame = 0;
     race_trace_start(course, opponent_count, live, view);
+    sound_tune_stop();
 
     RaceState& rs = race_state;
     rs.fastest_lap = NO_TIME;

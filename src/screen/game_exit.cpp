@@ -8,6 +8,7 @@
 #include "graphics/video.h"
 #include "graphics/vsync.h"
 #include "machine/bus.h"
+#include "sound/sound.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
 
@@ -45,6 +46,7 @@ const char* exit_message(int16_t code) {
 }
 
 void game_exit(int16_t code) {
+    sound_silence();
     flush_key_buffer();
     pack_remove();
     // The heap's DOS block stays allocated until the process ends, so the

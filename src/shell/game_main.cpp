@@ -23,6 +23,7 @@
 #include "shell/menu_screen.h"
 #include "shell/record_screens.h"
 #include "shell/select.h"
+#include "sound/sound.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
 
@@ -73,6 +74,7 @@ void start_up(char* program) {
     text_clear();
     cursor_hide();
     joystick_detect(JOY_PROBE_FM);
+    sound_init();
     if (!cg_save()) game_exit(ERR_NO_MEMORY);
     if (!cg_load_font("wareme16.fnt")) game_exit(ERR_FILE_MISSING);
     const int16_t font = font_bank_load("wareme16.fnt");

@@ -10,6 +10,7 @@
 #include "screen/labels.h"
 #include "screen/pacer.h"
 #include "shell/menu_screen.h"
+#include "sound/sound.h"
 #include "text/text_layer.h"
 
 // Z, O, L and T side by side with one blank column between letters.
@@ -49,6 +50,7 @@ int16_t main_menu() {
     const int16_t colours[MENU_ITEMS] = {COLOUR_GREY, COLOUR_WHITE, replays ? COLOUR_WHITE : COLOUR_GREY, COLOUR_WHITE,
                                          COLOUR_WHITE};
     int last = -1;
+    sound_tune_start(TUNE_TITLE);
     pace_reset();
     for (;;) {
         title_grid_draw();
@@ -59,7 +61,7 @@ int16_t main_menu() {
             pace_reset();
         }
         if (menu_read(3) == 1) return MENU_EXIT;
-        if (input_bits & game_options.confirm_mask) return int16_t(menu_cursor);
+        if (input_bits & game_options.confirm_mask) return menu_confirmed(int16_t(menu_cursor));
         int cursor = menu_cursor;
         if (input_bits & IN_UP) {
             cursor -= 1;
@@ -75,6 +77,7 @@ int16_t main_menu() {
             if (cursor == 0) cursor = 1;
             race_clock = 0;
         }
+        menu_cursor_moved(menu_cursor, cursor);
         menu_cursor = uint16_t(cursor);
         if (cursor == last) continue;
         for (int i = 0; i < MENU_ITEMS; ++i)

@@ -16,3 +16,9 @@ constexpr int16_t OWNERSHIP_ROW = 22;
 // A fresh menu screen: the draw page cleared, text rows 1-23 blank in white,
 // the ownership lines at the bottom.
 void menu_screen_open();
+
+// A list screen's answers, each with its sound: a choice, leaving the screen
+// (-1), and a cursor that moved from `was` (nothing when it stayed).
+int16_t menu_confirmed(int16_t choice);
+int16_t menu_cancelled();
+void menu_cursor_moved(int was, int now);

@@ -213,12 +213,14 @@ int16_t record_list_select() {
     int last = -1;
     pace_reset();
     for (;;) {
-        if (menu_read(1) == 1) return -1;
-        if (input_bits & game_options.cancel_mask) return -1;
-        if (input_bits & game_options.confirm_mask) return int16_t(record_cursor);
+        if (menu_read(1) == 1) return menu_cancelled();
+        if (input_bits & game_options.cancel_mask) return menu_cancelled();
+        if (input_bits & game_options.confirm_mask) return menu_confirmed(int16_t(record_cursor));
+        const int was = record_cursor;
         if (input_bits & IN_UP) record_cursor = uint16_t((record_cursor + 15) % 16);
         if (input_bits & IN_DOWN) record_cursor = uint16_t((record_cursor + 17) % 16);
         const int cursor = record_cursor;
+        menu_cursor_moved(was, cursor);
         if (cursor == last) continue;
         for (int i = 0; i < 16; ++i) {
             if (!(i == cursor || i == last || last < 0)) continue;
@@ -252,17 +254,20 @@ void record_list_show(int16_t course) {
 
     for (;;) {
         if (input_poll()) {
+            menu_cancelled();
             while (input_poll()) vsync_wait();
             break;
         }
         pace_frame_quiet(2);
         input_add_keys();
         if (input_bits & game_options.cancel_mask) {
+            menu_cancelled();
             wait_release(game_options.cancel_mask);
             break;
         }
         if (input_bits & IN_UP) {
             if (page_scroll == 0) continue;
+            menu_cursor_moved(page_scroll, page_scroll - 1);
             page_scroll = uint16_t(page_scroll - 1);
             page_line_draw(page_scroll, page_scroll + 3);
             for (int step = 12; step > 0; step -= 4) {
@@ -273,6 +278,7 @@ void record_list_show(int16_t course) {
             page_slot_clear(page_scroll + 21);
         } else if (input_bits & IN_DOWN) {
             if (page_scroll == PAGE_SCROLL_MAX) continue;
+            menu_cursor_moved(page_scroll, page_scroll + 1);
             page_scroll = uint16_t(page_scroll + 1);
             page_line_draw(page_scroll + 17, page_scroll + 20);
             for (int step = 12; step > 0; step -= 4) {

@@ -41,9 +41,9 @@ int16_t course_select(int16_t mode) {
     int last = -1;
     pace_reset();
     for (;;) {
-        if (menu_read(1) == 1) return -1;
-        if (input_bits & game_options.cancel_mask) return -1;
-        if (input_bits & game_options.confirm_mask) return int16_t(course_cursor);
+        if (menu_read(1) == 1) return menu_cancelled();
+        if (input_bits & game_options.cancel_mask) return menu_cancelled();
+        if (input_bits & game_options.confirm_mask) return menu_confirmed(int16_t(course_cursor));
         if (input_bits & IN_UP) {
             do --cursor;
             while (!in_set(selectable, (cursor + 16) % 16));
@@ -54,6 +54,7 @@ int16_t course_select(int16_t mode) {
             while (!in_set(selectable, cursor % 16));
             cursor %= 16;
         }
+        menu_cursor_moved(course_cursor, cursor);
         course_cursor = uint16_t(cursor);
         if (cursor == last) continue;
         for (int i = 0; i < 16; ++i)
@@ -76,9 +77,9 @@ int16_t view_point_select(int16_t opponent_count) {
     int last = -1;
     pace_reset();
     for (;;) {
-        if (menu_read(1) == 1) return -1;
-        if (input_bits & game_options.cancel_mask) return -1;
-        if (input_bits & game_options.confirm_mask) return int16_t(view_cursor);
+        if (menu_read(1) == 1) return menu_cancelled();
+        if (input_bits & game_options.cancel_mask) return menu_cancelled();
+        if (input_bits & game_options.confirm_mask) return menu_confirmed(int16_t(view_cursor));
         if (input_bits & IN_UP) {
             do cursor = (cursor + VIEW_CODES - 1) % VIEW_CODES;
             while (cursor < VIEW_FIX && cursor > n);
@@ -87,6 +88,7 @@ int16_t view_point_select(int16_t opponent_count) {
             do cursor = (cursor + 1) % VIEW_CODES;
             while (cursor < VIEW_FIX && cursor > n);
         }
+        menu_cursor_moved(view_cursor, cursor);
         view_cursor = uint16_t(cursor);
         if (cursor == last) continue;
         for (int i = 0; i < VIEW_CODES; ++i) {

@@ -27,7 +27,9 @@ enum SoundTune : uint8_t { TUNE_TITLE, TUNE_COUNT };
 constexpr int16_t SOUND_TOP_SPEED = 63;
 
 // Takes the SSG's sound registers over (all channels silent); the I/O port
-// bits of register 07h are kept, so the joysticks go on working.
+// bits of register 07h are kept, so the joysticks go on working. Until it
+// has found the FM board, and on a machine without one, the driver writes
+// nothing.
 void sound_init();
 // The engine of the car heard (car 0, or the watched car in a replay):
 // pitch rising with the speed, a little higher and louder on the throttle.
@@ -38,7 +40,8 @@ void sound_tyres(bool on);
 // Starts an effect on its channel (a newer one replaces one playing there);
 // `strength` 0..SOUND_TOP_SPEED scales the wall hit and is ignored otherwise.
 void sound_effect(SoundEffect effect, int16_t strength = 0);
-// A tune from its start, looping until stopped.
+// A tune from its start, looping until stopped; the tune already playing
+// goes on where it is.
 void sound_tune_start(SoundTune tune);
 void sound_tune_stop();
 // Everything off at once: engine, tyres, effects, tune; the channels are

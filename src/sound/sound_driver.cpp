@@ -62,6 +62,7 @@ struct TunePlay {
 };
 
 struct Driver {
+    bool board = false;  // the FM board answered at sound_init
     Engine engine;
     Tyres tyres;
     std::array<EffectPlay, kChannels> effect{};
@@ -161,13 +162,16 @@ void write_channels(const std::array<Sound, kChannels>& ch) {
 }
 
 void stop_all() {
+    const bool board = driver.board;
     driver = Driver{};
-    write_channels({});
+    driver.board = board;
+    if (board) write_channels({});
 }
 
 }  // namespace
 
 void sound_init() {
+    driver.board = ssg_board_answers();
     ssg_forget();
     stop_all();
 }
@@ -193,7 +197,7 @@ void sound_effect(SoundEffect effect, int16_t strength) {
 }
 
 void sound_tune_start(SoundTune tune) {
-    if (tune >= TUNE_COUNT) return;
+    if (tune >= TUNE_COUNT || driver.tune.tune == &TUNE_TABLE[tune]) return;
     TunePlay& t = driver.tune;
     t.tune = &TUNE_TABLE[tune];
     for (int c = 0; c < kChannels; ++c) {
@@ -208,6 +212,7 @@ void sound_tune_stop() { driver.tune.tune = nullptr; }
 void sound_silence() { stop_all(); }
 
 void sound_frame() {
+    if (!driver.board) return;
     std::array<Sound, kChannels> ch{};
     TunePlay& t = driver.tune;
     if (t.tune)

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t kBusy = 0x80;
 constexpr uint8_t kSoundBits = 0x3F;
+constexpr uint8_t kNoBoard = 0xFF;  // an open bus
 
 struct Shadow {
     std::array<uint8_t, pc98::Ssg::kSoundRegisters> value{};
@@ -44,6 +45,8 @@ void write_register(uint8_t reg, uint8_t value) {
 }
 
 }  // namespace
+
+bool ssg_board_answers() { return inportb(pc98::FmBoard::kAddressPort) != kNoBoard; }
 
 void ssg_forget() { shadow.known.fill(false); }
 

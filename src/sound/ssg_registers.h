@@ -4,6 +4,8 @@
 // register written only when its value changes.
 #include <cstdint>
 
+// The board's status port reads FFh where no board is fitted.
+bool ssg_board_answers();
 // Forgets what the registers hold: the next writes all go out.
 void ssg_forget();
 void ssg_set(uint8_t reg, uint8_t value);

@@ -1,12 +1,13 @@
 // Golden replays: one recorded practice race per listed course, kept in
 // tests/shell/golden with the trace the built program must write when it
-// plays the replay back (REPLAY, the course, following car 0). Any change to
-// motion, pilots, laps, ranking or drawing that changes a replay shows here
-// as the first frame whose trace line differs.
+// plays the replay back (REPLAY, the course, following car 0), and the
+// digest of the sound of that whole run (sound.NNN). Any change to motion,
+// pilots, laps, ranking or drawing that changes a replay shows here as the
+// first frame whose trace line differs.
 //
 // ZOLTRAX_GOLDEN_WRITE=1 records every race anew on an in-process
-// machine, plays each back through the program and writes the replay and its
-// trace into the source tree.
+// machine, plays each back through the program and writes the replay, its
+// trace and its sound's digest into the source tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,54 +18,14 @@
 #include <vector>
 
 #include "course_list.h"
-#include "program_runner.h"
+#include "golden_playback.h"
 #include "race/race_machine.h"
 #include "trace_lines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct GoldenRace {
-    int16_t course;
-    int16_t opponents;
-    uint32_t pause_frame;  // 0: no pause
-    int pause_ticks;
-};
-
-// Every opponent count from 0 to 3; two of the races pause on the way. A
-// course without a row here races three opponents without a pause; a new
-// course gets its files from a run with ZOLTRAX_GOLDEN_WRITE=1.
-constexpr GoldenRace RACE_SETTINGS[] = {
-    {0, 3, 0, 0}, {1, 0, 400, 120}, {3, 1, 0, 0}, {5, 2, 900, 30}, {14, 3, 0, 0},
-};
-
-// One race for each course of the course list.
-std::vector<GoldenRace> golden_races() {
-    std::vector<GoldenRace> races;
-    for (int16_t course : test_support::listed_course_numbers()) {
-        GoldenRace g{course, 3, 0, 0};
-        for (const GoldenRace& s : RACE_SETTINGS)
-            if (s.course == course) g = s;
-        races.push_back(g);
-    }
-    return races;
-}
-
-void PrintTo(const GoldenRace& g, std::ostream* out) {
-    *out << "course " << g.course << ", " << g.opponents << " opponents";
-    if (g.pause_frame > 0) *out << ", pause at frame " << g.pause_frame;
-}
-
-using test_support::three_digits;
-std::string replay_name(int16_t course) { return test_support::course_file("zoltvtr", course); }
-std::string trace_name(int16_t course) { return test_support::course_file("trace", course); }
-fs::path golden_dir() { return fs::path(ZOLTRAX_GOLDEN_DIR); }
-
-bool writing_goldens() {
-    const char* v = std::getenv("ZOLTRAX_GOLDEN_WRITE");
-    return v && std::string(v) == "1";
-}
+using namespace golden;
 
 using test_support::is_frame_line;
 using test_support::without_field;
@@ -78,66 +39,6 @@ size_t frame_count(const std::vector<std::string>& lines) {
 void write_lines(const fs::path& path, const std::vector<std::string>& lines) {
     std::ofstream out(path, std::ios::binary);
     for (const std::string& line : lines) out << line << '\n';
-}
-
-// The race of a trace from its "race" line to its "end" line, frame lines
-// without their tick, which depends on how long the menus took.
-std::vector<std::string> race_lines(const std::vector<std::string>& trace) {
-    std::vector<std::string> out;
-    bool in_race = false;
-    for (const std::string& line : trace) {
-        if (line.rfind("race ", 0) == 0) in_race = true;
-        if (!in_race) continue;
-        out.push_back(is_frame_line(line) ? without_field(line, "tick") : line);
-        if (line.rfind("end ", 0) == 0) break;
-    }
-    return out;
-}
-
-// The program's keys for playing back a replay of `frames` frames: REPLAY
-// (the only replay file present, so the course list starts on its course),
-// the course, follow car 0; once the replay is over, back out to the main
-// menu and EXIT.
-std::string playback_keys(size_t frames, int& last_tick) {
-    const int race_start = 80;
-    const int after = race_start + 2000 + 2 * int(frames);
-    std::string keys;
-    auto tap = [&](int tick, const char* key) {
-        keys += std::to_string(tick) + " " + key + "\n" + std::to_string(tick + 6) + "\n";
-    };
-    tap(10, "DOWN");         // PRACTICE -> REPLAY
-    tap(22, "Z");            // REPLAY
-    tap(50, "Z");            // the course
-    tap(race_start, "Z");    // view point: car 0
-    tap(after, "ESC");       // view point select -> course select
-    tap(after + 30, "ESC");  // -> main menu, cursor on REPLAY
-    tap(after + 60, "DOWN");
-    tap(after + 72, "DOWN");  // EXIT
-    tap(after + 90, "Z");
-    last_tick = after + 400;
-    return keys;
-}
-
-struct Playback {
-    test_support::ProgramRun run;
-    std::vector<std::string> race;  // "race" .. "end", ticks removed
-};
-
-// Plays `replay` back through the built program with the built record book.
-// The replay holds car 0's controls only: the opponents count comes from the
-// game's -c option, as when the race was driven.
-Playback play_back(const GoldenRace& g, const fs::path& replay, size_t frames) {
-    const int16_t course = g.course;
-    test_support::ScratchProgram p("golden_" + three_digits(course));
-    fs::copy_file(replay, p.dir() / replay_name(course), fs::copy_options::overwrite_existing);
-    int last_tick = 0;
-    const std::string keys = playback_keys(frames, last_tick);
-    Playback b;
-    b.run = p.run(
-        {"-l", "-c" + std::to_string(g.opponents), "--max-ticks=" + std::to_string(last_tick), "--trace=trace.txt"},
-        keys);
-    b.race = race_lines(test_support::read_lines(p.dir() / "trace.txt"));
-    return b;
 }
 
 // The frame a trace line names, or where the line stands for the others.
@@ -202,7 +103,7 @@ protected:
             ASSERT_TRUE(fs::exists(m.dir() / replay_name(g.course)));
             fs::copy_file(m.dir() / replay_name(g.course), replay, fs::copy_options::overwrite_existing);
         }
-        const Playback b = play_back(g, replay, live.size());
+        const Playback b = play_back(g, replay, live.size(), {.sound = true});
         ASSERT_EQ(b.run.exit_code, 0) << b.run.err;
         ASSERT_FALSE(b.race.empty());
         ASSERT_EQ(b.race.back(), "end result=0");
@@ -215,6 +116,7 @@ protected:
         fs::create_directories(golden_dir());
         fs::copy_file(replay, golden_dir() / replay_name(g.course), fs::copy_options::overwrite_existing);
         write_lines(golden_dir() / trace_name(g.course), b.race);
+        write_lines(golden_dir() / sound_name(g.course), {sound_digest(b.wav)});
         std::printf("golden: course %d, %d opponents, %zu frames: wrote %s (%llu bytes) and %s (%llu bytes)\n",
                     g.course, g.opponents, live.size(), (golden_dir() / replay_name(g.course)).c_str(),
                     static_cast<unsigned long long>(fs::file_size(golden_dir() / replay_name(g.course))),
@@ -241,7 +143,7 @@ TEST_P(GoldenReplay, ProgramPlaysTheStoredRaceFrameForFrame) {
               0u)
         << expected.front();
 
-    const Playback b = play_back(g, replay, frame_count(expected));
+    const Playback b = play_back(g, replay, frame_count(expected), {.sound = true});
     EXPECT_EQ(b.run.exit_code, 0) << b.run.err;
     const std::string difference = first_difference(g.course, expected, b.race);
     EXPECT_TRUE(difference.empty()) << difference
@@ -249,6 +151,15 @@ TEST_P(GoldenReplay, ProgramPlaysTheStoredRaceFrameForFrame) {
                                        "ZOLTRAX_GOLDEN_WRITE=1 and look at the difference)";
     ASSERT_FALSE(b.race.empty()) << "course " << g.course << ": the playback wrote no race";
     EXPECT_EQ(b.race.back(), "end result=0") << "course " << g.course;
+
+    // The whole run's sound, menus included, as the WAV file gives it.
+    const fs::path sound = golden_dir() / sound_name(g.course);
+    ASSERT_TRUE(fs::exists(sound)) << "course " << g.course << ": no golden sound " << sound
+                                   << " (run with ZOLTRAX_GOLDEN_WRITE=1 to record it)";
+    EXPECT_EQ(sound_digest(b.wav), test_support::read_lines(sound).at(0))
+        << "course " << g.course << ": the playback sounds otherwise than " << sound
+        << "\n(a change meant to alter the sound: record the goldens anew with ZOLTRAX_GOLDEN_WRITE=1 and listen "
+           "to the difference, --wav=FILE)";
 }
 
 std::string course_name(const ::testing::TestParamInfo<GoldenRace>& info) {

@@ -182,6 +182,44 @@ TEST_F(Sound, SilenceIsImmediateAndStays) {
     EXPECT_EQ(ssg.pending(), 0u);
 }
 
+TEST_F(Sound, TheTunePlayingGoesOnWhenAskedAgain) {
+    const auto registers = [&] {
+        std::vector<uint8_t> r;
+        for (uint8_t n = 0; n < pc98::Ssg::kSoundRegisters; ++n) r.push_back(m.fm_board()->reg(n));
+        return r;
+    };
+    sound_tune_start(TUNE_TITLE);
+    frames(100);
+    std::vector<std::vector<uint8_t>> straight;
+    for (int f = 0; f < 40; ++f) {
+        frames(1);
+        straight.push_back(registers());
+    }
+    sound_init();
+    sound_tune_start(TUNE_TITLE);
+    frames(100);
+    sound_tune_start(TUNE_TITLE);
+    for (int f = 0; f < 40; ++f) {
+        frames(1);
+        ASSERT_EQ(registers(), straight[size_t(f)]) << "frame " << f;
+    }
+}
+
+// Without the FM board the ports read FFh (an open bus): the driver writes
+// nothing and never waits for the board.
+TEST(SoundWithoutBoard, EveryCallReturns) {
+    pc98::MachineConfig config;
+    config.joystick = pc98::JoystickHardware::None;
+    pc98::Machine bare(config);
+    sound_init();
+    sound_tune_start(TUNE_TITLE);
+    sound_engine(40, true);
+    sound_effect(EFFECT_WALL, 40);
+    for (int f = 0; f < 10; ++f) sound_frame();
+    sound_silence();
+    EXPECT_EQ(bare.fm_board(), nullptr);
+}
+
 TEST_F(Sound, TuneStopsOnAsk) {
     sound_tune_start(TUNE_TITLE);
     EXPECT_FALSE(silent(frames(60)));
