@@ -46,6 +46,21 @@ public:
             for (uint16_t i = 0; i < row_bytes; ++i) *dst++ = get(uint16_t(offset + i));
     }
 
+    // The same rows at `offset` in each of the four plane windows in turn,
+    // window k's rows from src + k * plane_stride: put_rows through
+    // PLANE_WINDOW_LINEAR[k] for k = 0..3.
+    static void put_planes(uint16_t offset, const uint8_t* src, uint16_t plane_stride, uint16_t row_bytes,
+                           uint16_t rows, uint16_t pitch) {
+        if (in_segment(offset, row_bytes, rows, pitch)) {
+            pc98::Machine::current().memory().write_planes(offset, src, plane_stride, row_bytes, rows, pitch);
+            return;
+        }
+        for (uint32_t base : PLANE_WINDOW_LINEAR) {
+            PlaneWindow(base).put_rows(offset, src, row_bytes, rows, pitch);
+            src += plane_stride;
+        }
+    }
+
 private:
     static bool in_segment(uint16_t offset, uint16_t row_bytes, uint16_t rows, uint16_t pitch) {
         return rows == 0 || uint32_t(offset) + uint32_t(rows - 1) * pitch + row_bytes <= 0x10000u;

@@ -102,10 +102,8 @@ void put_masked(const Placement& p) {
 
 void sprite_put_opaque8(int x, int y, int n) {
     const Placement p = place(x, y, n, false);
-    for (int k = 0; k < 4; ++k) {
-        PlaneWindow w(PLANE_WINDOW_LINEAR[k]);
-        copy_rows(w, p.block + (k + 1) * p.plane_bytes, p.dest, p.bytes_per_row, p.rows);
-    }
+    PlaneWindow::put_planes(p.dest, p.block + p.plane_bytes, p.plane_bytes, uint16_t(p.bytes_per_row), uint16_t(p.rows),
+                            VRAM_LINE_BYTES);
 }
 
 void sprite_put8(int x, int y, int n) { put_masked(place(x, y, n, false)); }

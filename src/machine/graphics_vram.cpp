@@ -93,6 +93,18 @@ void GraphicsVram::write_rows(int plane, PlaneSpan span, const uint8_t* src) {
     }
 }
 
+void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t plane_stride) {
+    if (charger_.op() != GraphicsCharger::Op::Off) {
+        for (int p = 0; p < kPlanes; ++p) write_rows(p, span, src + size_t(p) * plane_stride);
+        return;
+    }
+    // The four blocks cover the same lines, so one bump of each does.
+    touch_lines(span);
+    auto& page = planes_[draw_page_];
+    for (int p = 0; p < kPlanes; ++p)
+        copy_rows(page[p].data() + span.offset, src + size_t(p) * plane_stride, span.row_bytes, span.rows, span.pitch);
+}
+
 void GraphicsVram::fill_rows(int plane, PlaneSpan span, uint8_t value) {
     touch_lines(span);
     auto& page = planes_[draw_page_];

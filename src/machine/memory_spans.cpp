@@ -1,5 +1,7 @@
 #include "memory.h"
 
+#include <cstddef>
+
 namespace pc98 {
 
 namespace {
@@ -17,6 +19,9 @@ bool one_window(uint32_t lin, uint32_t row_bytes, uint32_t rows, uint32_t pitch,
     return true;
 }
 
+// Where each plane window starts: planes 0-2 back to back from A8000h, plane 3 at E0000h.
+constexpr uint32_t kWindowStart[GraphicsVram::kPlanes] = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
+
 uint32_t address(uint32_t lin, uint32_t r, uint32_t pitch, uint32_t i) {
     return uint32_t((uint64_t(lin) + uint64_t(r) * pitch + i) & (Memory::kSize - 1));
 }
@@ -33,6 +38,17 @@ void Memory::write_rows(uint32_t lin, const uint8_t* src, uint32_t row_bytes, ui
     }
     for (uint32_t r = 0; r < rows; ++r)
         for (uint32_t i = 0; i < row_bytes; ++i) write8(address(lin, r, pitch, i), *src++);
+}
+
+void Memory::write_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
+                          uint32_t pitch) {
+    if (rows == 0 || row_bytes == 0) return;
+    if (uint64_t(offset) + uint64_t(rows - 1) * pitch + row_bytes <= kWindowBytes) {
+        vram_.write_planes(PlaneSpan{offset, row_bytes, rows, pitch}, src, plane_stride);
+        return;
+    }
+    for (int p = 0; p < GraphicsVram::kPlanes; ++p)
+        write_rows(kWindowStart[p] + offset, src + size_t(p) * plane_stride, row_bytes, rows, pitch);
 }
 
 void Memory::fill_rows(uint32_t lin, uint8_t value, uint32_t row_bytes, uint32_t rows, uint32_t pitch) {
