@@ -29,6 +29,60 @@ void copy_rows(uint8_t* d, const uint8_t* s, uint32_t n, uint32_t rows, uint32_t
     }
 }
 
+// The same rows into the four planes, plane p's rows to d[p] and from
+// s + p * stride: row by row, all four planes of a row at once.
+template <uint32_t N>
+void copy_planes_fixed(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride, uint32_t rows, uint32_t pitch) {
+    uint8_t* d0 = d[0];
+    uint8_t* d1 = d[1];
+    uint8_t* d2 = d[2];
+    uint8_t* d3 = d[3];
+    const uint8_t* s1 = s + stride;
+    const uint8_t* s2 = s1 + stride;
+    const uint8_t* s3 = s2 + stride;
+    for (uint32_t r = 0; r < rows; ++r) {
+        std::memcpy(d0, s, N);
+        std::memcpy(d1, s1, N);
+        std::memcpy(d2, s2, N);
+        std::memcpy(d3, s3, N);
+        d0 += pitch, d1 += pitch, d2 += pitch, d3 += pitch;
+        s += N, s1 += N, s2 += N, s3 += N;
+    }
+}
+
+void copy_planes(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride, uint32_t n, uint32_t rows, uint32_t pitch) {
+    switch (n) {
+    case 1: copy_planes_fixed<1>(d, s, stride, rows, pitch); return;
+    case 2: copy_planes_fixed<2>(d, s, stride, rows, pitch); return;
+    case 4: copy_planes_fixed<4>(d, s, stride, rows, pitch); return;
+    default:
+        for (uint32_t p = 0; p < 4; ++p) copy_rows(d[p], s + p * stride, n, rows, pitch);
+        return;
+    }
+}
+
+// Read-modify-write of rows `pitch` apart from back-to-back source rows of
+// n bytes: where a source bit is 1 the plane takes the tile's bit.
+template <uint32_t N>
+void rmw_fixed(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t rows, uint32_t pitch) {
+    for (uint32_t r = 0; r < rows; ++r, d += pitch, s += N)
+        for (uint32_t i = 0; i < N; ++i) d[i] = uint8_t((d[i] & ~s[i]) | (tile & s[i]));
+}
+
+void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t rows, uint32_t pitch) {
+    switch (n) {
+    case 1: rmw_fixed<1>(d, s, tile, rows, pitch); return;
+    case 2: rmw_fixed<2>(d, s, tile, rows, pitch); return;
+    case 3: rmw_fixed<3>(d, s, tile, rows, pitch); return;
+    case 4: rmw_fixed<4>(d, s, tile, rows, pitch); return;
+    case 5: rmw_fixed<5>(d, s, tile, rows, pitch); return;
+    default:
+        for (uint32_t r = 0; r < rows; ++r, d += pitch, s += n)
+            for (uint32_t i = 0; i < n; ++i) d[i] = uint8_t((d[i] & ~s[i]) | (tile & s[i]));
+        return;
+    }
+}
+
 }  // namespace
 
 void GraphicsVram::touch_lines(PlaneSpan span) {
@@ -80,14 +134,8 @@ void GraphicsVram::write_rows(int plane, PlaneSpan span, const uint8_t* src) {
         // The planes are independent, so one plane at a time gives the same
         // bytes as one write at a time.
         const uint8_t inc = charger_.included_planes();
-        for (int p = 0; p < kPlanes; ++p) {
-            if (!(inc & (1 << p))) continue;
-            const uint8_t tile = charger_.tile(p);
-            uint8_t* d = page[p].data() + span.offset;
-            const uint8_t* s = src;
-            for (uint32_t r = 0; r < span.rows; ++r, d += span.pitch, s += n)
-                for (uint32_t i = 0; i < n; ++i) d[i] = uint8_t((d[i] & ~s[i]) | (tile & s[i]));
-        }
+        for (int p = 0; p < kPlanes; ++p)
+            if (inc & (1 << p)) rmw_rows(page[p].data() + span.offset, src, charger_.tile(p), n, span.rows, span.pitch);
         return;
     }
     }
@@ -101,8 +149,9 @@ void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t pla
     // The four blocks cover the same lines, so one bump of each does.
     touch_lines(span);
     auto& page = planes_[draw_page_];
-    for (int p = 0; p < kPlanes; ++p)
-        copy_rows(page[p].data() + span.offset, src + size_t(p) * plane_stride, span.row_bytes, span.rows, span.pitch);
+    uint8_t* const d[kPlanes] = {page[0].data() + span.offset, page[1].data() + span.offset,
+                                 page[2].data() + span.offset, page[3].data() + span.offset};
+    copy_planes(d, src, plane_stride, span.row_bytes, span.rows, span.pitch);
 }
 
 void GraphicsVram::fill_rows(int plane, PlaneSpan span, uint8_t value) {

@@ -38,6 +38,9 @@ constexpr uint32_t kWindowMask = 0x7FFF;
 const Block kBlocks[] = {
     {kPlane0 + 10 * 80 + 3, 2, 16, 80, "tile rows"},
     {kPlane3 + 100, 5, 32, 80, "shifted sprite rows in plane 3"},
+    {kPlane1 + 2000, 4, 32, 80, "sprite rows"},
+    {kPlane2 + 77, 1, 8, 80, "a column of bytes"},
+    {kPlane0 + 3000, 3, 20, 80, "narrow shifted sprite rows"},
     {kPlane1, 32000, 1, 0, "the visible page of a plane"},
     {kPlane2, 32768, 1, 0, "a whole plane"},
     {kPlane0 + 7, 2, 30, 160, "alternate lines"},
