@@ -50,7 +50,22 @@ void copy_planes_fixed(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride
     }
 }
 
+// A 16-dot square (16 rows of 2 bytes, one display line apart) into the
+// four planes, every move at a known distance from the block's start.
+void copy_planes_square(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride) {
+    constexpr uint32_t kRows = 16, kBytes = 2;
+    for (uint32_t p = 0; p < 4; ++p, s += stride) {
+        uint8_t* const dp = d[p];
+#pragma GCC unroll 16
+        for (uint32_t r = 0; r < kRows; ++r) std::memcpy(dp + r * GraphicsVram::kLineBytes, s + r * kBytes, kBytes);
+    }
+}
+
 void copy_planes(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride, uint32_t n, uint32_t rows, uint32_t pitch) {
+    if (n == 2 && rows == 16 && pitch == GraphicsVram::kLineBytes) {
+        copy_planes_square(d, s, stride);
+        return;
+    }
     switch (n) {
     case 1: copy_planes_fixed<1>(d, s, stride, rows, pitch); return;
     case 2: copy_planes_fixed<2>(d, s, stride, rows, pitch); return;
@@ -95,6 +110,11 @@ void GraphicsVram::touch_lines(PlaneSpan span) {
         const uint32_t step = span.pitch / kLineBytes;
         uint32_t* line = v + span.offset / kLineBytes;
         if (more == 0) {
+            if (step == 1) {
+                // Rows one line apart: consecutive counters.
+                for (uint32_t r = 0; r < span.rows; ++r) ++line[r];
+                return;
+            }
             for (uint32_t r = 0; r < span.rows; ++r, line += step) ++*line;
             return;
         }
