@@ -43,6 +43,45 @@ void copy_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int row
     w.put_rows(dest, src, uint16_t(b), uint16_t(rows), VRAM_LINE_BYTES);
 }
 
+// n rows of B bytes (B < 8) shifted right by c pixels into rows of B + 1:
+// the row as one big-endian number, moved left by 8 - c.
+template <int B>
+void shift_fixed(uint8_t* out, const uint8_t* src, int n, int c) {
+    for (int r = 0; r < n; ++r, src += B) {
+        uint64_t v = 0;
+        for (int i = 0; i < B; ++i) v = (v << 8) | src[i];
+        v <<= 8 - c;
+        for (int i = 0; i <= B; ++i) *out++ = uint8_t(v >> (8 * (B - i)));
+    }
+}
+
+// n rows of b bytes shifted right by c pixels into rows of b + 1, byte by byte.
+void shift_any(uint8_t* out, const uint8_t* src, int b, int n, int c) {
+    const int back = 8 - c;
+    for (int r = 0; r < n; ++r, src += b) {
+        unsigned carry = 0;
+        for (int i = 0; i < b; ++i) {
+            const unsigned s = src[i];
+            *out++ = uint8_t((s >> c) | carry);
+            carry = (s << back) & 0xFF;
+        }
+        *out++ = uint8_t(carry);
+    }
+}
+
+void shift_block(uint8_t* out, const uint8_t* src, int b, int n, int c) {
+    switch (b) {
+    case 1: shift_fixed<1>(out, src, n, c); return;
+    case 2: shift_fixed<2>(out, src, n, c); return;
+    case 3: shift_fixed<3>(out, src, n, c); return;
+    case 4: shift_fixed<4>(out, src, n, c); return;
+    case 5: shift_fixed<5>(out, src, n, c); return;
+    case 6: shift_fixed<6>(out, src, n, c); return;
+    case 7: shift_fixed<7>(out, src, n, c); return;
+    default: shift_any(out, src, b, n, c); return;
+    }
+}
+
 // Rows shifted right by c (1..7) pixels: b + 1 bytes, the last carrying the
 // bits pushed out of the row's last source byte. The shifted rows are put
 // together in a buffer and written as blocks of whole rows.
@@ -50,20 +89,10 @@ void shift_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int ro
     std::array<uint8_t, SHIFT_BUFFER_BYTES> buffer;
     const int out_bytes = b + 1;
     const int rows_per_block = int(buffer.size()) / out_bytes;
-    const int back = 8 - c;
     while (rows > 0) {
         const int n = rows < rows_per_block ? rows : rows_per_block;
-        uint8_t* out = buffer.data();
-        for (int r = 0; r < n; ++r) {
-            unsigned carry = 0;
-            for (int i = 0; i < b; ++i) {
-                const unsigned s = src[i];
-                *out++ = uint8_t((s >> c) | carry);
-                carry = (s << back) & 0xFF;
-            }
-            *out++ = uint8_t(carry);
-            src += b;
-        }
+        shift_block(buffer.data(), src, b, n, c);
+        src += n * b;
         w.put_rows(dest, buffer.data(), uint16_t(out_bytes), uint16_t(n), VRAM_LINE_BYTES);
         dest = uint16_t(dest + n * VRAM_LINE_BYTES);
         rows -= n;

@@ -62,11 +62,21 @@ TEST_F(SpriteTest, TransparentDrawAtAnyShiftKeepsTheBackground) {
         int w, h;
     };
     const Case cases[] = {
-        {sprite_put, 3, 10, 3, 32, 32},           {sprite_put, 0, 0, 0, 32, 32},
-        {sprite_put, 605, 368, 605, 32, 32},      {sprite_put, 7, 200, 7, 16, 16},
-        {sprite_put8, 13, 50, 8, 32, 32},         {sprite_put8, 624, 384, 624, 16, 16},
-        {sprite_put_wrap, 3, 390, 3, 32, 32},     {sprite_put_wrap, 101, 0, 101, 32, 32},
-        {sprite_put_wrap, 600, 399, 600, 16, 16}, {sprite_put_wrap, 55, 368, 55, 32, 32},
+        {sprite_put, 3, 10, 3, 32, 32},
+        {sprite_put, 0, 0, 0, 32, 32},
+        {sprite_put, 605, 368, 605, 32, 32},
+        {sprite_put, 7, 200, 7, 16, 16},
+        {sprite_put8, 13, 50, 8, 32, 32},
+        {sprite_put8, 624, 384, 624, 16, 16},
+        {sprite_put_wrap, 3, 390, 3, 32, 32},
+        {sprite_put_wrap, 101, 0, 101, 32, 32},
+        {sprite_put_wrap, 600, 399, 600, 16, 16},
+        {sprite_put_wrap, 55, 368, 55, 32, 32},
+        // Rows of 1, 3, 7 and 9 bytes.
+        {sprite_put, 5, 20, 5, 8, 8},
+        {sprite_put, 9, 60, 9, 24, 12},
+        {sprite_put, 2, 100, 2, 56, 10},
+        {sprite_put, 6, 150, 6, 72, 6},
     };
     for (const Case& c : cases) {
         reset_graphics_state();
