@@ -78,10 +78,19 @@ void copy_planes(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride, uint
 
 // Read-modify-write of rows `pitch` apart from back-to-back source rows of
 // n bytes: where a source bit is 1 the plane takes the tile's bit.
+// Rows of up to eight bytes are worked on as one 64-bit word each (every
+// byte on its own, so the byte order does not matter).
 template <uint32_t N>
 void rmw_fixed(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t rows, uint32_t pitch) {
-    for (uint32_t r = 0; r < rows; ++r, d += pitch, s += N)
-        for (uint32_t i = 0; i < N; ++i) d[i] = uint8_t((d[i] & ~s[i]) | (tile & s[i]));
+    static_assert(N <= sizeof(uint64_t));
+    const uint64_t tiles = tile * 0x0101010101010101ull;
+    for (uint32_t r = 0; r < rows; ++r, d += pitch, s += N) {
+        uint64_t src = 0, dst = 0;
+        std::memcpy(&src, s, N);
+        std::memcpy(&dst, d, N);
+        dst = (dst & ~src) | (tiles & src);
+        std::memcpy(d, &dst, N);
+    }
 }
 
 void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t rows, uint32_t pitch) {
@@ -91,6 +100,9 @@ void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t r
     case 3: rmw_fixed<3>(d, s, tile, rows, pitch); return;
     case 4: rmw_fixed<4>(d, s, tile, rows, pitch); return;
     case 5: rmw_fixed<5>(d, s, tile, rows, pitch); return;
+    case 6: rmw_fixed<6>(d, s, tile, rows, pitch); return;
+    case 7: rmw_fixed<7>(d, s, tile, rows, pitch); return;
+    case 8: rmw_fixed<8>(d, s, tile, rows, pitch); return;
     default:
         for (uint32_t r = 0; r < rows; ++r, d += pitch, s += n)
             for (uint32_t i = 0; i < n; ++i) d[i] = uint8_t((d[i] & ~s[i]) | (tile & s[i]));

@@ -41,6 +41,8 @@ const Block kBlocks[] = {
     {kPlane1 + 2000, 4, 32, 80, "sprite rows"},
     {kPlane2 + 77, 1, 8, 80, "a column of bytes"},
     {kPlane0 + 3000, 3, 20, 80, "narrow shifted sprite rows"},
+    {kPlane1 + 4000, 6, 12, 80, "wide sprite rows"},
+    {kPlane3 + 5000, 8, 10, 80, "wider sprite rows"},
     {kPlane1, 32000, 1, 0, "the visible page of a plane"},
     {kPlane2, 32768, 1, 0, "a whole plane"},
     {kPlane0 + 7, 2, 30, 160, "alternate lines"},
