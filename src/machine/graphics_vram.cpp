@@ -52,20 +52,18 @@ void copy_planes_fixed(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride
 
 // A 16-dot square (16 rows of 2 bytes, one display line apart) into the
 // four planes, every move at a known distance from the block's start.
+constexpr uint32_t kSquareRows = 16, kSquareBytes = 2;
+
 void copy_planes_square(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride) {
-    constexpr uint32_t kRows = 16, kBytes = 2;
     for (uint32_t p = 0; p < 4; ++p, s += stride) {
         uint8_t* const dp = d[p];
 #pragma GCC unroll 16
-        for (uint32_t r = 0; r < kRows; ++r) std::memcpy(dp + r * GraphicsVram::kLineBytes, s + r * kBytes, kBytes);
+        for (uint32_t r = 0; r < kSquareRows; ++r)
+            std::memcpy(dp + r * GraphicsVram::kLineBytes, s + r * kSquareBytes, kSquareBytes);
     }
 }
 
 void copy_planes(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride, uint32_t n, uint32_t rows, uint32_t pitch) {
-    if (n == 2 && rows == 16 && pitch == GraphicsVram::kLineBytes) {
-        copy_planes_square(d, s, stride);
-        return;
-    }
     switch (n) {
     case 1: copy_planes_fixed<1>(d, s, stride, rows, pitch); return;
     case 2: copy_planes_fixed<2>(d, s, stride, rows, pitch); return;
@@ -178,11 +176,19 @@ void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t pla
         for (int p = 0; p < kPlanes; ++p) write_rows(p, span, src + size_t(p) * plane_stride);
         return;
     }
-    // The four blocks cover the same lines, so one bump of each does.
-    touch_lines(span);
     auto& page = planes_[draw_page_];
     uint8_t* const d[kPlanes] = {page[0].data() + span.offset, page[1].data() + span.offset,
                                  page[2].data() + span.offset, page[3].data() + span.offset};
+    if (span.row_bytes == kSquareBytes && span.rows == kSquareRows && span.pitch == kLineBytes &&
+        span.offset % kLineBytes <= kLineBytes - kSquareBytes) {
+        // A 16-dot square inside its 16 lines.
+        uint32_t* line = versions_[draw_page_].data() + span.offset / kLineBytes;
+        for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
+        copy_planes_square(d, src, plane_stride);
+        return;
+    }
+    // The four blocks cover the same lines, so one bump of each does.
+    touch_lines(span);
     copy_planes(d, src, plane_stride, span.row_bytes, span.rows, span.pitch);
 }
 

@@ -26,6 +26,14 @@ uint32_t address(uint32_t lin, uint32_t r, uint32_t pitch, uint32_t i) {
     return uint32_t((uint64_t(lin) + uint64_t(r) * pitch + i) & (Memory::kSize - 1));
 }
 
+// write_planes of a block that does not fit in a window: one block access
+// per plane. Kept out of line, so the common case costs only its test.
+[[gnu::noinline]] void write_planes_apart(Memory& memory, uint32_t offset, const uint8_t* src, uint32_t plane_stride,
+                                          uint32_t row_bytes, uint32_t rows, uint32_t pitch) {
+    for (int p = 0; p < GraphicsVram::kPlanes; ++p)
+        memory.write_rows(kWindowStart[p] + offset, src + size_t(p) * plane_stride, row_bytes, rows, pitch);
+}
+
 }  // namespace
 
 void Memory::write_rows(uint32_t lin, const uint8_t* src, uint32_t row_bytes, uint32_t rows, uint32_t pitch) {
@@ -42,13 +50,11 @@ void Memory::write_rows(uint32_t lin, const uint8_t* src, uint32_t row_bytes, ui
 
 void Memory::write_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
                           uint32_t pitch) {
-    if (rows == 0 || row_bytes == 0) return;
-    if (uint64_t(offset) + uint64_t(rows - 1) * pitch + row_bytes <= kWindowBytes) {
+    if (rows != 0 && row_bytes != 0 && uint64_t(offset) + uint64_t(rows - 1) * pitch + row_bytes <= kWindowBytes) {
         vram_.write_planes(PlaneSpan{offset, row_bytes, rows, pitch}, src, plane_stride);
         return;
     }
-    for (int p = 0; p < GraphicsVram::kPlanes; ++p)
-        write_rows(kWindowStart[p] + offset, src + size_t(p) * plane_stride, row_bytes, rows, pitch);
+    write_planes_apart(*this, offset, src, plane_stride, row_bytes, rows, pitch);
 }
 
 void Memory::fill_rows(uint32_t lin, uint8_t value, uint32_t row_bytes, uint32_t rows, uint32_t pitch) {

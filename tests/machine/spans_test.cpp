@@ -37,6 +37,7 @@ constexpr uint32_t kWindowMask = 0x7FFF;
 
 const Block kBlocks[] = {
     {kPlane0 + 10 * 80 + 3, 2, 16, 80, "tile rows"},
+    {kPlane2 + 5 * 80 + 79, 2, 16, 80, "tile rows across a line end"},
     {kPlane3 + 100, 5, 32, 80, "shifted sprite rows in plane 3"},
     {kPlane1 + 2000, 4, 32, 80, "sprite rows"},
     {kPlane2 + 77, 1, 8, 80, "a column of bytes"},
