@@ -1,7 +1,9 @@
 #include "graphics/sprites.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "graphics/font_bank.h"
 #include "graphics/patterns.h"
@@ -43,15 +45,23 @@ void copy_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int row
     w.put_rows(dest, src, uint16_t(b), uint16_t(rows), VRAM_LINE_BYTES);
 }
 
+// A 64-bit word with its bytes in memory order from the most significant
+// down, or back.
+uint64_t memory_order(uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+    return v;
+}
+
 // n rows of B bytes (B < 8) shifted right by c pixels into rows of B + 1:
-// the row as one big-endian number, moved left by 8 - c.
+// the row as one number, first byte most significant, moved right by c.
 template <int B>
 void shift_fixed(uint8_t* out, const uint8_t* src, int n, int c) {
-    for (int r = 0; r < n; ++r, src += B) {
+    static_assert(B < int(sizeof(uint64_t)));
+    for (int r = 0; r < n; ++r, src += B, out += B + 1) {
         uint64_t v = 0;
-        for (int i = 0; i < B; ++i) v = (v << 8) | src[i];
-        v <<= 8 - c;
-        for (int i = 0; i <= B; ++i) *out++ = uint8_t(v >> (8 * (B - i)));
+        std::memcpy(&v, src, B);
+        v = memory_order(memory_order(v) >> c);
+        std::memcpy(out, &v, B + 1);
     }
 }
 
