@@ -45,11 +45,57 @@ void copy_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int row
     w.put_rows(dest, src, uint16_t(b), uint16_t(rows), VRAM_LINE_BYTES);
 }
 
-// A 64-bit word with its bytes in memory order from the most significant
-// down, or back.
-uint64_t memory_order(uint64_t v) {
-    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
-    return v;
+// The first B bytes at p as one number, first byte most significant, at
+// the top of a 64-bit word, and back. The bytes are moved 4, 2 and 1 at a
+// time and put together in registers: a word assembled in memory from
+// narrower stores would stall the wide load that reads it.
+static_assert(std::endian::native == std::endian::little, "rows are moved as little-endian words");
+
+template <int B>
+uint64_t load_row(const uint8_t* p) {
+    static_assert(B <= int(sizeof(uint64_t)));
+    uint64_t v = 0;
+    int at = 0;
+    if constexpr ((B & 8) != 0) {
+        std::memcpy(&v, p, 8);
+        at = 8;
+    }
+    if constexpr ((B & 4) != 0) {
+        uint32_t w;
+        std::memcpy(&w, p + at, 4);
+        v |= uint64_t(w) << (8 * at);
+        at += 4;
+    }
+    if constexpr ((B & 2) != 0) {
+        uint16_t w;
+        std::memcpy(&w, p + at, 2);
+        v |= uint64_t(w) << (8 * at);
+        at += 2;
+    }
+    if constexpr ((B & 1) != 0) v |= uint64_t(p[at]) << (8 * at);
+    return __builtin_bswap64(v);  // byte 0 was the lowest
+}
+
+template <int B>
+void store_row(uint8_t* p, uint64_t v) {
+    static_assert(B <= int(sizeof(uint64_t)));
+    v = __builtin_bswap64(v);
+    int at = 0;
+    if constexpr ((B & 8) != 0) {
+        std::memcpy(p, &v, 8);
+        at = 8;
+    }
+    if constexpr ((B & 4) != 0) {
+        const uint32_t w = uint32_t(v >> (8 * at));
+        std::memcpy(p + at, &w, 4);
+        at += 4;
+    }
+    if constexpr ((B & 2) != 0) {
+        const uint16_t w = uint16_t(v >> (8 * at));
+        std::memcpy(p + at, &w, 2);
+        at += 2;
+    }
+    if constexpr ((B & 1) != 0) p[at] = uint8_t(v >> (8 * at));
 }
 
 // n rows of B bytes (B < 8) shifted right by c pixels into rows of B + 1:
@@ -57,12 +103,7 @@ uint64_t memory_order(uint64_t v) {
 template <int B>
 void shift_fixed(uint8_t* out, const uint8_t* src, int n, int c) {
     static_assert(B < int(sizeof(uint64_t)));
-    for (int r = 0; r < n; ++r, src += B, out += B + 1) {
-        uint64_t v = 0;
-        std::memcpy(&v, src, B);
-        v = memory_order(memory_order(v) >> c);
-        std::memcpy(out, &v, B + 1);
-    }
+    for (int r = 0; r < n; ++r, src += B, out += B + 1) store_row<B + 1>(out, load_row<B>(src) >> c);
 }
 
 // n rows of b bytes shifted right by c pixels into rows of b + 1, byte by byte.

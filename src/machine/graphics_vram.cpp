@@ -76,18 +76,64 @@ void copy_planes(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride, uint
 
 // Read-modify-write of rows `pitch` apart from back-to-back source rows of
 // n bytes: where a source bit is 1 the plane takes the tile's bit.
+// N (up to 8) bytes as one 64-bit word, byte i at bits 8i, and back: moves
+// of 4, 2 and 1 bytes put together in registers, since a word assembled in
+// memory from narrower stores would stall the wide load that reads it.
+template <uint32_t N>
+uint64_t load_bytes(const uint8_t* p) {
+    static_assert(N <= sizeof(uint64_t));
+    if constexpr (N == 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    uint64_t v = 0;
+    uint32_t at = 0;
+    if constexpr ((N & 4) != 0) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        v = w;
+        at = 4;
+    }
+    if constexpr ((N & 2) != 0) {
+        uint16_t w;
+        std::memcpy(&w, p + at, 2);
+        v |= uint64_t(w) << (8 * at);
+        at += 2;
+    }
+    if constexpr ((N & 1) != 0) v |= uint64_t(p[at]) << (8 * at);
+    return v;
+}
+
+template <uint32_t N>
+void store_bytes(uint8_t* p, uint64_t v) {
+    static_assert(N <= sizeof(uint64_t));
+    if constexpr (N == 8) {
+        std::memcpy(p, &v, 8);
+        return;
+    }
+    uint32_t at = 0;
+    if constexpr ((N & 4) != 0) {
+        const uint32_t w = uint32_t(v);
+        std::memcpy(p, &w, 4);
+        at = 4;
+    }
+    if constexpr ((N & 2) != 0) {
+        const uint16_t w = uint16_t(v >> (8 * at));
+        std::memcpy(p + at, &w, 2);
+        at += 2;
+    }
+    if constexpr ((N & 1) != 0) p[at] = uint8_t(v >> (8 * at));
+}
+
 // Rows of up to eight bytes are worked on as one 64-bit word each (every
-// byte on its own, so the byte order does not matter).
+// byte on its own, so the order of the bytes in the word does not matter).
 template <uint32_t N>
 void rmw_fixed(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t rows, uint32_t pitch) {
-    static_assert(N <= sizeof(uint64_t));
     const uint64_t tiles = tile * 0x0101010101010101ull;
     for (uint32_t r = 0; r < rows; ++r, d += pitch, s += N) {
-        uint64_t src = 0, dst = 0;
-        std::memcpy(&src, s, N);
-        std::memcpy(&dst, d, N);
-        dst = (dst & ~src) | (tiles & src);
-        std::memcpy(d, &dst, N);
+        const uint64_t src = load_bytes<N>(s);
+        store_bytes<N>(d, (load_bytes<N>(d) & ~src) | (tiles & src));
     }
 }
 
@@ -176,13 +222,17 @@ void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t pla
         for (int p = 0; p < kPlanes; ++p) write_rows(p, span, src + size_t(p) * plane_stride);
         return;
     }
+    // The offset once in a register: read from the span each time, it
+    // makes the compiler store the span and read it back as one wide word
+    // straight after two narrower stores, which stalls.
+    const uint32_t offset = span.offset;
     auto& page = planes_[draw_page_];
-    uint8_t* const d[kPlanes] = {page[0].data() + span.offset, page[1].data() + span.offset,
-                                 page[2].data() + span.offset, page[3].data() + span.offset};
+    uint8_t* const d[kPlanes] = {page[0].data() + offset, page[1].data() + offset, page[2].data() + offset,
+                                 page[3].data() + offset};
     if (span.row_bytes == kSquareBytes && span.rows == kSquareRows && span.pitch == kLineBytes &&
-        span.offset % kLineBytes <= kLineBytes - kSquareBytes) {
+        offset % kLineBytes <= kLineBytes - kSquareBytes) {
         // A 16-dot square inside its 16 lines.
-        uint32_t* line = versions_[draw_page_].data() + span.offset / kLineBytes;
+        uint32_t* line = versions_[draw_page_].data() + offset / kLineBytes;
         for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
         copy_planes_square(d, src, plane_stride);
         return;
