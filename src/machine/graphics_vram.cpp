@@ -15,6 +15,11 @@ void copy_fixed(uint8_t* d, const uint8_t* s, uint32_t rows, uint32_t pitch) {
 }
 
 void copy_rows(uint8_t* d, const uint8_t* s, uint32_t n, uint32_t rows, uint32_t pitch) {
+    if (pitch == n) {
+        // Rows back to back on both sides.
+        std::memcpy(d, s, size_t(n) * rows);
+        return;
+    }
     switch (n) {
     case 1: copy_fixed<1>(d, s, rows, pitch); return;
     case 2: copy_fixed<2>(d, s, rows, pitch); return;

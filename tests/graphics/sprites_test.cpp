@@ -126,6 +126,43 @@ TEST_F(SpriteTest, OpaqueCopyOverwritesTransparentPixelsWithColourZero) {
         80, 16, 16, 16, 5, +[](int x, int y) { return (x ^ y) & 4 ? 5 : busy(x, y); }, true);
 }
 
+TEST_F(SpriteTest, OpaqueRowIsTheSameAsItsPatternsPutOneByOne) {
+    std::vector<int> squares;
+    for (int i = 0; i < 40; ++i)
+        squares.push_back(
+            make_pattern(16, 16, 0, [i](int x, int y) { return (x * 7 + y * 3 + i * 5 + x * y / 9) & 15; }));
+    const int wide = make_pattern(32, 16, 0, busy);
+    struct Case {
+        int x, y, step, count;
+        bool with_wide;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 0, 16, 40, false, "a band across the line"},
+        {0, 384, 16, 40, false, "the page's last band"},
+        {0, 123, 16, 40, false, "a band from any line"},
+        {5, 40, 16, 40, false, "x inside a byte"},
+        {16, 200, 16, 39, false, "one square short of the line"},
+        {0, 60, 24, 26, false, "squares apart"},
+        {0, 300, 16, 40, true, "a pattern of another size among them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> numbers = squares;
+        if (c.with_wide) numbers[7] = wide;
+        fill_page(0, BACKGROUND);
+        fill_page(1, BACKGROUND);
+        machine.out(0xA6, 0);
+        sprite_put_opaque8_row(c.x, c.y, c.step, numbers.data(), c.count);
+        machine.out(0xA6, 1);
+        for (int i = 0; i < c.count; ++i) sprite_put_opaque8(c.x + c.step * i, c.y, numbers[size_t(i)]);
+        machine.out(0xA6, 0);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(std::memcmp(machine.vram().plane(0, k), machine.vram().plane(1, k), 32768), 0) << "plane " << k;
+        EXPECT_NE(pixel(0, c.x + 1, c.y + 1), BACKGROUND);
+    }
+}
+
 TEST_F(SpriteTest, GlyphInColourZeroLeavesTheRestOfTheBox) {
     // A 16 x 16 one-bit glyph table with glyph 'A' a frame of one dot.
     const uint16_t table = mem_alloc_para(256 * 2);
