@@ -45,6 +45,7 @@ const Block kBlocks[] = {
     {kPlane1 + 4000, 6, 12, 80, "wide sprite rows"},
     {kPlane3 + 5000, 8, 10, 80, "wider sprite rows"},
     {kPlane1, 32000, 1, 0, "the visible page of a plane"},
+    {kPlane1 + 800, 80, 16, 80, "a band of whole lines"},
     {kPlane2, 32768, 1, 0, "a whole plane"},
     {kPlane0 + 7, 2, 30, 160, "alternate lines"},
     {kPlane0 + 78, 5, 3, 80, "rows across a line end"},
