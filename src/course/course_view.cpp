@@ -21,16 +21,13 @@ void shadow(int16_t column, int16_t line) {
 }
 
 // The cell drawing rule: base tile, shaded base tile, or the overlay picture.
+int cell_pattern(uint8_t base, uint8_t code) {
+    return code == OVERLAY_NONE || code == OVERLAY_EDGE || code == OVERLAY_SHADOW ? base : code;
+}
+
 void draw_cell(int16_t column, int16_t line, uint8_t base, uint8_t code) {
-    const int x = column * TILE_SIZE;
-    if (code == OVERLAY_NONE || code == OVERLAY_EDGE) {
-        sprite_put_opaque8(x, line, base);
-    } else if (code == OVERLAY_SHADOW) {
-        sprite_put_opaque8(x, line, base);
-        shadow(column, line);
-    } else {
-        sprite_put_opaque8(x, line, code);
-    }
+    sprite_put_opaque8(column * TILE_SIZE, line, cell_pattern(base, code));
+    if (code == OVERLAY_SHADOW) shadow(column, line);
 }
 
 // The overlay rule, over a car already drawn.
@@ -72,13 +69,19 @@ void draw_row(int16_t course, int16_t wraps, int16_t y, const uint8_t* row) {
         const OverlayRecord& o = course_table[course].overlays[ov];
         overlay = far_ram(o.overlay_data.seg, uint16_t(o.overlay_data.off + (m - o.first_row) * MAP_COLUMNS));
     }
+    int patterns[MAP_COLUMNS];
     for (int16_t j = 0; j < MAP_COLUMNS; ++j) {
         const uint8_t b = row[j];
         const uint8_t o = overlay ? overlay[j] : uint8_t(0);
         base[j] = b;
         codes[j] = o;
-        draw_cell(j, line, b, o);
+        patterns[j] = cell_pattern(b, o);
     }
+    // The whole row of cells at once, then the shadows: a shadow stays
+    // inside its own cell, so this gives what drawing cell by cell gives.
+    sprite_put_opaque8_row(0, line, TILE_SIZE, patterns, MAP_COLUMNS);
+    for (int16_t j = 0; j < MAP_COLUMNS; ++j)
+        if (codes[j] == OVERLAY_SHADOW) shadow(j, line);
 }
 
 void draw_screen(int16_t course, int16_t y) {

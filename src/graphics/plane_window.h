@@ -46,7 +46,29 @@ public:
             for (uint16_t i = 0; i < row_bytes; ++i) *dst++ = get(uint16_t(offset + i));
     }
 
+    // The same rows at `offset` in each of the four plane windows in turn,
+    // window k's rows from src + k * plane_stride: put_rows through
+    // PLANE_WINDOW_LINEAR[k] for k = 0..3.
+    static void put_planes(uint16_t offset, const uint8_t* src, uint16_t plane_stride, uint16_t row_bytes,
+                           uint16_t rows, uint16_t pitch) {
+        if (in_segment(offset, row_bytes, rows, pitch)) {
+            pc98::Machine::current().memory().write_planes(offset, src, plane_stride, row_bytes, rows, pitch);
+            return;
+        }
+        put_planes_apart(offset, src, plane_stride, row_bytes, rows, pitch);
+    }
+
 private:
+    // put_planes of a block that runs past the end of the segment, out of
+    // line so that the common case costs only its test.
+    [[gnu::noinline]] static void put_planes_apart(uint16_t offset, const uint8_t* src, uint16_t plane_stride,
+                                                   uint16_t row_bytes, uint16_t rows, uint16_t pitch) {
+        for (uint32_t base : PLANE_WINDOW_LINEAR) {
+            PlaneWindow(base).put_rows(offset, src, row_bytes, rows, pitch);
+            src += plane_stride;
+        }
+    }
+
     static bool in_segment(uint16_t offset, uint16_t row_bytes, uint16_t rows, uint16_t pitch) {
         return rows == 0 || uint32_t(offset) + uint32_t(rows - 1) * pitch + row_bytes <= 0x10000u;
     }

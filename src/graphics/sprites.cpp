@@ -1,7 +1,9 @@
 #include "graphics/sprites.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "graphics/font_bank.h"
 #include "graphics/patterns.h"
@@ -13,6 +15,7 @@ constexpr uint16_t PAGE_WRAP_BYTES = 32000;  // 400 lines of 80 bytes
 constexpr uint8_t PLANE_PASS_MODE[4] = {0xCE, 0xCD, 0xCB, 0xC7};
 // Room for several shifted rows of the widest pattern (255 bytes + 1).
 constexpr size_t SHIFT_BUFFER_BYTES = 1024;
+constexpr int PLANES = 4;
 
 // Everything one draw needs, worked out once before the passes.
 struct Placement {
@@ -43,6 +46,94 @@ void copy_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int row
     w.put_rows(dest, src, uint16_t(b), uint16_t(rows), VRAM_LINE_BYTES);
 }
 
+// The first B bytes at p as one number, first byte most significant, at
+// the top of a 64-bit word, and back. The bytes are moved 4, 2 and 1 at a
+// time and put together in registers: a word assembled in memory from
+// narrower stores would stall the wide load that reads it.
+static_assert(std::endian::native == std::endian::little, "rows are moved as little-endian words");
+
+template <int B>
+uint64_t load_row(const uint8_t* p) {
+    static_assert(B <= int(sizeof(uint64_t)));
+    uint64_t v = 0;
+    int at = 0;
+    if constexpr ((B & 8) != 0) {
+        std::memcpy(&v, p, 8);
+        at = 8;
+    }
+    if constexpr ((B & 4) != 0) {
+        uint32_t w;
+        std::memcpy(&w, p + at, 4);
+        v |= uint64_t(w) << (8 * at);
+        at += 4;
+    }
+    if constexpr ((B & 2) != 0) {
+        uint16_t w;
+        std::memcpy(&w, p + at, 2);
+        v |= uint64_t(w) << (8 * at);
+        at += 2;
+    }
+    if constexpr ((B & 1) != 0) v |= uint64_t(p[at]) << (8 * at);
+    return __builtin_bswap64(v);  // byte 0 was the lowest
+}
+
+template <int B>
+void store_row(uint8_t* p, uint64_t v) {
+    static_assert(B <= int(sizeof(uint64_t)));
+    v = __builtin_bswap64(v);
+    int at = 0;
+    if constexpr ((B & 8) != 0) {
+        std::memcpy(p, &v, 8);
+        at = 8;
+    }
+    if constexpr ((B & 4) != 0) {
+        const uint32_t w = uint32_t(v >> (8 * at));
+        std::memcpy(p + at, &w, 4);
+        at += 4;
+    }
+    if constexpr ((B & 2) != 0) {
+        const uint16_t w = uint16_t(v >> (8 * at));
+        std::memcpy(p + at, &w, 2);
+        at += 2;
+    }
+    if constexpr ((B & 1) != 0) p[at] = uint8_t(v >> (8 * at));
+}
+
+// n rows of B bytes (B < 8) shifted right by c pixels into rows of B + 1:
+// the row as one number, first byte most significant, moved right by c.
+template <int B>
+void shift_fixed(uint8_t* out, const uint8_t* src, int n, int c) {
+    static_assert(B < int(sizeof(uint64_t)));
+    for (int r = 0; r < n; ++r, src += B, out += B + 1) store_row<B + 1>(out, load_row<B>(src) >> c);
+}
+
+// n rows of b bytes shifted right by c pixels into rows of b + 1, byte by byte.
+void shift_any(uint8_t* out, const uint8_t* src, int b, int n, int c) {
+    const int back = 8 - c;
+    for (int r = 0; r < n; ++r, src += b) {
+        unsigned carry = 0;
+        for (int i = 0; i < b; ++i) {
+            const unsigned s = src[i];
+            *out++ = uint8_t((s >> c) | carry);
+            carry = (s << back) & 0xFF;
+        }
+        *out++ = uint8_t(carry);
+    }
+}
+
+void shift_block(uint8_t* out, const uint8_t* src, int b, int n, int c) {
+    switch (b) {
+    case 1: shift_fixed<1>(out, src, n, c); return;
+    case 2: shift_fixed<2>(out, src, n, c); return;
+    case 3: shift_fixed<3>(out, src, n, c); return;
+    case 4: shift_fixed<4>(out, src, n, c); return;
+    case 5: shift_fixed<5>(out, src, n, c); return;
+    case 6: shift_fixed<6>(out, src, n, c); return;
+    case 7: shift_fixed<7>(out, src, n, c); return;
+    default: shift_any(out, src, b, n, c); return;
+    }
+}
+
 // Rows shifted right by c (1..7) pixels: b + 1 bytes, the last carrying the
 // bits pushed out of the row's last source byte. The shifted rows are put
 // together in a buffer and written as blocks of whole rows.
@@ -50,20 +141,10 @@ void shift_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int ro
     std::array<uint8_t, SHIFT_BUFFER_BYTES> buffer;
     const int out_bytes = b + 1;
     const int rows_per_block = int(buffer.size()) / out_bytes;
-    const int back = 8 - c;
     while (rows > 0) {
         const int n = rows < rows_per_block ? rows : rows_per_block;
-        uint8_t* out = buffer.data();
-        for (int r = 0; r < n; ++r) {
-            unsigned carry = 0;
-            for (int i = 0; i < b; ++i) {
-                const unsigned s = src[i];
-                *out++ = uint8_t((s >> c) | carry);
-                carry = (s << back) & 0xFF;
-            }
-            *out++ = uint8_t(carry);
-            src += b;
-        }
+        shift_block(buffer.data(), src, b, n, c);
+        src += n * b;
         w.put_rows(dest, buffer.data(), uint16_t(out_bytes), uint16_t(n), VRAM_LINE_BYTES);
         dest = uint16_t(dest + n * VRAM_LINE_BYTES);
         rows -= n;
@@ -102,10 +183,89 @@ void put_masked(const Placement& p) {
 
 void sprite_put_opaque8(int x, int y, int n) {
     const Placement p = place(x, y, n, false);
-    for (int k = 0; k < 4; ++k) {
-        PlaneWindow w(PLANE_WINDOW_LINEAR[k]);
-        copy_rows(w, p.block + (k + 1) * p.plane_bytes, p.dest, p.bytes_per_row, p.rows);
+    PlaneWindow::put_planes(p.dest, p.block + p.plane_bytes, p.plane_bytes, uint16_t(p.bytes_per_row), uint16_t(p.rows),
+                            VRAM_LINE_BYTES);
+}
+
+namespace {
+
+// A band of 16-dot squares across the whole line: 40 patterns of 16 rows
+// of 2 bytes, each square's plane a column of 16 words.
+constexpr int SQUARE_BYTES = 2;
+constexpr int SQUARE_ROWS = 16;
+constexpr int BAND_SQUARES = VRAM_LINE_BYTES / SQUARE_BYTES;
+constexpr int BAND_PLANE_BYTES = SQUARE_ROWS * VRAM_LINE_BYTES;
+constexpr int GROUP = 8;  // squares transposed at once
+static_assert(BAND_SQUARES % GROUP == 0);
+
+using Words = uint16_t __attribute__((vector_size(16)));
+using Pairs = uint32_t __attribute__((vector_size(16)));
+using Quads = uint64_t __attribute__((vector_size(16)));
+
+// Rows 0..7 (or 8..15) of one plane of eight squares, a[t] the words of
+// square t, into the same rows of the band: out[r] holds word r of every
+// square in turn, the 16 bytes of those squares on line r. An 8 x 8
+// transpose of words in three rounds of interleaving.
+void transpose(const Words (&a)[GROUP], Words (&out)[GROUP]) {
+    Pairs b[GROUP];
+    for (int t = 0; t < GROUP; t += 2) {
+        b[t / 2] = Pairs(__builtin_shufflevector(a[t], a[t + 1], 0, 8, 1, 9, 2, 10, 3, 11));
+        b[GROUP / 2 + t / 2] = Pairs(__builtin_shufflevector(a[t], a[t + 1], 4, 12, 5, 13, 6, 14, 7, 15));
     }
+    // b[0..3]: words 0-3 of squares (0,1), (2,3), (4,5), (6,7); b[4..7]: words 4-7.
+    Quads c[GROUP];
+    for (int h = 0; h < 2; ++h) {
+        const Pairs* q = b + 4 * h;
+        c[4 * h + 0] = Quads(__builtin_shufflevector(q[0], q[1], 0, 4, 1, 5));
+        c[4 * h + 1] = Quads(__builtin_shufflevector(q[0], q[1], 2, 6, 3, 7));
+        c[4 * h + 2] = Quads(__builtin_shufflevector(q[2], q[3], 0, 4, 1, 5));
+        c[4 * h + 3] = Quads(__builtin_shufflevector(q[2], q[3], 2, 6, 3, 7));
+    }
+    // c[4h + 0]: words 4h, 4h+1 of squares 0-3; c[4h + 2]: of squares 4-7;
+    // c[4h + 1], c[4h + 3]: words 4h+2, 4h+3.
+    for (int h = 0; h < 2; ++h)
+        for (int j = 0; j < 2; ++j) {
+            const Quads lo = c[4 * h + j], hi = c[4 * h + 2 + j];
+            out[4 * h + 2 * j] = Words(__builtin_shufflevector(lo, hi, 0, 2));
+            out[4 * h + 2 * j + 1] = Words(__builtin_shufflevector(lo, hi, 1, 3));
+        }
+}
+
+// The four planes of `count` squares (count a multiple of GROUP), patterns
+// numbers[0..], into a band of four planes of 16 rows of 2 * count bytes.
+void gather_squares(uint8_t* band, const int* numbers, int count) {
+    const int pitch = SQUARE_BYTES * count;
+    for (int g = 0; g < count; g += GROUP) {
+        const uint8_t* planes[GROUP];
+        for (int t = 0; t < GROUP; ++t)
+            planes[t] = far_ram(pattern_segment[numbers[g + t]], 0) + SQUARE_BYTES * SQUARE_ROWS;  // past the mask
+        for (int k = 0; k < PLANES; ++k)
+            for (int half = 0; half < 2; ++half) {
+                Words a[GROUP], out[GROUP];
+                for (int t = 0; t < GROUP; ++t)
+                    std::memcpy(&a[t], planes[t] + (k * SQUARE_ROWS + GROUP * half) * SQUARE_BYTES, sizeof(Words));
+                transpose(a, out);
+                uint8_t* row = band + k * SQUARE_ROWS * pitch + GROUP * half * pitch + g * SQUARE_BYTES;
+                for (int r = 0; r < GROUP; ++r, row += pitch) std::memcpy(row, &out[r], sizeof(Words));
+            }
+    }
+}
+
+}  // namespace
+
+void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int count) {
+    constexpr uint16_t square = uint16_t(SQUARE_BYTES << 8 | SQUARE_ROWS);
+    bool band = count == BAND_SQUARES && step == 8 * SQUARE_BYTES && (x & 7) == 0;
+    for (int i = 0; i < count && band; ++i) band = pattern_size[numbers[i]] == square;
+    if (!band) {
+        for (int i = 0; i < count; ++i) sprite_put_opaque8(x + step * i, y, numbers[i]);
+        return;
+    }
+    // The band's planes one after the other, each 16 rows of the whole line.
+    std::array<uint8_t, PLANES * BAND_PLANE_BYTES> planes;
+    gather_squares(planes.data(), numbers, count);
+    PlaneWindow::put_planes(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), planes.data(), BAND_PLANE_BYTES, VRAM_LINE_BYTES,
+                            SQUARE_ROWS, VRAM_LINE_BYTES);
 }
 
 void sprite_put8(int x, int y, int n) { put_masked(place(x, y, n, false)); }

@@ -5,6 +5,10 @@
 
 // Four planes copied as they are at x / 8 (charger must be off).
 void sprite_put_opaque8(int x, int y, int n);
+// `count` patterns at x + step * i (i = 0..count - 1): the same as
+// sprite_put_opaque8 of each in turn. Patterns of one size that meet edge
+// to edge along a line go to the planes as one block.
+void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int count);
 // Transparent at x / 8.
 void sprite_put8(int x, int y, int n);
 // Transparent at any x.

@@ -33,6 +33,9 @@ public:
     static std::string file_line(std::string_view line, const pc98::GraphicsVram& vram);
 
 private:
+    // file_line(line, vram) appended to `out`.
+    static void append_file_line(std::string& out, std::string_view line, const pc98::GraphicsVram& vram);
+
     std::FILE* file_ = nullptr;
     pc98::Machine* machine_ = nullptr;
 };

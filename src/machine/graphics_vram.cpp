@@ -15,6 +15,11 @@ void copy_fixed(uint8_t* d, const uint8_t* s, uint32_t rows, uint32_t pitch) {
 }
 
 void copy_rows(uint8_t* d, const uint8_t* s, uint32_t n, uint32_t rows, uint32_t pitch) {
+    if (pitch == n) {
+        // Rows back to back on both sides.
+        std::memcpy(d, s, size_t(n) * rows);
+        return;
+    }
     switch (n) {
     case 1: copy_fixed<1>(d, s, rows, pitch); return;
     case 2: copy_fixed<2>(d, s, rows, pitch); return;
@@ -25,6 +30,131 @@ void copy_rows(uint8_t* d, const uint8_t* s, uint32_t n, uint32_t rows, uint32_t
     case 8: copy_fixed<8>(d, s, rows, pitch); return;
     default:
         for (uint32_t r = 0; r < rows; ++r, d += pitch, s += n) std::memcpy(d, s, n);
+        return;
+    }
+}
+
+// The same rows into the four planes, plane p's rows to d[p] and from
+// s + p * stride: row by row, all four planes of a row at once.
+template <uint32_t N>
+void copy_planes_fixed(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride, uint32_t rows, uint32_t pitch) {
+    uint8_t* d0 = d[0];
+    uint8_t* d1 = d[1];
+    uint8_t* d2 = d[2];
+    uint8_t* d3 = d[3];
+    const uint8_t* s1 = s + stride;
+    const uint8_t* s2 = s1 + stride;
+    const uint8_t* s3 = s2 + stride;
+    for (uint32_t r = 0; r < rows; ++r) {
+        std::memcpy(d0, s, N);
+        std::memcpy(d1, s1, N);
+        std::memcpy(d2, s2, N);
+        std::memcpy(d3, s3, N);
+        d0 += pitch, d1 += pitch, d2 += pitch, d3 += pitch;
+        s += N, s1 += N, s2 += N, s3 += N;
+    }
+}
+
+// A 16-dot square (16 rows of 2 bytes, one display line apart) into the
+// four planes, every move at a known distance from the block's start.
+constexpr uint32_t kSquareRows = 16, kSquareBytes = 2;
+
+void copy_planes_square(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride) {
+    for (uint32_t p = 0; p < 4; ++p, s += stride) {
+        uint8_t* const dp = d[p];
+#pragma GCC unroll 16
+        for (uint32_t r = 0; r < kSquareRows; ++r)
+            std::memcpy(dp + r * GraphicsVram::kLineBytes, s + r * kSquareBytes, kSquareBytes);
+    }
+}
+
+void copy_planes(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride, uint32_t n, uint32_t rows, uint32_t pitch) {
+    switch (n) {
+    case 1: copy_planes_fixed<1>(d, s, stride, rows, pitch); return;
+    case 2: copy_planes_fixed<2>(d, s, stride, rows, pitch); return;
+    case 4: copy_planes_fixed<4>(d, s, stride, rows, pitch); return;
+    default:
+        for (uint32_t p = 0; p < 4; ++p) copy_rows(d[p], s + p * stride, n, rows, pitch);
+        return;
+    }
+}
+
+// Read-modify-write of rows `pitch` apart from back-to-back source rows of
+// n bytes: where a source bit is 1 the plane takes the tile's bit.
+// N (up to 8) bytes as one 64-bit word, byte i at bits 8i, and back: moves
+// of 4, 2 and 1 bytes put together in registers, since a word assembled in
+// memory from narrower stores would stall the wide load that reads it.
+template <uint32_t N>
+uint64_t load_bytes(const uint8_t* p) {
+    static_assert(N <= sizeof(uint64_t));
+    if constexpr (N == 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    uint64_t v = 0;
+    uint32_t at = 0;
+    if constexpr ((N & 4) != 0) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        v = w;
+        at = 4;
+    }
+    if constexpr ((N & 2) != 0) {
+        uint16_t w;
+        std::memcpy(&w, p + at, 2);
+        v |= uint64_t(w) << (8 * at);
+        at += 2;
+    }
+    if constexpr ((N & 1) != 0) v |= uint64_t(p[at]) << (8 * at);
+    return v;
+}
+
+template <uint32_t N>
+void store_bytes(uint8_t* p, uint64_t v) {
+    static_assert(N <= sizeof(uint64_t));
+    if constexpr (N == 8) {
+        std::memcpy(p, &v, 8);
+        return;
+    }
+    uint32_t at = 0;
+    if constexpr ((N & 4) != 0) {
+        const uint32_t w = uint32_t(v);
+        std::memcpy(p, &w, 4);
+        at = 4;
+    }
+    if constexpr ((N & 2) != 0) {
+        const uint16_t w = uint16_t(v >> (8 * at));
+        std::memcpy(p + at, &w, 2);
+        at += 2;
+    }
+    if constexpr ((N & 1) != 0) p[at] = uint8_t(v >> (8 * at));
+}
+
+// Rows of up to eight bytes are worked on as one 64-bit word each (every
+// byte on its own, so the order of the bytes in the word does not matter).
+template <uint32_t N>
+void rmw_fixed(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t rows, uint32_t pitch) {
+    const uint64_t tiles = tile * 0x0101010101010101ull;
+    for (uint32_t r = 0; r < rows; ++r, d += pitch, s += N) {
+        const uint64_t src = load_bytes<N>(s);
+        store_bytes<N>(d, (load_bytes<N>(d) & ~src) | (tiles & src));
+    }
+}
+
+void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t rows, uint32_t pitch) {
+    switch (n) {
+    case 1: rmw_fixed<1>(d, s, tile, rows, pitch); return;
+    case 2: rmw_fixed<2>(d, s, tile, rows, pitch); return;
+    case 3: rmw_fixed<3>(d, s, tile, rows, pitch); return;
+    case 4: rmw_fixed<4>(d, s, tile, rows, pitch); return;
+    case 5: rmw_fixed<5>(d, s, tile, rows, pitch); return;
+    case 6: rmw_fixed<6>(d, s, tile, rows, pitch); return;
+    case 7: rmw_fixed<7>(d, s, tile, rows, pitch); return;
+    case 8: rmw_fixed<8>(d, s, tile, rows, pitch); return;
+    default:
+        for (uint32_t r = 0; r < rows; ++r, d += pitch, s += n)
+            for (uint32_t i = 0; i < n; ++i) d[i] = uint8_t((d[i] & ~s[i]) | (tile & s[i]));
         return;
     }
 }
@@ -41,6 +171,11 @@ void GraphicsVram::touch_lines(PlaneSpan span) {
         const uint32_t step = span.pitch / kLineBytes;
         uint32_t* line = v + span.offset / kLineBytes;
         if (more == 0) {
+            if (step == 1) {
+                // Rows one line apart: consecutive counters.
+                for (uint32_t r = 0; r < span.rows; ++r) ++line[r];
+                return;
+            }
             for (uint32_t r = 0; r < span.rows; ++r, line += step) ++*line;
             return;
         }
@@ -80,17 +215,36 @@ void GraphicsVram::write_rows(int plane, PlaneSpan span, const uint8_t* src) {
         // The planes are independent, so one plane at a time gives the same
         // bytes as one write at a time.
         const uint8_t inc = charger_.included_planes();
-        for (int p = 0; p < kPlanes; ++p) {
-            if (!(inc & (1 << p))) continue;
-            const uint8_t tile = charger_.tile(p);
-            uint8_t* d = page[p].data() + span.offset;
-            const uint8_t* s = src;
-            for (uint32_t r = 0; r < span.rows; ++r, d += span.pitch, s += n)
-                for (uint32_t i = 0; i < n; ++i) d[i] = uint8_t((d[i] & ~s[i]) | (tile & s[i]));
-        }
+        for (int p = 0; p < kPlanes; ++p)
+            if (inc & (1 << p)) rmw_rows(page[p].data() + span.offset, src, charger_.tile(p), n, span.rows, span.pitch);
         return;
     }
     }
+}
+
+void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t plane_stride) {
+    if (charger_.op() != GraphicsCharger::Op::Off) {
+        for (int p = 0; p < kPlanes; ++p) write_rows(p, span, src + size_t(p) * plane_stride);
+        return;
+    }
+    // The offset once in a register: read from the span each time, it
+    // makes the compiler store the span and read it back as one wide word
+    // straight after two narrower stores, which stalls.
+    const uint32_t offset = span.offset;
+    auto& page = planes_[draw_page_];
+    uint8_t* const d[kPlanes] = {page[0].data() + offset, page[1].data() + offset, page[2].data() + offset,
+                                 page[3].data() + offset};
+    if (span.row_bytes == kSquareBytes && span.rows == kSquareRows && span.pitch == kLineBytes &&
+        offset % kLineBytes <= kLineBytes - kSquareBytes) {
+        // A 16-dot square inside its 16 lines.
+        uint32_t* line = versions_[draw_page_].data() + offset / kLineBytes;
+        for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
+        copy_planes_square(d, src, plane_stride);
+        return;
+    }
+    // The four blocks cover the same lines, so one bump of each does.
+    touch_lines(span);
+    copy_planes(d, src, plane_stride, span.row_bytes, span.rows, span.pitch);
 }
 
 void GraphicsVram::fill_rows(int plane, PlaneSpan span, uint8_t value) {

@@ -90,6 +90,9 @@ public:
     void write_rows(int plane, PlaneSpan span, const uint8_t* src);
     void fill_rows(int plane, PlaneSpan span, uint8_t value);
     void read_rows(int plane, PlaneSpan span, uint8_t* dst) const;
+    // The same block in every plane window in turn: write_rows(p, span,
+    // src + p * plane_stride) for p = 0..3.
+    void write_planes(PlaneSpan span, const uint8_t* src, uint32_t plane_stride);
 
     int display_page() const { return display_page_; }
     int draw_page() const { return draw_page_; }

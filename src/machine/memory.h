@@ -98,6 +98,11 @@ public:
             n -= run;
         }
     }
+    // The same block at `offset` from the start of each plane window in
+    // turn, plane p's rows from src + p * plane_stride: write_rows of plane
+    // p's window + offset for p = 0..3.
+    void write_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
+                      uint32_t pitch);
 
     // Plain RAM outside the plane windows, for bulk access by the machine's
     // own devices and by callers that know their block is ordinary memory.

@@ -1,5 +1,7 @@
 #include "memory.h"
 
+#include <cstddef>
+
 namespace pc98 {
 
 namespace {
@@ -17,8 +19,19 @@ bool one_window(uint32_t lin, uint32_t row_bytes, uint32_t rows, uint32_t pitch,
     return true;
 }
 
+// Where each plane window starts: planes 0-2 back to back from A8000h, plane 3 at E0000h.
+constexpr uint32_t kWindowStart[GraphicsVram::kPlanes] = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
+
 uint32_t address(uint32_t lin, uint32_t r, uint32_t pitch, uint32_t i) {
     return uint32_t((uint64_t(lin) + uint64_t(r) * pitch + i) & (Memory::kSize - 1));
+}
+
+// write_planes of a block that does not fit in a window: one block access
+// per plane. Kept out of line, so the common case costs only its test.
+[[gnu::noinline]] void write_planes_apart(Memory& memory, uint32_t offset, const uint8_t* src, uint32_t plane_stride,
+                                          uint32_t row_bytes, uint32_t rows, uint32_t pitch) {
+    for (int p = 0; p < GraphicsVram::kPlanes; ++p)
+        memory.write_rows(kWindowStart[p] + offset, src + size_t(p) * plane_stride, row_bytes, rows, pitch);
 }
 
 }  // namespace
@@ -33,6 +46,15 @@ void Memory::write_rows(uint32_t lin, const uint8_t* src, uint32_t row_bytes, ui
     }
     for (uint32_t r = 0; r < rows; ++r)
         for (uint32_t i = 0; i < row_bytes; ++i) write8(address(lin, r, pitch, i), *src++);
+}
+
+void Memory::write_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
+                          uint32_t pitch) {
+    if (rows != 0 && row_bytes != 0 && uint64_t(offset) + uint64_t(rows - 1) * pitch + row_bytes <= kWindowBytes) {
+        vram_.write_planes(PlaneSpan{offset, row_bytes, rows, pitch}, src, plane_stride);
+        return;
+    }
+    write_planes_apart(*this, offset, src, plane_stride, row_bytes, rows, pitch);
 }
 
 void Memory::fill_rows(uint32_t lin, uint8_t value, uint32_t row_bytes, uint32_t rows, uint32_t pitch) {

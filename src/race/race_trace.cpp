@@ -1,7 +1,5 @@
 #include "race/race_trace.h"
 
-#include <cstdio>
-
 #include "machine/bus.h"
 #include "records/record_book.h"
 #include "screen/game_clocks.h"
@@ -13,8 +11,52 @@ constexpr uint16_t TRACE_PORT = 0xE9;
 constexpr uint16_t TICK_PORT = 0xEA;  // four bytes, low byte first
 constexpr uint8_t TRACE_PRESENT = 0xE9;
 
-// One frame line holds the head and up to four cars of 12 numbers each.
-char trace_line[640];
+// A trace line put together in place: text and decimal numbers.
+class LineWriter {
+public:
+    explicit LineWriter(char* out) : out_(out), p_(out) {}
+
+    LineWriter& text(const char* t) {
+        while (*t) *p_++ = *t++;
+        return *this;
+    }
+    LineWriter& number(uint32_t v) {
+        char digits[10];
+        int n = 0;
+        do {
+            digits[n++] = char('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        while (n > 0) *p_++ = digits[--n];
+        return *this;
+    }
+    LineWriter& number(int32_t v) {
+        if (v < 0) {
+            *p_++ = '-';
+            return number(uint32_t(0) - uint32_t(v));
+        }
+        return number(uint32_t(v));
+    }
+    LineWriter& number(int16_t v) { return number(int32_t(v)); }
+    LineWriter& number(uint16_t v) { return number(uint32_t(v)); }
+    // A space, then the number.
+    template <class T>
+    LineWriter& field(T v) {
+        *p_++ = ' ';
+        return number(v);
+    }
+    int length() const { return int(p_ - out_); }
+
+private:
+    char* out_;
+    char* p_;
+};
+
+// The longest frame line: the head, every car of twelve numbers (eleven
+// 16-bit ones and one 32-bit one, each with its sign) and the line feed.
+constexpr int HEAD_CHARS = int(sizeof("frame  tick= clock= total=")) + 10 + 11 + 5 + 5;
+constexpr int CAR_CHARS = int(sizeof(" | ")) + 11 * 7 + 1 + 11;
+char trace_line[HEAD_CHARS + CAR_COUNT * CAR_CHARS + 2];
 
 void put_text(const char* text, int length) {
     for (int i = 0; i < length && text[i] != 0; ++i) outportb(TRACE_PORT, uint8_t(text[i]));
@@ -32,31 +74,31 @@ bool race_trace_attached() { return inportb(TRACE_PORT) == TRACE_PRESENT; }
 
 void race_trace_start(int16_t course, int16_t opponent_count, int16_t live, int16_t view) {
     if (!race_trace_attached()) return;
-    const int n = std::snprintf(trace_line, sizeof(trace_line), "race course=%d opponents=%d live=%d view=%d\n", course,
-                                opponent_count, live, view);
-    put_text(trace_line, n);
+    LineWriter line(trace_line);
+    line.text("race course=").number(course).text(" opponents=").number(opponent_count);
+    line.text(" live=").number(live).text(" view=").number(view).text("\n");
+    put_text(trace_line, line.length());
 }
 
 void race_trace_frame(uint32_t frame, int16_t opponent_count, int16_t d) {
     if (!race_trace_attached()) return;
     const int32_t tick = int32_t(machine_tick());
-    int n = std::snprintf(trace_line, sizeof(trace_line), "frame %u tick=%d clock=%u total=%u", unsigned(frame),
-                          int(tick), unsigned(race_clock), unsigned(tick_total));
-    for (int16_t k = 0; k <= opponent_count && n < int(sizeof(trace_line)); ++k) {
+    LineWriter line(trace_line);
+    line.text("frame ").number(frame).text(" tick=").number(tick);
+    line.text(" clock=").number(race_clock).text(" total=").number(tick_total);
+    for (int16_t k = 0; k <= opponent_count && k < CAR_COUNT; ++k) {
         const CarRecord& car = car_table[k];
-        n +=
-            std::snprintf(trace_line + n, sizeof(trace_line) - size_t(n), " | %d %d %ld %d %u %u %d %d %d %u %d %d",
-                          car.x[d], car.y[d], long(car.wraps[d]), car.speed, unsigned(car.heading), unsigned(car.steer),
-                          car.skid, car.spin, car.level[d], unsigned(car.lap), car.rank, car.target);
+        line.text(" |").field(car.x[d]).field(car.y[d]).field(car.wraps[d]).field(car.speed);
+        line.field(car.heading).field(car.steer).field(car.skid).field(car.spin).field(car.level[d]);
+        line.field(car.lap).field(car.rank).field(car.target);
     }
-    if (n > int(sizeof(trace_line)) - 2) n = int(sizeof(trace_line)) - 2;
-    trace_line[n++] = '\n';
-    trace_line[n] = 0;
-    put_text(trace_line, n);
+    line.text("\n");
+    put_text(trace_line, line.length());
 }
 
 void race_trace_end(int16_t result) {
     if (!race_trace_attached()) return;
-    const int n = std::snprintf(trace_line, sizeof(trace_line), "end result=%d\n", result);
-    put_text(trace_line, n);
+    LineWriter line(trace_line);
+    line.text("end result=").number(result).text("\n");
+    put_text(trace_line, line.length());
 }

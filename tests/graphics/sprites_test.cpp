@@ -62,11 +62,21 @@ TEST_F(SpriteTest, TransparentDrawAtAnyShiftKeepsTheBackground) {
         int w, h;
     };
     const Case cases[] = {
-        {sprite_put, 3, 10, 3, 32, 32},           {sprite_put, 0, 0, 0, 32, 32},
-        {sprite_put, 605, 368, 605, 32, 32},      {sprite_put, 7, 200, 7, 16, 16},
-        {sprite_put8, 13, 50, 8, 32, 32},         {sprite_put8, 624, 384, 624, 16, 16},
-        {sprite_put_wrap, 3, 390, 3, 32, 32},     {sprite_put_wrap, 101, 0, 101, 32, 32},
-        {sprite_put_wrap, 600, 399, 600, 16, 16}, {sprite_put_wrap, 55, 368, 55, 32, 32},
+        {sprite_put, 3, 10, 3, 32, 32},
+        {sprite_put, 0, 0, 0, 32, 32},
+        {sprite_put, 605, 368, 605, 32, 32},
+        {sprite_put, 7, 200, 7, 16, 16},
+        {sprite_put8, 13, 50, 8, 32, 32},
+        {sprite_put8, 624, 384, 624, 16, 16},
+        {sprite_put_wrap, 3, 390, 3, 32, 32},
+        {sprite_put_wrap, 101, 0, 101, 32, 32},
+        {sprite_put_wrap, 600, 399, 600, 16, 16},
+        {sprite_put_wrap, 55, 368, 55, 32, 32},
+        // Rows of 1, 3, 7 and 9 bytes.
+        {sprite_put, 5, 20, 5, 8, 8},
+        {sprite_put, 9, 60, 9, 24, 12},
+        {sprite_put, 2, 100, 2, 56, 10},
+        {sprite_put, 6, 150, 6, 72, 6},
     };
     for (const Case& c : cases) {
         reset_graphics_state();
@@ -114,6 +124,43 @@ TEST_F(SpriteTest, OpaqueCopyOverwritesTransparentPixelsWithColourZero) {
     sprite_put_opaque8(83, 16, n);  // lands at x = 80
     expect_drawn(
         80, 16, 16, 16, 5, +[](int x, int y) { return (x ^ y) & 4 ? 5 : busy(x, y); }, true);
+}
+
+TEST_F(SpriteTest, OpaqueRowIsTheSameAsItsPatternsPutOneByOne) {
+    std::vector<int> squares;
+    for (int i = 0; i < 40; ++i)
+        squares.push_back(
+            make_pattern(16, 16, 0, [i](int x, int y) { return (x * 7 + y * 3 + i * 5 + x * y / 9) & 15; }));
+    const int wide = make_pattern(32, 16, 0, busy);
+    struct Case {
+        int x, y, step, count;
+        bool with_wide;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 0, 16, 40, false, "a band across the line"},
+        {0, 384, 16, 40, false, "the page's last band"},
+        {0, 123, 16, 40, false, "a band from any line"},
+        {5, 40, 16, 40, false, "x inside a byte"},
+        {16, 200, 16, 39, false, "one square short of the line"},
+        {0, 60, 24, 26, false, "squares apart"},
+        {0, 300, 16, 40, true, "a pattern of another size among them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> numbers = squares;
+        if (c.with_wide) numbers[7] = wide;
+        fill_page(0, BACKGROUND);
+        fill_page(1, BACKGROUND);
+        machine.out(0xA6, 0);
+        sprite_put_opaque8_row(c.x, c.y, c.step, numbers.data(), c.count);
+        machine.out(0xA6, 1);
+        for (int i = 0; i < c.count; ++i) sprite_put_opaque8(c.x + c.step * i, c.y, numbers[size_t(i)]);
+        machine.out(0xA6, 0);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(std::memcmp(machine.vram().plane(0, k), machine.vram().plane(1, k), 32768), 0) << "plane " << k;
+        EXPECT_NE(pixel(0, c.x + 1, c.y + 1), BACKGROUND);
+    }
 }
 
 TEST_F(SpriteTest, GlyphInColourZeroLeavesTheRestOfTheBox) {

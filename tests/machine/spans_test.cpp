@@ -1,4 +1,5 @@
-// Block accesses to memory (write_rows, fill_rows, read_rows) against the
+// Block accesses to memory (write_rows, fill_rows, read_rows, and
+// write_planes, the same block in all four plane windows) against the
 // same accesses made one byte at a time through write8/read8: on random
 // planes and RAM, for every charger mode, both draw pages and blocks inside
 // a plane window, across window boundaries and past the end of a plane, the
@@ -20,7 +21,7 @@ namespace {
 
 using pc98::GraphicsVram;
 
-enum class Op { Write, Fill, Read };
+enum class Op { Write, Fill, Read, WritePlanes };
 
 struct Block {
     uint32_t lin;
@@ -31,11 +32,20 @@ struct Block {
 };
 
 constexpr uint32_t kPlane0 = 0xA8000, kPlane1 = 0xB0000, kPlane2 = 0xB8000, kPlane3 = 0xE0000;
+constexpr uint32_t kWindows[] = {kPlane0, kPlane1, kPlane2, kPlane3};
+constexpr uint32_t kWindowMask = 0x7FFF;
 
 const Block kBlocks[] = {
     {kPlane0 + 10 * 80 + 3, 2, 16, 80, "tile rows"},
+    {kPlane2 + 5 * 80 + 79, 2, 16, 80, "tile rows across a line end"},
     {kPlane3 + 100, 5, 32, 80, "shifted sprite rows in plane 3"},
+    {kPlane1 + 2000, 4, 32, 80, "sprite rows"},
+    {kPlane2 + 77, 1, 8, 80, "a column of bytes"},
+    {kPlane0 + 3000, 3, 20, 80, "narrow shifted sprite rows"},
+    {kPlane1 + 4000, 6, 12, 80, "wide sprite rows"},
+    {kPlane3 + 5000, 8, 10, 80, "wider sprite rows"},
     {kPlane1, 32000, 1, 0, "the visible page of a plane"},
+    {kPlane1 + 800, 80, 16, 80, "a band of whole lines"},
     {kPlane2, 32768, 1, 0, "a whole plane"},
     {kPlane0 + 7, 2, 30, 160, "alternate lines"},
     {kPlane0 + 78, 5, 3, 80, "rows across a line end"},
@@ -83,16 +93,36 @@ std::set<size_t> changed(const Versions& before, const Versions& after) {
     return out;
 }
 
-// The entries (page * kVersionLines + line) of every window byte of the block.
-std::set<size_t> lines_of(const Block& b, int page) {
+// The linear address of byte i of row r of the block at `start`.
+uint32_t byte_at(const Block& b, uint32_t start, uint32_t r, uint32_t i) {
+    return (start + r * b.pitch + i) & (pc98::Memory::kSize - 1);
+}
+
+// write_planes puts the block at the same offset in every window: the
+// block's address within its window.
+uint32_t window_offset(const Block& b) { return b.lin & kWindowMask; }
+
+// The linear addresses where the operation starts its block, one per plane for write_planes.
+std::vector<uint32_t> starts(Op op, const Block& b) {
+    if (op != Op::WritePlanes) return {b.lin};
+    std::vector<uint32_t> out;
+    for (uint32_t w : kWindows) out.push_back(w + window_offset(b));
+    return out;
+}
+
+// The entries (page * kVersionLines + line) of every window byte the operation writes.
+std::set<size_t> lines_of(Op op, const Block& b, int page) {
     std::set<size_t> lines;
-    for (uint32_t r = 0; r < b.rows; ++r)
-        for (uint32_t i = 0; i < b.row_bytes; ++i) {
-            const uint32_t lin = (b.lin + r * b.pitch + i) & (pc98::Memory::kSize - 1);
-            int plane;
-            if (pc98::Memory::window(lin, plane))
-                lines.insert(size_t(page) * GraphicsVram::kVersionLines + (lin & 0x7FFF) / GraphicsVram::kLineBytes);
-        }
+    if (op == Op::Read) return lines;
+    for (uint32_t start : starts(op, b))
+        for (uint32_t r = 0; r < b.rows; ++r)
+            for (uint32_t i = 0; i < b.row_bytes; ++i) {
+                const uint32_t lin = byte_at(b, start, r, i);
+                int plane;
+                if (pc98::Memory::window(lin, plane))
+                    lines.insert(size_t(page) * GraphicsVram::kVersionLines +
+                                 (lin & 0x7FFF) / GraphicsVram::kLineBytes);
+            }
     return lines;
 }
 
@@ -137,7 +167,9 @@ protected:
     std::pair<std::vector<uint8_t>, std::vector<uint8_t>> run(std::mt19937& rng, const Case& c) {
         const Block& b = *c.block;
         const size_t n = size_t(b.row_bytes) * b.rows;
-        std::vector<uint8_t> data(n);
+        // write_planes reads plane p's rows from data + p * stride; the gap shows a wrong stride.
+        const uint32_t stride = uint32_t(n + 5);
+        std::vector<uint8_t> data(c.op == Op::WritePlanes ? 4 * size_t(stride) : n);
         for (uint8_t& v : data) v = uint8_t(rng());
         const uint8_t value = uint8_t(rng());
         std::vector<uint8_t> read_spans(n), read_bytes(n);
@@ -147,26 +179,42 @@ protected:
         case Op::Write: ms.write_rows(b.lin, data.data(), b.row_bytes, b.rows, b.pitch); break;
         case Op::Fill: ms.fill_rows(b.lin, value, b.row_bytes, b.rows, b.pitch); break;
         case Op::Read: ms.read_rows(b.lin, read_spans.data(), b.row_bytes, b.rows, b.pitch); break;
+        case Op::WritePlanes:
+            ms.write_planes(window_offset(b), data.data(), stride, b.row_bytes, b.rows, b.pitch);
+            break;
         }
-        size_t k = 0;
-        for (uint32_t r = 0; r < b.rows; ++r)
-            for (uint32_t i = 0; i < b.row_bytes; ++i, ++k) {
-                const uint32_t lin = (b.lin + r * b.pitch + i) & (pc98::Memory::kSize - 1);
-                switch (c.op) {
-                case Op::Write: mb.write8(lin, data[k]); break;
-                case Op::Fill: mb.write8(lin, value); break;
-                case Op::Read: read_bytes[k] = mb.read8(lin); break;
+        size_t plane_start = 0;
+        for (uint32_t start : starts(c.op, b)) {
+            size_t k = plane_start;
+            for (uint32_t r = 0; r < b.rows; ++r)
+                for (uint32_t i = 0; i < b.row_bytes; ++i, ++k) {
+                    const uint32_t lin = byte_at(b, start, r, i);
+                    switch (c.op) {
+                    case Op::Write:
+                    case Op::WritePlanes: mb.write8(lin, data[k]); break;
+                    case Op::Fill: mb.write8(lin, value); break;
+                    case Op::Read: read_bytes[k] = mb.read8(lin); break;
+                    }
                 }
-            }
+            plane_start += stride;
+        }
         return {read_spans, read_bytes};
     }
 };
 
-const char* op_name(Op op) { return op == Op::Write ? "write" : op == Op::Fill ? "fill" : "read"; }
+const char* op_name(Op op) {
+    switch (op) {
+    case Op::Write: return "write";
+    case Op::Fill: return "fill";
+    case Op::Read: return "read";
+    case Op::WritePlanes: return "write planes";
+    }
+    return "?";
+}
 
 TEST_F(Spans, BlockAccessesMatchByteAccessesAndBumpTheLinesTheyTouch) {
     std::mt19937 rng(14);
-    for (Op op : {Op::Write, Op::Fill, Op::Read})
+    for (Op op : {Op::Write, Op::Fill, Op::Read, Op::WritePlanes})
         for (const Charger& charger : kChargers)
             for (int page = 0; page < GraphicsVram::kPages; ++page)
                 for (const Block& block : kBlocks) {
@@ -187,7 +235,7 @@ TEST_F(Spans, BlockAccessesMatchByteAccessesAndBumpTheLinesTheyTouch) {
                                 << "page " << pg << " plane " << p;
                     ASSERT_EQ(std::memcmp(spans->memory().ram(0), bytes->memory().ram(0), pc98::Memory::kSize), 0);
 
-                    const std::set<size_t> touched = op == Op::Read ? std::set<size_t>{} : lines_of(block, page);
+                    const std::set<size_t> touched = lines_of(op, block, page);
                     EXPECT_EQ(changed(spans_before, versions(spans->vram())), touched) << "block access";
                     EXPECT_EQ(changed(bytes_before, versions(bytes->vram())), touched) << "byte access";
                 }
