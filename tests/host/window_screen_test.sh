@@ -99,9 +99,17 @@ if [ -n "$fullscreen" ]; then
     xdotool key --window "$win" F11
     wait_for 10 geometry_is "$win" "$expected" "$place" ||
         fail "back from fullscreen: $(window_box "$win"), expected $expected at $place" default.err
-    convert "$png" -filter point -resize "$((100 * fitting))%" expected_window.png
-    grab_window() { import -window "$win" window.png && same_picture window.png expected_window.png; }
-    wait_for 10 grab_window || fail "back from fullscreen the window's picture is not the game's shot"
+    # The F11 may give the window the focus back for a moment, and the menu
+    # move on: the window must show the game's own shot of the moment, taken
+    # again while the machine stands paused.
+    other_window "$other" --hidden >/dev/null
+    wait_for 10 title_is "$win" "ZOLTRAX - paused" || fail "the window did not pause again" default.err
+    grab_window() {
+        png=$(shot "$win" default.err)
+        convert "$png" -filter point -resize "$((100 * fitting))%" expected_window.png
+        import -window "$win" window.png && same_picture window.png expected_window.png
+    }
+    wait_for 20 grab_window || fail "back from fullscreen the window's picture is not the game's shot"
 fi
 kill "$(cat default.pid)"
 echo "window screen test on $screen${window_manager:+ under $window_manager} passed"
