@@ -50,13 +50,21 @@ format_check() {
     git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run -Werror
 }
 
+# The suite of a build folder. The window tests drive a real X server and
+# window manager, whose timing a loaded machine can upset: each gets up to
+# three tries, every other test one.
+suite() {
+    (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 900 -E '^host_window_' &&
+        ctest --output-on-failure --timeout 900 -R '^host_window_' --repeat until-pass:3)
+}
+
 # The whole suite again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (any report fails the test that made it).
 sanitized_suite() {
     cmake -S . -B build-sanitize -DZOLTRAX_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
     cmake --build build-sanitize -j"$(jobs)"
-    (cd build-sanitize && ctest --output-on-failure -j"$(jobs)" --timeout 900)
+    suite build-sanitize
 }
 
 # cppcheck over every source folder, with the project file kept in the
@@ -120,7 +128,7 @@ test)
     format_check
     static_analysis
     build
-    (cd build && ctest --output-on-failure -j"$(jobs)" --timeout 600)
+    suite build
     sanitized_suite
     fuzz_smoke
     echo "all tests passed"

@@ -13,7 +13,7 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
 ./zoltrax -l >out1.txt 2>err1.txt &
 pid=$!
 win=$(find_window "$pid" err1.txt)
-xdotool windowfocus --sync "$win"
+focus "$win"
 png=$(shot "$win" err1.txt)
 head -c 8 "$png" | od -An -c | grep -q 'P   N   G' || fail "the screenshot is no PNG"
 sounding() { [ -s sound.raw ]; }
