@@ -50,8 +50,11 @@ void flush_key_buffer();
 // never end the program. Not undone at exit; DOS restores the vector.
 void break_ignore();
 
+// The game's buffers for file paths: 127 bytes and the closing zero.
+constexpr uint16_t PATH_BYTES = 128;
+
 // Copies the program's full path from its environment block into `dst`
-// (at least 128 bytes). Writes an empty string and gives false when the
+// (at least PATH_BYTES). Writes an empty string and gives false when the
 // block carries no path (count word not 1) or the path does not fit.
 bool program_path(char* dst);
 

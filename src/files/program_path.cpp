@@ -1,14 +1,12 @@
 #include <cstring>
 
 #include "files/dos_calls.h"
+#include "files/sjis.h"
 
 namespace {
 
 // The environment block is at most 32 KiB; nothing is read beyond it.
 constexpr uint32_t ENVIRONMENT_LIMIT = 0x8000;
-constexpr uint32_t PATH_BUFFER = 128;
-
-bool is_lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
 
 }  // namespace
 
@@ -26,7 +24,7 @@ bool program_path(char* dst) {
     ++off;  // the closing zero
     if (peekw(env, uint16_t(off)) != 1) return false;
     off += 2;
-    for (uint32_t i = 0; i < PATH_BUFFER; ++i) {
+    for (uint32_t i = 0; i < PATH_BYTES; ++i) {
         if (off + i >= ENVIRONMENT_LIMIT) break;
         const uint8_t c = peekb(env, uint16_t(off + i));
         dst[i] = char(c);
@@ -40,7 +38,7 @@ const char* path_file_part(const char* path) {
     const char* part = path;
     for (const char* p = path; *p != 0; ++p) {
         const uint8_t c = uint8_t(*p);
-        if (is_lead_byte(c)) {
+        if (sjis_lead_byte(c)) {
             if (p[1] == 0) break;
             ++p;  // the trail byte is never a separator
             continue;

@@ -31,6 +31,10 @@ extern ClipRect clip_rect;
 extern uint16_t screen_save_handle;  // EMS handle, 0 = nothing saved
 extern uint8_t saved_pages;          // bit 0 page 0, bit 1 page 1
 
+// The graphic GDC's status (read) and the CRT BIOS's interrupt.
+constexpr uint16_t PORT_GDC_STATUS = 0xA0;
+constexpr uint8_t VECTOR_CRT_BIOS = 0x18;
+
 constexpr uint16_t VRAM_PLANE0_SEGMENT = 0xA800;
 constexpr uint16_t VRAM_PLANE1_SEGMENT = 0xB000;
 constexpr uint16_t VRAM_PLANE2_SEGMENT = 0xB800;

@@ -1,6 +1,7 @@
 #include "graphics/vsync.h"
 
 #include "files/dos_calls.h"
+#include "graphics/video.h"
 #include "machine/bus.h"
 #include "sound/sound.h"
 
@@ -8,12 +9,10 @@ namespace {
 constexpr uint16_t PORT_PIC_MASTER_COMMAND = 0x00;
 constexpr uint16_t PORT_PIC_MASTER_MASK = 0x02;
 constexpr uint16_t PORT_RETRACE_REARM = 0x64;
-constexpr uint16_t PORT_GDC_STATUS = 0xA0;
 constexpr uint8_t PIC_EOI = 0x20;
 constexpr uint8_t IRQ2_BIT = 0x04;
 constexpr uint8_t GDC_STATUS_VSYNC = 0x20;
 constexpr uint8_t VECTOR_RETRACE = 0x0A;
-constexpr uint8_t VECTOR_CRT_BIOS = 0x18;
 constexpr uint16_t BIOS_DISPLAY_INFO = 0x045C;  // bit 6: display mode query offered
 constexpr uint8_t DISPLAY_QUERY_OFFERED = 0x40;
 

@@ -2,9 +2,11 @@
 // One screen line of the composition, in each of the ways it can be done.
 #include <cstdint>
 
+#include "machine/graphics_vram.h"
+
 namespace compose_kernels {
 
-constexpr int kLineBytes = 80;
+constexpr int kLineBytes = int(pc98::GraphicsVram::kLineBytes);
 constexpr int kLinePixels = 640;
 
 // Colour tables of a frame. Graphics colour i (0..15) is rgb[i]; a set text

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "files/dos_calls.h"
 #include "records/record_book.h"
 
 namespace fs = std::filesystem;
@@ -14,9 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBook = RECORD_BOOK_NAME;
-// The game builds the path of each of its files in a 128-byte buffer: the
-// folder, a separator, the longest name ("zoltvtr.NNN") and the NUL.
-constexpr size_t kLongestFolder = 128 - 1 - 11 - 1;
+// The game builds the path of each of its files in a buffer of PATH_BYTES:
+// the folder, a separator, the longest name ("zoltvtr.NNN") and the NUL.
+constexpr size_t kLongestFolder = PATH_BYTES - 1 - 11 - 1;
 
 // A folder whose path is too long for the game can hold no file it opens.
 std::string too_long(const std::string& folder) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cp932.h"
 #include "dos.h"
 
 namespace pc98 {
@@ -50,7 +51,7 @@ std::string MemoryVolume::key(const std::string& name) {
     size_t part = 0;
     for (size_t i = 0; i < name.size(); ++i) {
         const uint8_t c = uint8_t(name[i]);
-        if ((c >= 0x81 && c <= 0x9F) || c >= 0xE0) {
+        if (pc98::cp932_lead(c)) {
             ++i;  // the trail byte of a two-byte character is no separator
             continue;
         }

@@ -11,8 +11,7 @@ uint16_t course_definitions_valid = 0xFFFF;
 
 namespace {
 
-constexpr size_t PATH_BUFFER = 128;
-char beside_buffer[PATH_BUFFER];
+char beside_buffer[PATH_BYTES];
 char time_buffer[9];
 
 void two_digits(char* at, uint16_t v) {
@@ -31,7 +30,7 @@ const char* beside_program(const char* name) {
     }
     const size_t dir = size_t(path_file_part(beside_buffer) - beside_buffer);
     const size_t len = std::strlen(name);
-    if (dir + len + 1 > PATH_BUFFER) {
+    if (dir + len + 1 > PATH_BYTES) {
         beside_buffer[0] = 0;
         return beside_buffer;
     }

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr size_t PATH_MAX_BYTES = 128;
-
 bool slot_ok(int16_t s) { return s >= 1 && s <= CAR_COUNT; }
 
 // Whether the race can use the course without reading or writing outside
@@ -73,7 +71,7 @@ bool sibling_name(char* out, const char* path, const char* ext) {
         if (ch == '\\' || ch == '/' || ch == ':') break;
     }
     const size_t ext_len = std::strlen(ext);
-    if (stem + ext_len + 1 > PATH_MAX_BYTES) return false;
+    if (stem + ext_len + 1 > PATH_BYTES) return false;
     std::memcpy(out, path, stem);
     std::memcpy(out + stem, ext, ext_len + 1);
     return true;
@@ -86,8 +84,8 @@ bool sibling_name(char* out, const char* path, const char* ext) {
 // the book's own name or the recovery name.
 
 struct BookNames {
-    char temp[PATH_MAX_BYTES];
-    char recovery[PATH_MAX_BYTES];
+    char temp[PATH_BYTES];
+    char recovery[PATH_BYTES];
 };
 
 bool book_names(BookNames& names, const char* path) {

@@ -25,7 +25,6 @@ constexpr char REPLAY_VERSION[3] = {'0', '8', '3'};
 // file is deleted and the recovery copy renamed into its place.
 constexpr const char* REPLAY_TEMP_NAME = "zoltvtr.tmp";
 constexpr const char* REPLAY_RECOVERY_NAME = "zoltvtr.$$$";
-constexpr size_t PATH_BYTES = 128;
 // The first reserved word holds the number of program-driven cars of the
 // recorded race plus one; 0 (a file from before it was kept) means unknown.
 constexpr size_t OPPONENTS_AT = 0;

@@ -10,6 +10,7 @@
 #include "graphics/video.h"
 #include "graphics/vsync.h"
 #include "race/car_motion.h"
+#include "shell/menu_screen.h"
 
 const uint8_t POLY_VERTEX_ANGLES[4][6] = {
     {0, 85, 170},
@@ -20,7 +21,6 @@ const uint8_t POLY_VERTEX_ANGLES[4][6] = {
 
 namespace {
 
-constexpr uint8_t COLOUR_WHITE = 7;
 constexpr uint8_t COLOUR_PANEL = 15;
 constexpr int LOGO_HOLD_TICKS = 57;
 constexpr int PANEL_HALF_WIDTH = 120;
@@ -44,7 +44,7 @@ int16_t logo2p_sequence() {
     palette_tone = 0;
     palette_apply();
     palette_apply();
-    charger_set_colour(CHARGER_RMW, COLOUR_WHITE);
+    charger_set_colour(CHARGER_RMW, uint8_t(COLOUR_WHITE));
     column_box_fill(0, 0, 79, 399);
     charger_off();
     for (int r = 0; r < 5; ++r)

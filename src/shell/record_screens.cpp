@@ -5,6 +5,7 @@
 #include "graphics/video.h"
 #include "graphics/vsync.h"
 #include "input/input.h"
+#include "race/laps.h"
 #include "records/record_book.h"
 #include "screen/game_options.h"
 #include "screen/labels.h"
@@ -24,7 +25,6 @@ constexpr uint8_t WHITE = COLOUR_WHITE;
 constexpr uint8_t GREY = COLOUR_GREY;
 constexpr uint8_t BLACK = COLOUR_BLACK;
 constexpr uint16_t EMPTY_SLOT = 0xFFFF;
-constexpr int RANK_ROWS = 17;
 constexpr int GOAL_ROW = 16;
 constexpr int LIST_BAR_LAST_COLUMN = 76;
 

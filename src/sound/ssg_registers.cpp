@@ -2,13 +2,12 @@
 
 #include <array>
 
+#include "input/input.h"
 #include "machine/bus.h"
-#include "machine/fm_board.h"
 #include "machine/ssg.h"
 
 namespace {
 
-constexpr uint8_t kBusy = 0x80;
 constexpr uint8_t kSoundBits = 0x3F;
 constexpr uint8_t kNoBoard = 0xFF;  // an open bus
 
@@ -17,10 +16,6 @@ struct Shadow {
     std::array<bool, pc98::Ssg::kSoundRegisters> known{};
 };
 Shadow shadow;
-
-void wait_ready() {
-    while (inportb(pc98::FmBoard::kAddressPort) & kBusy) machine_idle();
-}
 
 // Select and access with interrupts off, so that nothing comes between.
 class InterruptsOff {
@@ -38,15 +33,12 @@ private:
 
 void write_register(uint8_t reg, uint8_t value) {
     const InterruptsOff off;
-    wait_ready();
-    outportb(pc98::FmBoard::kAddressPort, reg);
-    wait_ready();
-    outportb(pc98::FmBoard::kDataPort, value);
+    fm_write(reg, value);
 }
 
 }  // namespace
 
-bool ssg_board_answers() { return inportb(pc98::FmBoard::kAddressPort) != kNoBoard; }
+bool ssg_board_answers() { return inportb(FM_ADDRESS_PORT) != kNoBoard; }
 
 void ssg_forget() { shadow.known.fill(false); }
 
@@ -62,10 +54,7 @@ void ssg_set_mixer(uint8_t sound_bits) {
     sound_bits &= kSoundBits;
     if (shadow.known[reg] && (shadow.value[reg] & kSoundBits) == sound_bits) return;
     const InterruptsOff off;
-    wait_ready();
-    outportb(pc98::FmBoard::kAddressPort, reg);
-    wait_ready();
-    const uint8_t ports = inportb(pc98::FmBoard::kDataPort) & uint8_t(~kSoundBits);
+    const uint8_t ports = fm_read(reg) & uint8_t(~kSoundBits);
     write_register(reg, uint8_t(ports | sound_bits));
     shadow.value[reg] = uint8_t(ports | sound_bits);
     shadow.known[reg] = true;

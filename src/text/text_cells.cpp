@@ -1,3 +1,4 @@
+#include "files/sjis.h"
 #include "text/text_vram.h"
 
 uint16_t sjis_to_jis(uint16_t sjis) {
@@ -17,8 +18,6 @@ uint16_t sjis_to_jis(uint16_t sjis) {
 }
 
 namespace {
-
-bool is_sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
 
 void put_pair(uint8_t* codes, uint16_t offset, TextCell left, uint16_t right_bits) {
     text_store_word(codes, offset, left);
@@ -53,7 +52,7 @@ void text_puts(int column, int row, const char* sjis, uint16_t attr) {
     const auto* s = reinterpret_cast<const uint8_t*>(sjis);
     while (*s != 0) {
         const uint8_t b = *s++;
-        if (!is_sjis_lead(b)) {
+        if (!sjis_lead_byte(b)) {
             text_store_word(codes, offset, b);
             offset = uint16_t(offset + 2);
             continue;
