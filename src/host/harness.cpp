@@ -49,6 +49,10 @@ void Harness::hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, cons
     held = keys;
 }
 
+void Harness::attach(pc98::Machine& machine) const {
+    if (pc98::FmBoard* fm = machine.fm_board()) fm->ssg().set_rendering(listening_);
+}
+
 void Harness::take_sound(pc98::Machine& machine) {
     sound_.clear();
     pc98::FmBoard* fm = machine.fm_board();

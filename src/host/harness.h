@@ -19,6 +19,10 @@ public:
     // Throws HostOptionError when a screenshot's folder cannot be written.
     explicit Harness(const HostOptions& options);
 
+    // Readies the machine for this run: its FM board makes no samples when
+    // nobody listens.
+    void attach(pc98::Machine& machine) const;
+
     // Throws HostStop (tick limit, unwritable shot, bad key script line).
     void on_retrace(pc98::Machine& machine, uint64_t tick);
 

@@ -94,6 +94,7 @@ int main(int argc, char* argv[]) {
     try {
         Harness harness(o);
         pc98::Machine machine(config);
+        harness.attach(machine);
 
         TraceFile trace;
         if (!o.trace_path.empty() && !trace.attach(machine, o.trace_path)) {

@@ -177,6 +177,7 @@ void Ssg::run(int64_t until, Sink&& sink) {
 }
 
 void Ssg::advance_to(Duration until) {
+    if (!rendering_) return;
     const int64_t u = units_at(until);
     if (u > now_) run(u, [this](int16_t s) { push_pending(s); });
 }

@@ -60,6 +60,9 @@ public:
     void write(uint8_t reg, uint8_t value, Duration at);
     // Makes the sound up to machine time `until` into the pending samples.
     void advance_to(Duration until);
+    // With nobody to hear it the chip keeps its registers but makes no
+    // samples (a headless run without a WAV file). On from power-on.
+    void set_rendering(bool on) { rendering_ = on; }
     // Moves up to `max` pending samples, oldest first, into `out`.
     size_t take(int16_t* out, size_t max);
     size_t pending() const { return pending_count_; }
@@ -107,6 +110,7 @@ private:
     int64_t accumulated_ = 0;  // output x units within the current sample
     int32_t output_ = 0;       // the three channels' sum now
     uint64_t samples_made_ = 0;
+    bool rendering_ = true;
 
     std::vector<int16_t> pending_;
     size_t pending_first_ = 0;

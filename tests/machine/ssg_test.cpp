@@ -268,4 +268,19 @@ TEST(Ssg, EnvelopeShapeWriteRestarts) {
     EXPECT_EQ(s.back(), Ssg::kDac[1]);
 }
 
+// With nobody listening the chip makes no samples, but keeps its registers:
+// the joystick port reads as before.
+TEST(Ssg, UnheardChipKeepsItsRegistersAndMakesNoSamples) {
+    pc98::Machine m;
+    m.fm_board()->ssg().set_rendering(false);
+    set_tone(m, 0, 100);
+    ssg_write(m, 0x08, 0x0F);
+    ssg_write(m, 0x07, kToneA);
+    for (int i = 0; i < 6; ++i) m.idle();
+    m.fm_board()->ssg().advance_to(m.clock().now());
+    EXPECT_EQ(m.fm_board()->ssg().pending(), 0u);
+    m.out(pc98::FmBoard::kAddressPort, 0x07);
+    EXPECT_EQ(m.in(pc98::FmBoard::kDataPort), kToneA);
+}
+
 }  // namespace
