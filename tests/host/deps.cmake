@@ -28,6 +28,12 @@ foreach(screen "1024x768;1;2;" "1920x1080;2;3;fullscreen")
             ${CMAKE_BINARY_DIR}/zolt.dat $<TARGET_FILE:x11_drop_focus> ${size} ${fitting} ${too_large} ${fullscreen})
   set_tests_properties(host_window_screen_${size} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 endforeach()
+# The picture after line-by-line updates, with each renderer.
+add_test(NAME host_window_picture_under_xvfb
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh --screen=1920x1080
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_picture_test.sh
+          ${CMAKE_BINARY_DIR}/zoltrax ${CMAKE_BINARY_DIR}/zolt.dat)
+set_tests_properties(host_window_picture_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 # Focus loss pauses the machine.
 add_test(NAME host_window_focus_under_xvfb
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_focus_test.sh
