@@ -1,23 +1,46 @@
 /* Window CPU reference for a moving screen: an SDL program that fills and
    presents a 640 x 400 streaming texture at every retrace (56.42 Hz), shown
-   at scale 2 as the game's window is, until closed or SIGINT. */
+   at scale 2 as the game's window is, until closed or SIGINT.
+     sdl_present_reference             the accelerated renderer, on vsync
+     sdl_present_reference --software  SDL's software renderer on the
+                                       window's own (shared-memory) picture
+   It prints the renderer it draws with, and for OpenGL the GL renderer. */
 #include <SDL.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <string.h>
 
 enum { kWidth = 640, kHeight = 400, kScale = 2 };
 static const uint64_t kFrameNs = 17724211; /* 1 / 56.42 s */
+static const unsigned kGlRenderer = 0x1F01;
+
+typedef const unsigned char* (*GlGetString)(unsigned);
+
+static void say_renderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return;
+    const char* gl = NULL;
+    if (strncmp(info.name, "opengl", 6) == 0) {
+        GlGetString get_string = (GlGetString)SDL_GL_GetProcAddress("glGetString");
+        if (get_string) gl = (const char*)get_string(kGlRenderer);
+    }
+    printf("renderer: %s%s%s%s\n", info.name, gl ? " (" : "", gl ? gl : "", gl ? ")" : "");
+    fflush(stdout);
+}
 
 int main(int argc, char* argv[]) {
-    (void)argc;
-    (void)argv;
+    const int software = argc > 1 && strcmp(argv[1], "--software") == 0;
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Window* window = SDL_CreateWindow("ZOLTRAX reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kWidth * kScale, kHeight * kScale, SDL_WINDOW_RESIZABLE);
     if (!window) return 1;
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* renderer =
+        software ? NULL : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return 1;
+    say_renderer(renderer);
     SDL_RenderSetLogicalSize(renderer, kWidth, kHeight);
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);

@@ -3,16 +3,26 @@
 # program measured in the same run on the same display:
 #   still screen (the record list)  beside  a window that only waits for events
 #   animated main menu              beside  a 640 x 400 streaming texture
-#                                           presented every retrace at scale 2
-# Each is the process's own CPU time over 5 seconds.
-#   bench/window_cpu.sh build/zoltrax
-# (on a virtual X server of its own unless DISPLAY is set).
+#                                           presented every retrace at scale 2,
+#                                           once with the accelerated renderer
+#                                           and once with SDL's software one
+# Each figure is the CPU time of all the process's threads over 5 seconds,
+# in percent of one core, the median of ROUNDS rounds (default 3) taken in
+# turn, so that a change in the machine's load falls on all of them alike.
+# On its own virtual X server the server's CPU is given too, as work can
+# move from the program into the server.
+#   bench/window_cpu.sh build/zoltrax [ROUNDS]
+# (on a virtual 1920 x 1080 X server of its own, where the game's window is
+# at scale 2 as the references are, unless DISPLAY is set).
 set -euo pipefail
 program=$(realpath "$1")
+rounds=${2:-3}
 build=$(dirname "$program")
 if [ -z "${DISPLAY:-}" ]; then
-    exec bash "$(dirname "$0")/../tests/host/under_xvfb.sh" bash "$0" "$@"
+    exec bash "$(dirname "$0")/../tests/host/under_xvfb.sh" --screen=1920x1080 bash "$0" "$@"
 fi
+# The X server of tests/host/under_xvfb.sh is this script's sibling.
+server=$(pgrep -P "$PPID" -x Xvfb || true)
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -26,14 +36,18 @@ cp "$build/zolt.dat" "$work/"
 [ -f "$build/zoltrax-window.so" ] && cp "$build/zoltrax-window.so" "$work/"
 cd "$work"
 
-# Percent of one core that process $1 uses over 5 seconds.
+# CPU time of every thread of process $1, in microseconds.
+cpu_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s / 1000 }'; }
+# Percent of one core that process $1 (and the X server) use over 5
+# seconds: "PROCESS SERVER".
 cpu5() {
-    local before after
-    ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-    before=$(ticks "$1")
+    local before after server_before=0 server_after=0
+    before=$(cpu_us "$1")
+    [ -n "$server" ] && server_before=$(cpu_us "$server")
     sleep 5
-    after=$(ticks "$1")
-    awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", 100 * t / hz / 5 }'
+    after=$(cpu_us "$1")
+    [ -n "$server" ] && server_after=$(cpu_us "$server")
+    awk -v t=$((after - before)) -v x=$((server_after - server_before)) 'BEGIN { printf "%.2f %.2f", t / 5e4, x / 5e4 }'
 }
 wait_window() {  # name pattern
     for _ in $(seq 100); do
@@ -45,40 +59,64 @@ wait_window() {  # name pattern
     return 1
 }
 stop() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+record() { echo "$2" >>"$work/$1.txt"; }  # figure name, "PROCESS SERVER"
+tap() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; sleep 0.3; }
 
 # The game: the animated main menu, then down to RECORD (REPLAY is skipped
 # without replays) and into the record list, which stands still. Keys are
 # held as a finger would.
-./zoltrax -l >/dev/null 2>&1 &
-game=$!
-pids+=("$game")
-win=$(wait_window '^ZOLTRAX$')
-xdotool windowfocus --sync "$win"
-sleep 1.5
-menu=$(cpu5 "$game")
-tap() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; sleep 0.3; }
-tap Down
-tap z
-sleep 1
-still=$(cpu5 "$game")
-stop "$game"
+game_round() {
+    ./zoltrax -l >/dev/null 2>&1 &
+    local game=$!
+    pids+=("$game")
+    local win
+    win=$(wait_window '^ZOLTRAX$')
+    xdotool windowfocus --sync "$win"
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    game_size="${WIDTH}x${HEIGHT}"
+    sleep 1.5
+    record menu "$(cpu5 "$game")"
+    tap Down
+    tap z
+    sleep 1
+    record still "$(cpu5 "$game")"
+    stop "$game"
+}
+reference_round() {  # figure name, program, arguments...
+    local name=$1
+    shift
+    "$@" >"$work/$name.renderer" &
+    local pid=$!
+    pids+=("$pid")
+    wait_window '^ZOLTRAX reference$' >/dev/null
+    sleep 0.5
+    record "$name" "$(cpu5 "$pid")"
+    stop "$pid"
+}
 
-"$build/bench/sdl_idle_reference" &
-idle=$!
-pids+=("$idle")
-wait_window '^ZOLTRAX reference$' >/dev/null
-sleep 0.5
-idle_cpu=$(cpu5 "$idle")
-stop "$idle"
+for _ in $(seq "$rounds"); do
+    game_round
+    reference_round idle "$build/bench/sdl_idle_reference"
+    reference_round present "$build/bench/sdl_present_reference"
+    reference_round present_software "$build/bench/sdl_present_reference" --software
+done
 
-"$build/bench/sdl_present_reference" &
-present=$!
-pids+=("$present")
-wait_window '^ZOLTRAX reference$' >/dev/null
-sleep 0.5
-present_cpu=$(cpu5 "$present")
-stop "$present"
+median() {  # figure name, column (1 process, 2 server)
+    awk -v c="$2" '{ print $c }' "$work/$1.txt" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+figure() {  # figure name: "P % (X server Q %)" or "P %"
+    if [ -n "$server" ]; then echo "$(median "$1" 1) % (X server $(median "$1" 2) %)"; else echo "$(median "$1" 1) %"; fi
+}
+renderer() { sed -n 's/^renderer: //p' "$work/$1.renderer"; }
+ratio() { awk -v a="$(median "$1" 1)" -v b="$(median "$2" 1)" 'BEGIN { if (b > 0) printf "%.3f", a / b; else printf "-" }'; }
 
-echo "still screen (record list): $still % of one core; an SDL window waiting for events: $idle_cpu %"
-echo "animated main menu: $menu % of one core; an SDL program presenting a 640x400 streaming texture every retrace: $present_cpu %"
-awk -v m="$menu" -v p="$present_cpu" 'BEGIN { if (p > 0) printf "menu / presenting reference: %.2f\n", m / p }'
+echo "medians of $rounds rounds, CPU of one core over 5 s; game window $game_size"
+echo "still screen (record list): $(figure still)"
+echo "  reference, an SDL window waiting for events: $(figure idle)"
+echo "  still screen - reference: $(awk -v a="$(median still 1)" -v b="$(median idle 1)" 'BEGIN { printf "%.2f", a - b }') points (goal: still screen <= 1 %)"
+echo "animated main menu: $(figure menu) (goal: <= 15 %)"
+echo "  reference, a 640x400 streaming texture presented every retrace,"
+echo "    accelerated renderer, $(renderer present): $(figure present)"
+echo "    software renderer, $(renderer present_software): $(figure present_software)"
+echo "  menu / accelerated reference: $(ratio menu present)"
+echo "  menu / software reference: $(ratio menu present_software)"

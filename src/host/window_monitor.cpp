@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host_stop.h"
@@ -19,6 +20,7 @@
 #include "host/window_audio.h"
 #include "host/window_input.h"
 #include "host/window_present.h"
+#include "host/window_renderer.h"
 #include "machine/retrace_clock.h"
 
 namespace {
@@ -60,14 +62,13 @@ public:
     }
 
     void wait_until(pc98::Machine& machine, std::chrono::steady_clock::time_point when) override {
-        for (;;) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= when) break;
-            // Rounded up: one wake-up at the edge rather than a short one before it.
-            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, int(std::max<long long>(1, ms)))) handle(machine, event);
-        }
+        // One wake-up a frame, at the retrace start, where the picture, the
+        // sound and the events are taken. A retrace end is not waited for: no
+        // host work falls on it, and the machine's time of it is the same.
+        if (machine.clock().in_retrace() && !machine.clock().paused()) return;
+        std::this_thread::sleep_until(when);
+        // The events up to the edge, before it is taken: a pause that came
+        // meanwhile holds the machine before the edge.
         pump_events(machine);
         // Paused, no retrace comes to show the frame again after an expose.
         if (dirty_ && machine.clock().paused()) {
@@ -252,8 +253,7 @@ std::unique_ptr<pc98::MachineHost> make_window_monitor(pc98::Machine&, Harness& 
     }
     // Presenting on the host's vertical blank keeps tearing away; the
     // machine's own clock keeps the game at 56.42 Hz whatever the host rate.
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = create_window_renderer(window);
     if (!renderer) {
         error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
         SDL_DestroyWindow(window);

@@ -14,7 +14,7 @@ class WindowPresenter {
 public:
     // Takes the renderer and texture (640 x 400 RGB888, streaming) and
     // destroys them with itself.
-    WindowPresenter(SDL_Renderer* renderer, SDL_Texture* texture) : renderer_(renderer), texture_(texture) {}
+    WindowPresenter(SDL_Renderer* renderer, SDL_Texture* texture);
     ~WindowPresenter();
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -28,5 +28,6 @@ public:
 private:
     SDL_Renderer* renderer_;
     SDL_Texture* texture_;
+    const bool keeps_picture_;
     ScreenComposer composer_;
 };

@@ -58,6 +58,12 @@ foreach(wm ${window_managers})
   set_tests_properties(host_window_focus_under_xvfb${suffix} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
                        ENVIRONMENT "${window_test_env}")
 endforeach()
+# The picture after line-by-line updates, with each renderer.
+add_test(NAME host_window_picture_under_xvfb
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh --screen=1920x1080
+          bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window_picture_test.sh
+          ${CMAKE_BINARY_DIR}/zoltrax ${CMAKE_BINARY_DIR}/zolt.dat)
+set_tests_properties(host_window_picture_under_xvfb PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 if(TARGET zoltrax)
   add_dependencies(test_host zoltrax)
 endif()
@@ -76,6 +82,13 @@ if(ZOLTRAX_WINDOW)
   add_test(NAME host_window_keymap_under_xvfb
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_keymap_check>)
   set_tests_properties(host_window_keymap_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
+
+  # The renderer the window draws with, where OpenGL is a software rasteriser.
+  add_executable(window_renderer_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_renderer_check.cpp ${window_sources})
+  target_link_libraries(window_renderer_check PRIVATE zoltrax_host PkgConfig::SDL2)
+  add_test(NAME host_window_renderer_under_xvfb
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_renderer_check>)
+  set_tests_properties(host_window_renderer_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
 
   # The window's sound through SDL's disk audio driver, on real time.
   add_executable(window_sound_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_sound_check.cpp ${window_sources})
