@@ -109,12 +109,18 @@ public:
     uint8_t* ram(uint32_t lin) { return ram_.get() + lin; }
     const uint8_t* ram(uint32_t lin) const { return ram_.get() + lin; }
 
+    // Where each plane window starts: planes 0-2 back to back from A8000h
+    // (segments A800h, B000h, B800h), plane 3 at E0000h (E000h); each is
+    // one plane of 32 KiB.
+    static constexpr uint32_t kWindowStart[4] = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
+    static constexpr uint32_t kWindowBytes = 0x8000;
+
     static bool window(uint32_t lin, int& plane) {
-        if (lin - 0xA8000u < 0x18000u) {
-            plane = int((lin - 0xA8000u) >> 15);
+        if (lin - kWindowStart[0] < 3 * kWindowBytes) {
+            plane = int((lin - kWindowStart[0]) / kWindowBytes);
             return true;
         }
-        if (lin - 0xE0000u < 0x8000u) {
+        if (lin - kWindowStart[3] < kWindowBytes) {
             plane = 3;
             return true;
         }
@@ -133,7 +139,7 @@ private:
     static size_t plain_run(uint32_t lin, size_t n) {
         int plane;
         if (window(lin, plane)) return 0;
-        const uint32_t end = lin < 0xA8000u ? 0xA8000u : lin < 0xE0000u ? 0xE0000u : kSize;
+        const uint32_t end = lin < kWindowStart[0] ? kWindowStart[0] : lin < kWindowStart[3] ? kWindowStart[3] : kSize;
         return std::min(n, size_t(end - lin));
     }
 

@@ -6,7 +6,8 @@ namespace pc98 {
 
 namespace {
 
-constexpr uint32_t kWindowBytes = GraphicsVram::kPlaneBytes;
+constexpr uint32_t kWindowBytes = Memory::kWindowBytes;
+static_assert(kWindowBytes == GraphicsVram::kPlaneBytes);
 
 // The plane and the block in it when every byte of the block lies in one
 // plane window (the windows start on multiples of their size).
@@ -19,9 +20,6 @@ bool one_window(uint32_t lin, uint32_t row_bytes, uint32_t rows, uint32_t pitch,
     return true;
 }
 
-// Where each plane window starts: planes 0-2 back to back from A8000h, plane 3 at E0000h.
-constexpr uint32_t kWindowStart[GraphicsVram::kPlanes] = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
-
 uint32_t address(uint32_t lin, uint32_t r, uint32_t pitch, uint32_t i) {
     return uint32_t((uint64_t(lin) + uint64_t(r) * pitch + i) & (Memory::kSize - 1));
 }
@@ -31,7 +29,7 @@ uint32_t address(uint32_t lin, uint32_t r, uint32_t pitch, uint32_t i) {
 [[gnu::noinline]] void write_planes_apart(Memory& memory, uint32_t offset, const uint8_t* src, uint32_t plane_stride,
                                           uint32_t row_bytes, uint32_t rows, uint32_t pitch) {
     for (int p = 0; p < GraphicsVram::kPlanes; ++p)
-        memory.write_rows(kWindowStart[p] + offset, src + size_t(p) * plane_stride, row_bytes, rows, pitch);
+        memory.write_rows(Memory::kWindowStart[p] + offset, src + size_t(p) * plane_stride, row_bytes, rows, pitch);
 }
 
 }  // namespace
