@@ -1,6 +1,6 @@
 // A short race on an arbitrary record book: the book is loaded beside the
-// built program (its data pack intact), then a practice race of a few
-// hundred frames runs on one of its courses with every car drawn, car 0
+// built program (its data pack intact), then a practice race of 150 frames
+// runs on one of its courses with every car drawn, car 0
 // driven as the pilot would, and is quit from the pause; the heap must be
 // as it was.
 //
@@ -30,7 +30,9 @@
 
 namespace {
 
-constexpr uint32_t RACE_FRAMES = 300;
+// The lights turn green at tick 171, frame 86 of two ticks each: the race
+// covers the grid, the start and 64 frames of cars on the move.
+constexpr uint32_t RACE_FRAMES = 150;
 constexpr uint8_t KEY_ESC = 0x00;
 constexpr uint8_t KEY_Q = 0x10;
 constexpr uint8_t KEY_Z = 0x29;
