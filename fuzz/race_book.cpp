@@ -13,6 +13,7 @@
 
 #include "course/course_map.h"
 #include "files/data_pack.h"
+#include "files/result_codes.h"
 #include "fuzz_support.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"
@@ -129,7 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t patterns = pattern_count;
     keys().reset();
     const int16_t r = run_race(course, opponents, 1, 0);
-    if (r != 0 || race_frame < RACE_FRAMES) __builtin_trap();
+    if (r == ERR_FILE_MISSING && race_frame == 0) {
+        // The book's overlays name rows past the map or files the course
+        // does not have: the map does not load and the race does not start.
+        if (load_course_map(course) != ERR_FILE_MISSING) __builtin_trap();
+    } else if (r != 0 || race_frame < RACE_FRAMES) {
+        __builtin_trap();
+    }
     if (fuzz_heap_free_paragraphs() != free_before || pattern_count != patterns) __builtin_trap();
     return 0;
 }
