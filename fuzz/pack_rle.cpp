@@ -26,9 +26,9 @@ struct Setup {
     }
 };
 
-// Reads in small pieces and after a skip check this much of the stream:
-// enough for every piece size below to be read once.
-constexpr uint32_t PIECES_SPAN = 0x1400;
+// Reads in small pieces and after a skip check this much of the stream: the
+// piece sizes below come round almost twice.
+constexpr uint32_t PIECES_SPAN = 0x2000;
 
 // Reads the member on from where it stands, up to `limit` bytes, in pieces
 // of the sizes in `pieces` taken in turn, checking the position against the
