@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "course/course_map.h"
@@ -36,22 +37,20 @@ constexpr size_t MAP_FILE_LIMIT = size_t(MAP_MAX_ROWS + 1) * MAP_COLUMNS;
 
 int16_t word_at(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
 
-std::vector<uint8_t> repeat(const uint8_t* part, size_t part_size, size_t length, size_t shift) {
-    // One period of the pattern (for no part: j * 7 + shift, of period 256),
-    // then the filled start copied on in doubling runs.
-    std::vector<uint8_t> period(part_size ? part_size : 256);
-    for (size_t j = 0; j < period.size(); ++j)
-        period[j] = part_size ? part[(shift + j) % part_size] : uint8_t(j * 7 + shift);
-    std::vector<uint8_t> out(length);
-    if (length == 0) return out;
-    size_t filled = std::min(period.size(), length);
-    std::memcpy(out.data(), period.data(), filled);
+// Fills `out` with `length` bytes: one period of the pattern (for no part:
+// j * 7 + shift, of period 256), then the filled start copied on in doubling
+// runs. The vectors are kept from input to input, so their storage is reused.
+void repeat(std::vector<uint8_t>& out, const uint8_t* part, size_t part_size, size_t length, size_t shift) {
+    out.resize(length);
+    if (length == 0) return;
+    const size_t period = part_size ? part_size : 256;
+    size_t filled = std::min(period, length);
+    for (size_t j = 0; j < filled; ++j) out[j] = part_size ? part[(shift + j) % part_size] : uint8_t(j * 7 + shift);
     while (filled < length) {
         const size_t run = std::min(filled, length - filled);
         std::memcpy(out.data() + filled, out.data(), run);
         filled += run;
     }
-    return out;
 }
 
 // The definitions the race needs on every course but the overlays: a full
@@ -116,13 +115,22 @@ void check_lookups(int16_t course, const Expected& e) {
     for (int32_t row : {-2, -1, int32_t(rows), rows + 1}) sample_rows.push_back(int16_t(row));
     for (int16_t row : sample_rows)
         if (find_overlay(course, row) != overlay_for_row(c, e.count, row)) __builtin_trap();
+    // Each row and wrap looks at a third of these columns, the next row and
+    // wrap at the next third, so every column meets every kind of row.
     const int16_t xs[] = {0, 15, 16, 623, 639, 640, -1, 32767, -32768};
+    constexpr size_t XS_PER_LOOK = 3;
+    constexpr size_t LOOKS = std::size(xs) / XS_PER_LOOK;
+    size_t row_look = 0;
     for (int16_t r : sample_rows) {
         if (r < 0 || r >= rows) continue;
+        ++row_look;
+        size_t wrap_look = 0;
         for (int32_t wrap : {-h, int32_t(0), h}) {
+            const size_t first = (row_look + wrap_look++) % LOOKS * XS_PER_LOOK;
             const int32_t y = int32_t(r) * 16 + 9 + wrap;
             if (y < -32768 || y > 32767) continue;
-            for (int16_t x : xs) {
+            for (size_t k = first; k < first + XS_PER_LOOK; ++k) {
+                const int16_t x = xs[k];
                 for (int16_t level : {int16_t(0), int16_t(1), int16_t(-1)}) {
                     const uint8_t got = cell_code(course, x, int16_t(y), level);
                     if (x < 0 || x > 639) continue;
@@ -171,11 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     define_courses();
     CourseRecord& c = course_table[course];
     c.overlay_count = int16_t(int8_t(head[0]));
-    Expected e;
+    static Expected e;
     e.count = c.overlay_count < 0 ? 0 : c.overlay_count > OVERLAYS_MAX ? OVERLAYS_MAX : c.overlay_count;
     char name[16];
     std::snprintf(name, sizeof name, "zoltmap.%03d", course);
-    e.map = repeat(body, map_part, map_length, 0);
+    repeat(e.map, body, map_part, map_length, 0);
     fuzz_put(name, e.map.data(), e.map.size());
     for (int i = 0; i < OVERLAYS_MAX; ++i) {
         const uint8_t* d = head + 8 + 5 * i;
@@ -191,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t length = int32_t(block_bytes(o)) + int8_t(d[4]);
         if (length < 0) length = 0;
         if (length > int32_t(MAP_FILE_LIMIT)) length = int32_t(MAP_FILE_LIMIT);
-        e.overlay[i] = repeat(ov_part, ov_part_size, size_t(length), size_t(i) * 41);
+        repeat(e.overlay[i], ov_part, ov_part_size, size_t(length), size_t(i) * 41);
         fuzz_put(name, e.overlay[i].data(), e.overlay[i].size());
     }
 

@@ -16,6 +16,11 @@
 
 constexpr const char* FUZZ_PROGRAM_PATH = "A:\\ZOLTRAX";
 
+// The game reads no pack member further than this (its largest, the car
+// patterns, has 49232 bytes). Run-length data decodes up to 256 times its
+// size, so the targets read and seek a member no further.
+constexpr uint32_t FUZZ_MEMBER_LIMIT = 0xC400;
+
 inline pc98::MemoryVolume& fuzz_volume() {
     static pc98::MemoryVolume volume;
     return volume;

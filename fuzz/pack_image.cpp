@@ -45,7 +45,6 @@ void exercise(Setup& s, const char* name) {
     if (o.carry) return;
     const uint16_t h = o.ax;
     if (pack_state.open_member == nullptr || int16_t(h) != pack_state.member_handle) __builtin_trap();
-    const uint32_t size = pack_state.open_member->size;
     uint32_t got = 0;
     // Reads that start, cross and end runs; the long streams are pack_rle's.
     for (uint16_t piece : {uint16_t(1), uint16_t(7), uint16_t(512), uint16_t(0x1000)}) {
@@ -54,10 +53,14 @@ void exercise(Setup& s, const char* name) {
         got += r.ax;
         if (pack_state.open_member->position != got) __builtin_trap();
     }
-    const Regs end = call(0x4202, h);
+    // To the end where that lies within what the game reads of any member,
+    // else that far on.
+    const PackMember* m = pack_state.open_member;
+    const bool short_rest = m->size <= FUZZ_MEMBER_LIMIT && m->position <= m->size;
+    const uint32_t ahead = FUZZ_MEMBER_LIMIT - got;
+    const Regs end = short_rest ? call(0x4202, h) : call(0x4201, h, uint16_t(ahead >> 16), uint16_t(ahead));
     const uint32_t at_end = (uint32_t(end.dx) << 16) | end.ax;
-    if (end.carry || at_end < got) __builtin_trap();
-    (void)size;
+    if (end.carry || at_end < got || (short_rest && at_end > m->size)) __builtin_trap();
     const Regs back = call(0x4200, h, 0, 3);
     if (back.carry) __builtin_trap();
     call(0x3F00, h, 64, 0, s.scratch);

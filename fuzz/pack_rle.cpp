@@ -1,7 +1,7 @@
 // Arbitrary run-length data as the data of one pack member: the decoded
 // stream (as far as the game reads any member) read whole, its start read
-// again in pieces, and a piece after a skip to its middle must agree, with
-// the position exact after every piece.
+// again in pieces, and a piece after a skip into it must agree, with the
+// position exact after every piece.
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -26,10 +26,8 @@ struct Setup {
     }
 };
 
-// The game reads no member further than this (its largest, the car
-// patterns, has 49232 bytes): a stream that decodes to more is read this far.
-constexpr uint32_t MEMBER_LIMIT = 0xC400;
-// Reads in small pieces and after a skip check this much of the stream.
+// Reads in small pieces and after a skip check this much of the stream: the
+// piece sizes below come round almost twice.
 constexpr uint32_t PIECES_SPAN = 0x2000;
 
 // Reads the member on from where it stands, up to `limit` bytes, in pieces
@@ -57,9 +55,10 @@ std::vector<uint8_t> read_rest(PackMember* m, const Setup& s, std::initializer_l
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup s;
     if (size < 1) return 0;
-    // The first byte picks the flags (bit 0) and how far the stream is read
-    // (bits 5..7, n: the largest member's length halved 7 - n times, as the
-    // game reads members of many lengths); the rest is the coded data.
+    // The first byte picks the flags (bit 0), where the skip lands (bits 1..2,
+    // k: at the stream's length halved k + 1 times), and how far the stream
+    // is read (bits 5..7, n: the largest member's length halved 7 - n times,
+    // as the game reads members of many lengths); the rest is the coded data.
     const uint8_t flags = data[0] & PACK_SCRAMBLED;
     PackEntryHeader h{};
     h.method = PACK_RLE;
@@ -78,21 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t lowest = heap_lowest;
     PackMember* m = pack_open_member("R.BIN", s.path);
     if (m == nullptr) __builtin_trap();
-    const uint32_t limit = MEMBER_LIMIT >> (7 - (data[0] >> 5));
+    const uint32_t limit = FUZZ_MEMBER_LIMIT >> (7 - (data[0] >> 5));
     const std::vector<uint8_t> whole = read_rest(m, s, {0xFFF0}, limit);
     // Every coded byte gives at most 256 decoded ones.
     if (whole.size() > (size - 1) * 256) __builtin_trap();
-    // The start again in small pieces, then a skip to the middle and a piece from there.
+    // The start again in small pieces, then a skip into the stream and a piece from there.
     member_rewind(m);
     const uint32_t start = std::min<uint32_t>(uint32_t(whole.size()), PIECES_SPAN);
     const std::vector<uint8_t> pieces = read_rest(m, s, {1, 7, 512, 1, 3, 0x1000}, start);
     if (pieces.size() != start || !std::equal(pieces.begin(), pieces.end(), whole.begin())) __builtin_trap();
     member_rewind(m);
-    const uint32_t half = uint32_t(whole.size() / 2);
-    if (member_skip(m, half) != half) __builtin_trap();
-    const uint32_t after = std::min<uint32_t>(uint32_t(whole.size()) - half, PIECES_SPAN);
+    const uint32_t skip = uint32_t(whole.size() >> (1 + ((data[0] >> 1) & 3)));
+    if (member_skip(m, skip) != skip) __builtin_trap();
+    const uint32_t after = std::min<uint32_t>(uint32_t(whole.size()) - skip, PIECES_SPAN);
     const std::vector<uint8_t> rest = read_rest(m, s, {0x1000}, after);
-    if (rest.size() != after || !std::equal(rest.begin(), rest.end(), whole.begin() + half)) __builtin_trap();
+    if (rest.size() != after || !std::equal(rest.begin(), rest.end(), whole.begin() + skip)) __builtin_trap();
     member_close(m);
     if (heap_lowest != lowest) __builtin_trap();
     return 0;

@@ -1,6 +1,6 @@
 // A short race on an arbitrary record book: the book is loaded beside the
-// built program (its data pack intact), then a practice race of a few
-// hundred frames runs on one of its courses with every car drawn, car 0
+// built program (its data pack intact), then a practice race of 150 frames
+// runs on one of its courses with every car drawn, car 0
 // driven as the pilot would, and is quit from the pause; the heap must be
 // as it was.
 //
@@ -13,6 +13,7 @@
 
 #include "course/course_map.h"
 #include "files/data_pack.h"
+#include "files/result_codes.h"
 #include "fuzz_support.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"
@@ -30,7 +31,9 @@
 
 namespace {
 
-constexpr uint32_t RACE_FRAMES = 300;
+// The lights turn green at tick 171, frame 86 of two ticks each: the race
+// covers the grid, the start and 64 frames of cars on the move.
+constexpr uint32_t RACE_FRAMES = 150;
 constexpr uint8_t KEY_ESC = 0x00;
 constexpr uint8_t KEY_Q = 0x10;
 constexpr uint8_t KEY_Z = 0x29;
@@ -127,7 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t patterns = pattern_count;
     keys().reset();
     const int16_t r = run_race(course, opponents, 1, 0);
-    if (r != 0 || race_frame < RACE_FRAMES) __builtin_trap();
+    if (r == ERR_FILE_MISSING && race_frame == 0) {
+        // The book's overlays name rows past the map or files the course
+        // does not have: the map does not load and the race does not start.
+        if (load_course_map(course) != ERR_FILE_MISSING) __builtin_trap();
+    } else if (r != 0 || race_frame < RACE_FRAMES) {
+        __builtin_trap();
+    }
     if (fuzz_heap_free_paragraphs() != free_before || pattern_count != patterns) __builtin_trap();
     return 0;
 }
