@@ -111,7 +111,19 @@ other_window() {  # tool, options...
 # The keyboard focus to a window: under a window manager it is asked to
 # activate it, as a click would; without one the focus is set directly.
 focus() {  # window
-    if [ -n "$window_manager" ]; then xdotool windowactivate --sync "$1"; else xdotool windowfocus --sync "$1"; fi
+    if [ -n "$window_manager" ]; then
+        # A window the manager has not taken in yet cannot be activated: try
+        # until it is the active one.
+        # (ids compared as numbers: xdotool gives decimal, X tools hex)
+        activated() {
+            local active
+            xdotool windowactivate --sync "$1" 2>/dev/null && active=$(xdotool getactivewindow 2>/dev/null) &&
+                [ "$((active))" -eq "$(($1))" ]
+        }
+        wait_for 20 activated "$1" || fail "the window $1 could not be activated"
+    else
+        xdotool windowfocus --sync "$1"
+    fi
 }
 
 # shot WINDOW ERRORFILE: F12 sent to the window (focused or not); waits for

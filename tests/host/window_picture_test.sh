@@ -10,6 +10,13 @@ set -euo pipefail
 source "$(dirname "$0")/window_lib.sh" "$1" "$2"
 
 tap() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
+# The main menu moves: two shots in a row differ.
+moving() {  # window, error file
+    local a b
+    a=$(shot "$1" "$2")
+    b=$(shot "$1" "$2")
+    ! same_picture "$a" "$b"
+}
 # The record list stands still: two shots in a row are the same.
 standing() {  # window, error file
     local a b
@@ -25,14 +32,18 @@ for renderer in chosen opengl; do
     fi
     pid=$!
     win=$(find_window "$pid" "$renderer.err")
-    xdotool windowfocus --sync "$win"
-    sleep 1  # the menu is up (keys typed while it starts are dropped)
+    focus "$win"
+    # The menu is up once it moves (keys typed while it starts are dropped).
+    wait_for 30 moving "$win" "$renderer.err" || fail "$renderer: the main menu does not move" "$renderer.err"
     tap Down
     tap z
-    wait_for 20 standing "$win" "$renderer.err" || fail "$renderer: the record list does not stand still" "$renderer.err"
-    convert "$(cat still.name)" -filter point -resize 200% expected.png
-    grab() { import -window "$win" window.png && same_picture window.png expected.png; }
-    wait_for 10 grab || fail "$renderer: the window's picture is not the game's shot at scale 2" "$renderer.err"
+    # Each try takes the still picture anew, so a late frame cannot stand in it.
+    grab() {
+        standing "$win" "$renderer.err" || return 1
+        convert "$(cat still.name)" -filter point -resize 200% expected.png
+        import -window "$win" window.png && same_picture window.png expected.png
+    }
+    wait_for 30 grab || fail "$renderer: the window's picture is not the game's shot at scale 2" "$renderer.err"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
 done
