@@ -117,7 +117,10 @@ focus() {  # window
         # (ids compared as numbers: xdotool gives decimal, X tools hex)
         activated() {
             local active
-            xdotool windowactivate --sync "$1" 2>/dev/null && active=$(xdotool getactivewindow 2>/dev/null) &&
+            xdotool windowactivate "$1" 2>/dev/null || return 1
+            active=$(xdotool getactivewindow 2>/dev/null) && [ "$((active))" -eq "$(($1))" ] && return 0
+            # A manager that turns the request down still lets the focus be set.
+            xdotool windowfocus "$1" 2>/dev/null && active=$(xdotool getwindowfocus 2>/dev/null) &&
                 [ "$((active))" -eq "$(($1))" ]
         }
         wait_for 20 activated "$1" || fail "the window $1 could not be activated"
