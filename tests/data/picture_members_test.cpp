@@ -115,7 +115,7 @@ TEST_F(DataTest, CarsAreOpaqueOnlyInTheMiddleAndFaceTheirStep) {
         EXPECT_EQ(pattern_pixel(n, 31, 31), 0) << n;
         EXPECT_NE(pattern_pixel(n, 16, 16), 0) << n;
     }
-    // Step 0 points right and step 8 up: the car is long along its heading.
+    // The first heading points right and the ninth up: the car is long along its heading.
     auto extent = [](uint16_t n, bool across) {
         int lo = 32, hi = -1;
         for (int y = 0; y < 32; ++y)

@@ -7,8 +7,9 @@
 
 // 256 course tiles of 16 x 16; tile t is the picture of tile byte t.
 std::vector<Pattern4> draw_course_tiles(const Palette16& palette);
-// 96 car pictures of 32 x 32: three designs of 32 steering steps each,
-// step 0 pointing right, counter-clockwise; colour 0 transparent.
+// 96 car pictures of 32 x 32: three designs of 32 headings each, the first
+// pointing right and each next one 11.25 degrees further counter-clockwise;
+// colour 0 transparent.
 std::vector<Pattern4> draw_cars(const Palette16& palette);
 // The maker's logo, 320 x 160 as 50 tiles of 32 x 32 (row by row, ten a row).
 std::vector<Pattern4> draw_maker_logo(const Palette16& palette);
