@@ -1,10 +1,8 @@
 #pragma once
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -66,38 +64,11 @@ public:
     void write_rows(uint32_t lin, const uint8_t* src, uint32_t row_bytes, uint32_t rows, uint32_t pitch);
     void fill_rows(uint32_t lin, uint8_t value, uint32_t row_bytes, uint32_t rows, uint32_t pitch);
     void read_rows(uint32_t lin, uint8_t* dst, uint32_t row_bytes, uint32_t rows, uint32_t pitch) const;
-    // n bytes from `lin` on, the address wrapping at 1 MiB: runs of plain RAM
-    // are copied at once, bytes in a plane window go one by one to the VRAM.
-    void write_block(uint32_t lin, const uint8_t* src, size_t n) {
-        while (n > 0) {
-            lin &= kSize - 1;
-            const size_t run = plain_run(lin, n);
-            if (run == 0) {
-                write8(lin++, *src++);
-                --n;
-                continue;
-            }
-            std::memcpy(ram_.get() + lin, src, run);
-            lin += uint32_t(run);
-            src += run;
-            n -= run;
-        }
-    }
-    void read_block(uint32_t lin, uint8_t* dst, size_t n) const {
-        while (n > 0) {
-            lin &= kSize - 1;
-            const size_t run = plain_run(lin, n);
-            if (run == 0) {
-                *dst++ = read8(lin++);
-                --n;
-                continue;
-            }
-            std::memcpy(dst, ram_.get() + lin, run);
-            lin += uint32_t(run);
-            dst += run;
-            n -= run;
-        }
-    }
+    // n bytes from `lin` on, the address wrapping at 1 MiB: the same as
+    // write8/read8 of each byte in turn, with runs of plain RAM copied at
+    // once and runs inside one plane window as one block access.
+    void write_block(uint32_t lin, const uint8_t* src, size_t n);
+    void read_block(uint32_t lin, uint8_t* dst, size_t n) const;
     // The same block at `offset` from the start of each plane window in
     // turn, plane p's rows from src + p * plane_stride: write_rows of plane
     // p's window + offset for p = 0..3.
@@ -134,15 +105,6 @@ public:
     uint32_t text_row_version(int row) const;
 
 private:
-    // Bytes of plain RAM from `lin` (below 1 MiB) up to the next plane window
-    // or the end of the address space, at most n; 0 inside a window.
-    static size_t plain_run(uint32_t lin, size_t n) {
-        int plane;
-        if (window(lin, plane)) return 0;
-        const uint32_t end = lin < kWindowStart[0] ? kWindowStart[0] : lin < kWindowStart[3] ? kWindowStart[3] : kSize;
-        return std::min(n, size_t(end - lin));
-    }
-
     struct FreeRam {
         void operator()(uint8_t* p) const { std::free(p); }
     };

@@ -1,6 +1,8 @@
 #include "memory.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace pc98 {
 
@@ -20,6 +22,21 @@ bool one_window(uint32_t lin, uint32_t row_bytes, uint32_t rows, uint32_t pitch,
     return true;
 }
 
+// Bytes from `lin` (below 1 MiB) to the next edge of a plane window or the
+// end of the address space, at most n: a run that is all plain RAM or all
+// one window.
+uint32_t run_from(uint32_t lin, size_t n) {
+    int plane;
+    uint32_t end;
+    if (Memory::window(lin, plane))
+        end = (lin | (kWindowBytes - 1)) + 1;
+    else
+        end = lin < Memory::kWindowStart[0]   ? Memory::kWindowStart[0]
+              : lin < Memory::kWindowStart[3] ? Memory::kWindowStart[3]
+                                              : Memory::kSize;
+    return uint32_t(std::min<size_t>(n, end - lin));
+}
+
 uint32_t address(uint32_t lin, uint32_t r, uint32_t pitch, uint32_t i) {
     return uint32_t((uint64_t(lin) + uint64_t(r) * pitch + i) & (Memory::kSize - 1));
 }
@@ -34,6 +51,36 @@ uint32_t address(uint32_t lin, uint32_t r, uint32_t pitch, uint32_t i) {
 
 }  // namespace
 
+void Memory::write_block(uint32_t lin, const uint8_t* src, size_t n) {
+    while (n > 0) {
+        lin &= kSize - 1;
+        const uint32_t run = run_from(lin, n);
+        int plane;
+        if (window(lin, plane))
+            vram_.write_rows(plane, PlaneSpan{lin & (kWindowBytes - 1), run, 1, 0}, src);
+        else
+            std::memcpy(ram_.get() + lin, src, run);
+        lin += run;
+        src += run;
+        n -= run;
+    }
+}
+
+void Memory::read_block(uint32_t lin, uint8_t* dst, size_t n) const {
+    while (n > 0) {
+        lin &= kSize - 1;
+        const uint32_t run = run_from(lin, n);
+        int plane;
+        if (window(lin, plane))
+            vram_.read_rows(plane, PlaneSpan{lin & (kWindowBytes - 1), run, 1, 0}, dst);
+        else
+            std::memcpy(dst, ram_.get() + lin, run);
+        lin += run;
+        dst += run;
+        n -= run;
+    }
+}
+
 void Memory::write_rows(uint32_t lin, const uint8_t* src, uint32_t row_bytes, uint32_t rows, uint32_t pitch) {
     if (rows == 0 || row_bytes == 0) return;
     int plane;
@@ -42,8 +89,7 @@ void Memory::write_rows(uint32_t lin, const uint8_t* src, uint32_t row_bytes, ui
         vram_.write_rows(plane, span, src);
         return;
     }
-    for (uint32_t r = 0; r < rows; ++r)
-        for (uint32_t i = 0; i < row_bytes; ++i) write8(address(lin, r, pitch, i), *src++);
+    for (uint32_t r = 0; r < rows; ++r, src += row_bytes) write_block(address(lin, r, pitch, 0), src, row_bytes);
 }
 
 void Memory::write_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
@@ -75,8 +121,7 @@ void Memory::read_rows(uint32_t lin, uint8_t* dst, uint32_t row_bytes, uint32_t 
         vram_.read_rows(plane, span, dst);
         return;
     }
-    for (uint32_t r = 0; r < rows; ++r)
-        for (uint32_t i = 0; i < row_bytes; ++i) *dst++ = read8(address(lin, r, pitch, i));
+    for (uint32_t r = 0; r < rows; ++r, dst += row_bytes) read_block(address(lin, r, pitch, 0), dst, row_bytes);
 }
 
 }  // namespace pc98
