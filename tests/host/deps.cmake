@@ -68,35 +68,22 @@ if(TARGET zoltrax)
   add_dependencies(test_host zoltrax)
 endif()
 
-# A virtual game controller on the window's joystick lines, under Xvfb.
 if(ZOLTRAX_WINDOW)
   file(GLOB window_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/host/window_*.cpp)
-  add_executable(window_pad_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_pad_check.cpp ${window_sources})
-  target_link_libraries(window_pad_check PRIVATE zoltrax_host PkgConfig::SDL2)
-  add_test(NAME host_window_pad_under_xvfb
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_pad_check>)
-  set_tests_properties(host_window_pad_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
-  # A key map that swaps two keys, seen in the PC-98 key table.
-  add_executable(window_keymap_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_keymap_check.cpp ${window_sources})
-  target_link_libraries(window_keymap_check PRIVATE zoltrax_host PkgConfig::SDL2)
-  add_test(NAME host_window_keymap_under_xvfb
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_keymap_check>)
-  set_tests_properties(host_window_keymap_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
-
-  # The renderer the window draws with, where OpenGL is a software rasteriser.
-  add_executable(window_renderer_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_renderer_check.cpp ${window_sources})
-  target_link_libraries(window_renderer_check PRIVATE zoltrax_host PkgConfig::SDL2)
-  add_test(NAME host_window_renderer_under_xvfb
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_renderer_check>)
-  set_tests_properties(host_window_renderer_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
-
-  # The window's sound through SDL's disk audio driver, on real time.
-  add_executable(window_sound_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_sound_check.cpp ${window_sources})
-  target_link_libraries(window_sound_check PRIVATE zoltrax_host PkgConfig::SDL2)
-  add_test(NAME host_window_sound_under_xvfb
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_sound_check>
-            ${CMAKE_BINARY_DIR}/window_sound_check.raw)
-  set_tests_properties(host_window_sound_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE ENVIRONMENT "${window_test_env}")
+  # window_check(name [argument...]): tests/host/tools/window_<name>_check.cpp,
+  # built with the window's own sources, run as host_window_<name>_under_xvfb.
+  function(window_check name)
+    add_executable(window_${name}_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_${name}_check.cpp ${window_sources})
+    target_link_libraries(window_${name}_check PRIVATE zoltrax_host PkgConfig::SDL2)
+    add_test(NAME host_window_${name}_under_xvfb
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_${name}_check> ${ARGN})
+    set_tests_properties(host_window_${name}_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE
+                         ENVIRONMENT "${window_test_env}")
+  endfunction()
+  window_check(pad)       # a virtual game controller on the joystick lines
+  window_check(keymap)    # a key map that swaps two keys, seen in the PC-98 key table
+  window_check(renderer)  # the renderer the window draws with where OpenGL is a software rasteriser
+  window_check(sound ${CMAKE_BINARY_DIR}/window_sound_check.raw)  # SDL's disk audio driver, on real time
 endif()
 
 # The installed program: files in place, records in the user's data folder.
