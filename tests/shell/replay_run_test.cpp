@@ -25,38 +25,47 @@ std::vector<std::string> frames_without_ticks(const std::vector<std::string>& li
     return out;
 }
 
+// A key script of taps: each key held for six ticks from its tick on.
+struct Taps {
+    std::string keys;
+    void operator()(int tick, const char* key) {
+        keys += std::to_string(tick) + " " + key + "\n" + std::to_string(tick + 6) + "\n";
+    }
+};
+
+// A practice race on course 0 with `opponents` program-driven cars, driven
+// like the pilot on a machine here; its replay file and record book are
+// copied into `into`; `live` gets the race's frames.
+void record_race(const char* name, int16_t opponents, const fs::path& into, std::vector<std::string>& live) {
+    RaceMachine m(name);
+    ASSERT_TRUE(m.start_up(opponents));
+    ScriptedPlayer player;
+    m.host.keys = std::ref(player);
+    ASSERT_EQ(run_race(0, opponents, 1, 0), 0);
+    live = frames_without_ticks(m.trace);
+    ASSERT_TRUE(fs::exists(m.dir() / "zoltvtr.000"));
+    fs::copy_file(m.dir() / "zoltvtr.000", into / "zoltvtr.000", fs::copy_options::overwrite_existing);
+    fs::copy_file(m.dir() / "zolt.dat", into / "zolt.dat", fs::copy_options::overwrite_existing);
+}
+
 TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     if (!RaceMachine::data_built() || !fs::exists(test_support::built_record_book()))
         GTEST_SKIP() << "the program with its pack is not built";
 
-    std::vector<std::string> live;
-    fs::path recorded_dir;
     test_support::ScratchProgram p("replay");
     test_support::ScratchProgram other("replay_other_course");
     test_support::ScratchProgram records("records_after_race");
-    {
-        RaceMachine m("replay_source");
-        ASSERT_TRUE(m.start_up(3));
-        ScriptedPlayer player;
-        m.host.keys = std::ref(player);
-        ASSERT_EQ(run_race(0, 3, 1, 0), 0);
-        live = frames_without_ticks(m.trace);
-        ASSERT_TRUE(fs::exists(m.dir() / "zoltvtr.000"));
-        fs::copy_file(m.dir() / "zoltvtr.000", p.dir() / "zoltvtr.000", fs::copy_options::overwrite_existing);
-        fs::copy_file(m.dir() / "zolt.dat", p.dir() / "zolt.dat", fs::copy_options::overwrite_existing);
-        fs::copy_file(m.dir() / "zoltvtr.000", other.dir() / "zoltvtr.001", fs::copy_options::overwrite_existing);
-        fs::copy_file(m.dir() / "zolt.dat", records.dir() / "zolt.dat", fs::copy_options::overwrite_existing);
-    }
+    std::vector<std::string> live;
+    ASSERT_NO_FATAL_FAILURE(record_race("replay_source", 3, p.dir(), live));
+    fs::copy_file(p.dir() / "zoltvtr.000", other.dir() / "zoltvtr.001", fs::copy_options::overwrite_existing);
+    fs::copy_file(p.dir() / "zolt.dat", records.dir() / "zolt.dat", fs::copy_options::overwrite_existing);
     ASSERT_GT(live.size(), 1000u);
 
     // REPLAY (a replay file now exists), course 0, follow car 0; once the
     // replay is over, back out to the menu and EXIT.
     const int race_start = 80;
     const int after = race_start + 2000 + 2 * int(live.size());
-    std::string keys;
-    auto tap = [&](int tick, const char* key) {
-        keys += std::to_string(tick) + " " + key + "\n" + std::to_string(tick + 6) + "\n";
-    };
+    Taps tap;
     tap(10, "DOWN");
     tap(22, "Z");
     tap(50, "Z");
@@ -72,7 +81,7 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     const test_support::ProgramRun r =
         p.run({"-l", "--max-ticks=" + std::to_string(after + 400), "--trace=trace.txt", shot(70, "view_select"),
                shot(race_start + 900 + int(live.size()), "replay_race"), shot(after - 10, "view_select_after_replay")},
-              keys);
+              tap.keys);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const std::vector<std::string> trace = test_support::read_lines(p.dir() / "trace.txt");
     ASSERT_FALSE(trace.empty());
@@ -83,7 +92,7 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
 
     // The same file under course 1's name: its header names course 0, so
     // the load refuses it and the view point list comes back, no race.
-    keys.clear();
+    tap.keys.clear();
     tap(10, "DOWN");
     tap(22, "Z");
     tap(50, "Z");  // course 1, the only one with a replay file
@@ -93,15 +102,15 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     tap(180, "DOWN");
     tap(192, "DOWN");
     tap(210, "Z");
-    const test_support::ProgramRun refused =
-        other.run({"-l", "--max-ticks=1000", "--trace=trace.txt", shot(110, "view_select_after_refused_replay")}, keys);
+    const test_support::ProgramRun refused = other.run(
+        {"-l", "--max-ticks=1000", "--trace=trace.txt", shot(110, "view_select_after_refused_replay")}, tap.keys);
     EXPECT_EQ(refused.exit_code, 0) << refused.err;
     for (const std::string& line : test_support::read_lines(other.dir() / "trace.txt"))
         EXPECT_NE(line.rfind("race ", 0), 0u) << line;
     EXPECT_EQ(refused.out.find("原因不明"), std::string::npos);
 
     // The record screens with the race's records in the book.
-    keys.clear();
+    tap.keys.clear();
     tap(10, "DOWN");
     tap(22, "Z");
     tap(50, "Z");
@@ -110,7 +119,7 @@ TEST(ProgramReplay, PlaysBackTheRecordedRaceFrameForFrame) {
     tap(130, "DOWN");
     tap(150, "Z");
     const test_support::ProgramRun shown = records.run(
-        {"-l", "--max-ticks=1000", shot(40, "record_list_after_race"), shot(80, "record_page_after_race")}, keys);
+        {"-l", "--max-ticks=1000", shot(40, "record_list_after_race"), shot(80, "record_page_after_race")}, tap.keys);
     EXPECT_EQ(shown.exit_code, 0) << shown.err;
 }
 
@@ -123,21 +132,9 @@ TEST(ProgramReplay, RacesTheCarsOfTheRecordedRace) {
         GTEST_SKIP() << "the program with its pack is not built";
     std::vector<std::string> live;
     test_support::ScratchProgram p("replay_fewer_cars");
-    {
-        RaceMachine m("replay_fewer_cars_source");
-        ASSERT_TRUE(m.start_up(1));
-        ScriptedPlayer player;
-        m.host.keys = std::ref(player);
-        ASSERT_EQ(run_race(0, 1, 1, 0), 0);
-        live = frames_without_ticks(m.trace);
-        fs::copy_file(m.dir() / "zoltvtr.000", p.dir() / "zoltvtr.000", fs::copy_options::overwrite_existing);
-        fs::copy_file(m.dir() / "zolt.dat", p.dir() / "zolt.dat", fs::copy_options::overwrite_existing);
-    }
+    ASSERT_NO_FATAL_FAILURE(record_race("replay_fewer_cars_source", 1, p.dir(), live));
     ASSERT_GT(live.size(), 1000u);
-    std::string keys;
-    auto tap = [&](int tick, const char* key) {
-        keys += std::to_string(tick) + " " + key + "\n" + std::to_string(tick + 6) + "\n";
-    };
+    Taps tap;
     tap(10, "DOWN");
     tap(22, "Z");  // REPLAY
     tap(50, "Z");  // course 0
@@ -146,7 +143,7 @@ TEST(ProgramReplay, RacesTheCarsOfTheRecordedRace) {
     tap(94, "DOWN");
     tap(106, "Z");
     const test_support::ProgramRun r =
-        p.run({"-l", "--max-ticks=" + std::to_string(2200 + 2 * int(live.size())), "--trace=trace.txt"}, keys);
+        p.run({"-l", "--max-ticks=" + std::to_string(2200 + 2 * int(live.size())), "--trace=trace.txt"}, tap.keys);
     EXPECT_EQ(r.exit_code, 3) << r.err;
     const std::vector<std::string> trace = test_support::read_lines(p.dir() / "trace.txt");
     ASSERT_FALSE(trace.empty());
