@@ -49,6 +49,18 @@ protected:
         auto b = get_bytes(m, kScratch, kBufOff, r.ax);
         return std::string(b.begin(), b.end());
     }
+    // DOS function 56h: rename `from` to `to`.
+    Regs rename(const std::string& from, const std::string& to) {
+        put_string(m, kScratch, kNameOff, from);
+        put_string(m, kScratch, kName2Off, to);
+        Regs r;
+        r.ax = 0x5600;
+        r.ds = r.es = kScratch;
+        r.dx = kNameOff;
+        r.di = kName2Off;
+        m.int86(0x21, r);
+        return r;
+    }
     uint32_t seek(uint16_t h, uint8_t method, int32_t offset) {
         const uint32_t o = uint32_t(offset);
         Regs r = dos(m, uint16_t(0x4200 | method), h, uint16_t(o >> 16), uint16_t(o));
@@ -242,15 +254,7 @@ TEST_F(DosFiles, TheProgramsShownPathOpensItsImage) {
 TEST_F(DosFiles, DeleteAndRenameIntoPlace) {
     spit("zolt.dat", "old");
     spit("zolt.tmp", "new");
-    put_string(m, kScratch, kNameOff, "zolt.tmp");
-    put_string(m, kScratch, kName2Off, "zolt.dat");
-    Regs r;
-    r.ax = 0x5600;
-    r.ds = r.es = kScratch;
-    r.dx = kNameOff;
-    r.di = kName2Off;
-    Regs onto_existing = r;
-    m.int86(0x21, onto_existing);
+    const Regs onto_existing = rename("zolt.tmp", "zolt.dat");
     EXPECT_TRUE(onto_existing.carry);  // DOS does not replace a file by renaming
     EXPECT_EQ(onto_existing.ax, 5);
     EXPECT_EQ(slurp("zolt.dat"), "old");
@@ -258,13 +262,11 @@ TEST_F(DosFiles, DeleteAndRenameIntoPlace) {
     put_string(m, kScratch, kName2Off + 0x100, "ZOLT.DAT");
     EXPECT_FALSE(dos(m, 0x4100, 0, 0, kName2Off + 0x100).carry);
     EXPECT_FALSE(fs::exists("zolt.dat"));
-    Regs into_place = r;
-    m.int86(0x21, into_place);
+    const Regs into_place = rename("zolt.tmp", "zolt.dat");
     EXPECT_FALSE(into_place.carry);
     EXPECT_EQ(slurp("zolt.dat"), "new");
     EXPECT_FALSE(fs::exists("zolt.tmp"));
-    Regs again = r;
-    m.int86(0x21, again);  // the source is gone now
+    const Regs again = rename("zolt.tmp", "zolt.dat");  // the source is gone now
     EXPECT_TRUE(again.carry);
     EXPECT_EQ(again.ax, 2);
 }
@@ -348,14 +350,7 @@ TEST_F(DosFiles, EveryFileChangingCallPassesTheHookFirst) {
     write(h, "xyz");
     read(open("a.dat"), 3);
     dos(m, 0x3E00, h);
-    put_string(m, kScratch, kNameOff, "b.dat");
-    put_string(m, kScratch, kName2Off, "c.dat");
-    Regs r;
-    r.ax = 0x5600;
-    r.ds = r.es = kScratch;
-    r.dx = kNameOff;
-    r.di = kName2Off;
-    m.int86(0x21, r);
+    rename("b.dat", "c.dat");
     put_string(m, kScratch, kNameOff, "a.dat");
     dos(m, 0x4100, 0, 0, kNameOff);
     open("c.dat", 1);  // opening for writing changes nothing yet
