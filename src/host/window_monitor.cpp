@@ -41,7 +41,7 @@ public:
           presenter_(std::make_unique<WindowPresenter>(renderer, texture)),
           audio_(options) {
         input_.emplace(load_window_key_map(options));
-        show_title();
+        show_title(false);
         if (options.fullscreen) toggle_fullscreen();
     }
 
@@ -116,9 +116,9 @@ private:
     }
 
     // The title says whether the machine is paused and the sound muted.
-    void show_title() {
+    void show_title(bool paused) {
         std::string title = kTitle;
-        if (paused_) title += kPausedNote;
+        if (paused) title += kPausedNote;
         if (audio_.muted()) title += kMutedNote;
         SDL_SetWindowTitle(window_, title.c_str());
     }
@@ -138,8 +138,7 @@ private:
         } else {
             machine.clock().resume();
         }
-        paused_ = pause;
-        show_title();
+        show_title(pause);
     }
 
     void window_event(pc98::Machine& machine, const SDL_WindowEvent& w) {
@@ -183,7 +182,7 @@ private:
             if (sc == SDL_SCANCODE_F12) return screenshot();
             if (sc == WindowAudio::kMuteKey) {
                 audio_.toggle_mute();
-                return show_title();
+                return show_title(machine.clock().paused());
             }
             if (sc == SDL_SCANCODE_F11 || (sc == SDL_SCANCODE_RETURN && (k.keysym.mod & KMOD_ALT)))
                 return toggle_fullscreen();
@@ -215,7 +214,7 @@ private:
     bool fullscreen_ = false;
     SDL_Rect windowed_{};
     bool laid_by_hand_ = true;  // fullscreen without a window manager's help
-    bool focused_ = false, had_focus_ = false, minimised_ = false, paused_ = false;
+    bool focused_ = false, had_focus_ = false, minimised_ = false;
     WindowAudio audio_;
 };
 
