@@ -5,7 +5,6 @@
 // then split until the count is exact.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 #include "course_build.h"
@@ -100,6 +99,4 @@ void choose_track_points(const CourseDesc& d, const Centreline& c, CourseBuild& 
         b.track_x.push_back(int(std::lround(sm.x)));
         b.track_y.push_back(int(std::lround(c.wrap(sm.y))) % int(c.map_height()));
     }
-    std::fprintf(stderr, "course %d: %zu track points, legs within %.0f%% of the half-width\n", d.number, pts.size(),
-                 worst * 100);
 }
