@@ -14,6 +14,7 @@
 
 #include "book_desc.h"
 #include "byte_file.h"
+#include "course_extension.h"
 #include "records/record_book.h"
 
 static_assert(std::endian::native == std::endian::little, "the record book is a little-endian byte image");
@@ -50,8 +51,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < COURSE_COUNT; ++k) {
             CourseRecord& c = courses[k];
             const CourseText& t = book.courses[size_t(k)];
-            char num[8];
-            std::snprintf(num, sizeof num, "%03d", k);
+            const std::string num = course_extension(k);
             CourseRecord def;
             std::memset(&def, 0, sizeof def);
             if (read_definition(std::string(argv[3]) + "/zoltdef." + num, def)) {

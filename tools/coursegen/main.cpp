@@ -9,15 +9,10 @@
 
 #include "byte_file.h"
 #include "course_build.h"
+#include "course_extension.h"
 #include "records/record_book.h"
 
 namespace {
-
-std::string num3(int n) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%03d", n);
-    return b;
-}
 
 void build_one(const std::string& path, const std::string& dir) {
     const CourseDesc d = read_course_desc(path);
@@ -27,7 +22,7 @@ void build_one(const std::string& path, const std::string& dir) {
     if (d.bridge) build_bridge_overlay(line, b);
     choose_track_points(d, line, b);
 
-    const std::string n = num3(d.number);
+    const std::string n = course_extension(d.number);
     write_bytes(dir + "/zoltmap." + n, b.map);
     if (!b.overlay.empty()) write_bytes(dir + "/zoltmap0." + n, b.overlay);
     Bytes pos;

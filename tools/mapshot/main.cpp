@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bfnt_reader.h"
+#include "course_extension.h"
 #include "host/png_writer.h"
 #include "records/record_book.h"
 
@@ -85,8 +86,7 @@ bool exists(const std::string& path) {
 
 void course_pictures(const std::string& dir, const std::string& out, int k, const PatternSheet& tiles,
                      const CourseRecord* course) {
-    char num[8];
-    std::snprintf(num, sizeof num, "%03d", k);
+    const std::string num = course_extension(k);
     const std::vector<uint8_t> map = read_file(dir + "/zoltmap." + num);
     const int rows = int(map.size() / 40), H = rows * 16;
     Image full(640, H);
@@ -181,8 +181,7 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> book;
         if (exists(dir + "/zolt.dat")) book = read_file(dir + "/zolt.dat");
         for (int k = 0; k < 16; ++k) {
-            char num[8];
-            std::snprintf(num, sizeof num, "%03d", k);
+            const std::string num = course_extension(k);
             if (!exists(dir + "/zoltmap." + num)) continue;
             CourseRecord rec;
             const CourseRecord* course = nullptr;
