@@ -31,17 +31,23 @@ build() {
     cmake --build build -j"$(jobs)"
 }
 
-# Layers point down only: SDL stays in src/host, nothing below the host
-# includes it, and every folder's includes go down the graph src/layers.txt
-# declares (scripts/layer_graph.sh prints it; the README shows it).
+# Layers point down only: every folder's includes go down the graph
+# src/layers.txt declares (scripts/layer_graph.sh prints it; the README shows
+# it), and the system headers of one front-end stay in its folder: SDL in
+# the window's, emscripten in the browser page's.
+declare -A HEADER_FOLDER=([SDL]=src/host/window [emscripten]=src/host/web)
 layer_check() {
-    local bad
-    bad=$(grep -rnE '#\s*include\s*[<"](SDL|host/)' src --include='*.h' --include='*.cpp' | grep -v '^src/host/' || true)
-    if [ -n "$bad" ]; then
-        echo "layer check failed: SDL or host headers outside src/host:"
-        echo "$bad"
-        return 1
-    fi
+    local header bad failed=0
+    for header in "${!HEADER_FOLDER[@]}"; do
+        bad=$(grep -rnE "#\s*include\s*[<\"]$header" src --include='*.h' --include='*.cpp' |
+            grep -v "^${HEADER_FOLDER[$header]}/" || true)
+        if [ -n "$bad" ]; then
+            echo "layer check failed: $header headers outside ${HEADER_FOLDER[$header]}:"
+            echo "$bad"
+            failed=1
+        fi
+    done
+    ((failed == 0)) || return 1
     scripts/layer_graph.sh --readme README.md
 }
 

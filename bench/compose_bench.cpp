@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/compose.h"
+#include "host/display/compose.h"
 #include "machine/graphic_gdc.h"
 #include "machine/machine.h"
 

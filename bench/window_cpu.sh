@@ -19,9 +19,9 @@ program=$(realpath "$1")
 rounds=${2:-3}
 build=$(dirname "$program")
 if [ -z "${DISPLAY:-}" ]; then
-    exec bash "$(dirname "$0")/../tests/host/under_xvfb.sh" --screen=1920x1080 bash "$0" "$@"
+    exec bash "$(dirname "$0")/../tests/host/window/under_xvfb.sh" --screen=1920x1080 bash "$0" "$@"
 fi
-# The X server of tests/host/under_xvfb.sh is this script's sibling.
+# The X server of tests/host/window/under_xvfb.sh is this script's sibling.
 server=$(pgrep -P "$PPID" -x Xvfb || true)
 work=$(mktemp -d)
 pids=()

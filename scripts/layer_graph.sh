@@ -9,10 +9,12 @@
 #                                           "layer graph" markers
 #   scripts/layer_graph.sh --update FILE    puts the printed table there
 #
-# Fails on a folder that src/layers.txt does not list, a declared use of a
-# folder not declared below it (a cycle in the declaration), an include
-# that goes up or sideways against the declaration, and a cycle among the
-# includes.
+# A folder is a path under src/ (machine, host/window); an include's folder
+# is the path of the header it names, less the file name. Fails on a folder
+# of source files that src/layers.txt does not list, a listed folder that is
+# not there, a declared use of a folder not declared below it (a cycle in
+# the declaration), an include that goes up or sideways against the
+# declaration, and a cycle among the includes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,7 +39,7 @@ fail() {
 
 while IFS= read -r line; do
     line=${line%%#*}
-    [[ $line =~ ^([a-z_]+):(.*)$ ]] || continue
+    [[ $line =~ ^([a-z_/]+):(.*)$ ]] || continue
     folder=${BASH_REMATCH[1]}
     uses=${BASH_REMATCH[2]}
     [ -z "${rank[$folder]:-}" ] || fail "$layers_file lists $folder twice"
@@ -50,16 +52,18 @@ while IFS= read -r line; do
     declared[$folder]=" ${use_list[*]} "
 done <"$layers_file"
 
-for dir in src/*/; do
-    folder=$(basename "$dir")
+while IFS= read -r folder; do
     [ -n "${rank[$folder]:-}" ] || fail "src/$folder is not in $layers_file"
+done < <(find src -name '*.h' -o -name '*.cpp' | sed 's|^src/||; s|/[^/]*$||' | sort -u)
+for folder in "${order[@]}"; do
+    [ -d "src/$folder" ] || fail "$layers_file lists $folder, which is no folder of src/"
 done
 
 while IFS= read -r hit; do
     file=${hit%%:*}
     from=${file#src/}
-    from=${from%%/*}
-    [[ $hit =~ \"([a-z_]+)/ ]] || continue
+    from=${from%/*}
+    [[ $hit =~ \"([a-z_/]+)/[^/\"]+\" ]] || continue
     to=${BASH_REMATCH[1]}
     [ "$from" != "$to" ] || continue
     key="$from $to"
@@ -91,7 +95,12 @@ while ((progress)); do
         fi
     done
 done
-((${#left[@]} == 0)) || fail "the includes go round in a cycle among (or above) these folders: $(printf '%s\n' "${!left[@]}" | sort | tr '\n' ' ')"
+if ((${#left[@]})); then
+    # No picture of a graph that goes round.
+    fail "the includes go round in a cycle among (or above) these folders: $(printf '%s\n' "${!left[@]}" | sort | tr '\n' ' ')"
+    echo "layer graph: FAILED" >&2
+    exit 1
+fi
 
 # reaches A B: 0 when A's includes lead to B, directly or through others.
 reaches() {

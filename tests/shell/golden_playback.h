@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "course_list.h"
-#include "host/crc32_fold.h"
+#include "host/monitor/crc32_fold.h"
 #include "program_runner.h"
 #include "trace_lines.h"
 

@@ -16,7 +16,7 @@
 
 #include "graphics/video.h"
 #include "graphics/vsync.h"
-#include "host/harness.h"
+#include "host/monitor/harness.h"
 #include "input/input.h"
 #include "machine/character_generator.h"
 #include "machine/keyboard.h"

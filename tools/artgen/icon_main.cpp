@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "canvas.h"
-#include "host/png_writer.h"
+#include "host/monitor/png_writer.h"
 #include "palette.h"
 #include "racer_model.h"
 

@@ -16,7 +16,7 @@
 
 #include "bfnt_reader.h"
 #include "course_extension.h"
-#include "host/png_writer.h"
+#include "host/monitor/png_writer.h"
 #include "records/record_book.h"
 
 namespace {

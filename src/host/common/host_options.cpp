@@ -1,0 +1,177 @@
+#include "host/common/host_options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+// Conventional memory left for the arena once the system areas are set
+// aside; expanded memory as a LIM board of its day could hold.
+constexpr uint64_t kMaxMemoryKb = 600;
+constexpr uint64_t kMaxEmsKb = 32768;
+constexpr uint64_t kMaxScale = 8;
+constexpr uint64_t kMaxVolume = 100;
+
+uint64_t parse_number(const std::string& option, const std::string& text, uint64_t low, uint64_t high) {
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        throw HostOptionError("--" + option + ": '" + text + "' is not a number");
+    if (value < low || value > high)
+        throw HostOptionError("--" + option + ": " + text + " is outside " + std::to_string(low) + "-" +
+                              std::to_string(high));
+    return value;
+}
+
+ShotRequest parse_shot(const std::string& text) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon + 1 >= text.size())
+        throw HostOptionError("--shot: expected TICK:FILE, got '" + text + "'");
+    return ShotRequest{parse_number("shot", text.substr(0, colon), 0, UINT64_MAX), text.substr(colon + 1)};
+}
+
+pc98::JoystickHardware parse_joystick(const std::string& text) {
+    if (text == "fm") return pc98::JoystickHardware::Fm;
+    if (text == "board") return pc98::JoystickHardware::Board;
+    if (text == "none") return pc98::JoystickHardware::None;
+    throw HostOptionError("--joystick: expected fm, board or none, got '" + text + "'");
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& words) {
+    CommandLine line;
+    HostOptions& o = line.host;
+    for (const std::string& word : words) {
+        if (word.size() < 3 || word[0] != '-' || word[1] != '-') {
+            line.game_words.push_back(word);
+            continue;
+        }
+        const auto eq = word.find('=');
+        const std::string name = word.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+        const bool has_value = eq != std::string::npos;
+        const std::string value = has_value ? word.substr(eq + 1) : std::string();
+        auto need_value = [&] {
+            if (!has_value || value.empty()) throw HostOptionError("--" + name + " needs a value: --" + name + "=...");
+        };
+        auto no_value = [&] {
+            if (has_value) throw HostOptionError("--" + name + " takes no value");
+        };
+
+        if (name == "headless") {
+            no_value();
+            o.headless = true;
+        } else if (name == "keys") {
+            need_value();
+            o.keys_path = value;
+        } else if (name == "max-ticks") {
+            need_value();
+            o.max_ticks = parse_number(name, value, 0, UINT64_MAX);
+        } else if (name == "shot") {
+            need_value();
+            o.shots.push_back(parse_shot(value));
+        } else if (name == "trace") {
+            need_value();
+            o.trace_path = value;
+        } else if (name == "memory") {
+            need_value();
+            o.memory_kb = uint32_t(parse_number(name, value, 64, kMaxMemoryKb));
+        } else if (name == "ems") {
+            need_value();
+            o.ems_kb = uint32_t(parse_number(name, value, 0, kMaxEmsKb));
+        } else if (name == "joystick") {
+            need_value();
+            o.joystick = parse_joystick(value);
+        } else if (name == "scale") {
+            need_value();
+            o.scale = int(parse_number(name, value, 1, kMaxScale));
+        } else if (name == "keys-config") {
+            need_value();
+            o.keys_config_path = value;
+        } else if (name == "no-pause-on-focus-loss") {
+            no_value();
+            o.pause_on_focus_loss = false;
+        } else if (name == "fullscreen") {
+            no_value();
+            o.fullscreen = true;
+        } else if (name == "aspect") {
+            need_value();
+            if (value == "4:3")
+                o.aspect_4_3 = true;
+            else if (value == "16:10" || value == "square")
+                o.aspect_4_3 = false;
+            else
+                throw HostOptionError("--aspect: expected 4:3 or 16:10, got '" + value + "'");
+        } else if (name == "wav") {
+            need_value();
+            o.wav_path = value;
+        } else if (name == "mute") {
+            no_value();
+            o.mute = true;
+        } else if (name == "volume") {
+            need_value();
+            o.volume = int(parse_number(name, value, 0, kMaxVolume));
+        } else if (name == "help") {
+            no_value();
+            o.help = true;
+        } else if (name == "version") {
+            no_value();
+            o.version = true;
+        } else
+            throw HostOptionError("unknown option '" + word + "' (see --help)");
+    }
+    return line;
+}
+
+std::vector<std::string> game_word_notes(const std::vector<std::string>& game_words) {
+    // The game's options: "-" or "/", then one of these letters; "c" takes a
+    // digit, and more than three cars are three.
+    constexpr std::string_view kLetters = "rcdl";
+    constexpr char kMostCars = '3';
+    std::vector<std::string> notes;
+    for (const std::string& w : game_words) {
+        const bool marked = !w.empty() && (w[0] == '-' || w[0] == '/');
+        if (!marked)
+            notes.push_back("'" + w + "' is no game option (they start with - or /) and is ignored");
+        else if (w.size() < 2 || kLetters.find(w[1]) == std::string_view::npos)
+            notes.push_back("unknown game option '" + w + "' is ignored (see --help)");
+        else if (w[1] == 'c' && (w.size() < 3 || w[2] < '0' || w[2] > '9'))
+            notes.push_back("game option '" + w + "' is ignored: -c takes a digit, -c0 to -c3");
+        else if (w[1] == 'c' && w[2] > kMostCars)
+            notes.push_back(std::string("game option '") + w + "' is taken as -c" + kMostCars + ": at most " +
+                            kMostCars + " program-driven cars");
+    }
+    return notes;
+}
+
+std::string host_options_help(const std::string& program) {
+    return "Usage: " + program +
+           " [host options] [game options]\n"
+           "\n"
+           "Game options: -c<digit> opponents (0-3), -l skip the logos, -d input monitor,\n"
+           "              -r swap the confirm and cancel buttons.\n"
+           "\n"
+           "Host options:\n"
+           "  --headless          no window; virtual clock\n"
+           "  --keys=FILE         input script: lines 'TICK KEY...' (keys held from TICK on)\n"
+           "  --max-ticks=N       stop at retrace tick N (exit code 3)\n"
+           "  --shot=TICK:FILE    save the screen of retrace tick TICK as PNG (repeatable)\n"
+           "  --trace=FILE        write the race trace to FILE: one line per frame, with a checksum of the drawn page\n"
+           "  --memory=KB         free conventional memory (default 512)\n"
+           "  --ems=KB            expanded memory (default 0: no EMS manager)\n"
+           "  --joystick=fm|board|none   joystick hardware (default fm)\n"
+           "  --scale=N           window scale (default: the largest that fits the screen)\n"
+           "  --fullscreen        start in fullscreen (Alt+Enter or F11 toggles)\n"
+           "  --aspect=4:3        show the screen at 4:3 instead of square pixels\n"
+           "  --keys-config=FILE  key map to use instead of the user's own (below)\n"
+           "  --no-pause-on-focus-loss   keep running when the window loses the focus\n"
+           "  --wav=FILE          write the sound as a WAV file (48 kHz, 16-bit, mono)\n"
+           "  --mute, --volume=N  window sound off (End toggles it), or at N of 100 (default " +
+           std::to_string(HostOptions::kDefaultVolume) +
+           ")\n"
+           "  --help, --version\n"
+           "\n"
+           "In the window: F12 saves a screenshot, Alt+Enter or F11 toggles fullscreen;\n"
+           "the game pauses while the window is in the background or minimised.\n";
+}

@@ -1,0 +1,286 @@
+#include "host/common/key_map.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "host/common/key_codes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kNone = "NONE";
+
+struct NamedLine {
+    const char* name;
+    uint8_t line;
+};
+constexpr NamedLine kStickLines[] = {
+    {"STICK-UP", stick_lines::UP},       {"STICK-DOWN", stick_lines::DOWN},     {"STICK-LEFT", stick_lines::LEFT},
+    {"STICK-RIGHT", stick_lines::RIGHT}, {"TRIGGER-1", stick_lines::TRIGGER_1}, {"TRIGGER-2", stick_lines::TRIGGER_2},
+};
+
+constexpr const char* kHeader =
+    "# ZOLTRAX key map: which host key or controller button stands for which\n"
+    "# PC-98 key. One binding a line, HOST = TARGET; '#' at the start of a line\n"
+    "# or after a blank begins a comment.\n"
+    "#\n"
+    "# HOST is a key by the name the window system gives it (Z, Left, Return,\n"
+    "# Keypad 8, Left Shift, ...) or Pad: and a controller button (Pad:a, Pad:b,\n"
+    "# Pad:x, Pad:y, Pad:start, Pad:back, Pad:leftshoulder, Pad:dpup, ...).\n"
+    "# TARGET is a PC-98 key (ESC, RETURN, SPACE, UP, DOWN, LEFT, RIGHT, SHIFT,\n"
+    "# CTRL, GRPH, A-Z, 0-9, KP0-KP9, F1-F10, ...), NONE for no key, or, for a\n"
+    "# controller button, a line of its joystick: STICK-UP, STICK-DOWN,\n"
+    "# STICK-LEFT, STICK-RIGHT, TRIGGER-1, TRIGGER-2. A controller's left stick\n"
+    "# always moves its joystick's directions.\n"
+    "#\n"
+    "# Each line replaces the built-in binding of its host key; keys not named\n"
+    "# here keep theirs. A bad line is reported when the game starts, and the\n"
+    "# built-in binding stays. F11, Alt+Return and F12 belong to the window.\n"
+    "#\n"
+    "# The game reads: the arrow keys (or H J K L, or the keypad) to steer and\n"
+    "# move the cursor, Z or SPACE to accelerate and confirm, X or RETURN to\n"
+    "# brake and cancel, ESC to pause, Q to quit from the pause, SHIFT with ESC\n"
+    "# to end the program.\n"
+    "\n";
+
+std::string trimmed(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+std::string without_comment(const std::string& line) {
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    return line;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+// The target a name stands for, or a complaint.
+std::optional<KeyTarget> parse_target(const std::string& name, bool pad_button, std::string& complaint) {
+    const std::string u = upper(name);
+    if (u == kNone) return KeyTarget{};
+    for (const NamedLine& l : kStickLines) {
+        if (u != l.name) continue;
+        if (pad_button) return KeyTarget{KeyTarget::Kind::StickLine, l.line};
+        complaint = "joystick lines such as " + name + " are for controller buttons only";
+        return std::nullopt;
+    }
+    if (const auto scan = key_codes::from_name(name)) return KeyTarget{KeyTarget::Kind::Key, *scan};
+    complaint = "unknown PC-98 key '" + name + "'";
+    return std::nullopt;
+}
+
+void bind(std::vector<KeyBinding>& map, const KeyBinding& b) {
+    auto it = std::find_if(map.begin(), map.end(), [&](const KeyBinding& k) { return k.input == b.input; });
+    if (it != map.end())
+        it->target = b.target;
+    else
+        map.push_back(b);
+}
+
+// One line's binding, or a complaint; nothing at all for a blank line.
+std::optional<KeyBinding> parse_line(const std::string& raw, const HostResolver& resolve, std::string& complaint) {
+    const std::string line = trimmed(without_comment(raw));
+    if (line.empty()) return std::nullopt;
+    // The last '=' splits, so the '=' key itself can be bound ("= = ESC").
+    const auto eq = line.rfind('=');
+    const std::string host = eq == std::string::npos ? std::string() : trimmed(std::string_view(line).substr(0, eq));
+    const std::string target = eq == std::string::npos ? std::string() : trimmed(std::string_view(line).substr(eq + 1));
+    if (host.empty() || target.empty()) {
+        complaint = "expected HOST = TARGET, got '" + line + "'";
+        return std::nullopt;
+    }
+    const auto input = resolve(host);
+    if (!input) {
+        complaint = "unknown host key or controller button '" + host + "'";
+        return std::nullopt;
+    }
+    const auto t = parse_target(target, input->is_pad_button, complaint);
+    if (!t) return std::nullopt;
+    return KeyBinding{input->input, *t};
+}
+
+}  // namespace
+
+const std::vector<DefaultBinding>& default_bindings() {
+    static const std::vector<DefaultBinding> bindings = {
+        {"Escape", "ESC"},
+        {"1", "1"},
+        {"2", "2"},
+        {"3", "3"},
+        {"4", "4"},
+        {"5", "5"},
+        {"6", "6"},
+        {"7", "7"},
+        {"8", "8"},
+        {"9", "9"},
+        {"0", "0"},
+        {"-", "MINUS"},
+        {"=", "CARET"},
+        {"\\", "YEN"},
+        {"Backspace", "BS"},
+        {"Tab", "TAB"},
+        {"Q", "Q"},
+        {"W", "W"},
+        {"E", "E"},
+        {"R", "R"},
+        {"T", "T"},
+        {"Y", "Y"},
+        {"U", "U"},
+        {"I", "I"},
+        {"O", "O"},
+        {"P", "P"},
+        {"[", "AT"},
+        {"]", "LBRACKET"},
+        {"Return", "RETURN"},
+        {"Keypad Enter", "RETURN"},
+        {"A", "A"},
+        {"S", "S"},
+        {"D", "D"},
+        {"F", "F"},
+        {"G", "G"},
+        {"H", "H"},
+        {"J", "J"},
+        {"K", "K"},
+        {"L", "L"},
+        {";", "SEMICOLON"},
+        {"'", "COLON"},
+        {"Z", "Z"},
+        {"X", "X"},
+        {"C", "C"},
+        {"V", "V"},
+        {"B", "B"},
+        {"N", "N"},
+        {"M", "M"},
+        {",", "COMMA"},
+        {".", "PERIOD"},
+        {"/", "SLASH"},
+        {"Space", "SPACE"},
+        {"PageDown", "ROLLUP"},
+        {"PageUp", "ROLLDOWN"},
+        {"Insert", "INS"},
+        {"Delete", "DEL"},
+        {"Up", "UP"},
+        {"Left", "LEFT"},
+        {"Right", "RIGHT"},
+        {"Down", "DOWN"},
+        {"Home", "HOME"},
+        {"Keypad -", "KP-"},
+        {"Keypad /", "KP/"},
+        {"Keypad 7", "KP7"},
+        {"Keypad 8", "KP8"},
+        {"Keypad 9", "KP9"},
+        {"Keypad *", "KP*"},
+        {"Keypad 4", "KP4"},
+        {"Keypad 5", "KP5"},
+        {"Keypad 6", "KP6"},
+        {"Keypad +", "KP+"},
+        {"Keypad 1", "KP1"},
+        {"Keypad 2", "KP2"},
+        {"Keypad 3", "KP3"},
+        {"Keypad 0", "KP0"},
+        {"Keypad .", "KP."},
+        {"F1", "F1"},
+        {"F2", "F2"},
+        {"F3", "F3"},
+        {"F4", "F4"},
+        {"F5", "F5"},
+        {"F6", "F6"},
+        {"F7", "F7"},
+        {"F8", "F8"},
+        {"F9", "F9"},
+        {"F10", "F10"},
+        {"Left Shift", "SHIFT"},
+        {"Right Shift", "SHIFT"},
+        {"CapsLock", "CAPS"},
+        {"Left Alt", "GRPH"},
+        {"Left Ctrl", "CTRL"},
+        {"Right Ctrl", "CTRL"},
+        {"Pad:dpup", "STICK-UP"},
+        {"Pad:dpdown", "STICK-DOWN"},
+        {"Pad:dpleft", "STICK-LEFT"},
+        {"Pad:dpright", "STICK-RIGHT"},
+        {"Pad:a", "TRIGGER-1"},
+        {"Pad:b", "TRIGGER-2"},
+        {"Pad:start", "ESC"},
+        {"Pad:back", "Q"},
+    };
+    return bindings;
+}
+
+std::string default_key_map_text() {
+    std::string text = kHeader;
+    bool pad_seen = false;
+    for (const DefaultBinding& b : default_bindings()) {
+        const std::string host = b.host;
+        if (!pad_seen && host.rfind("Pad:", 0) == 0) {
+            text += "\n# A game controller (Start pauses, Back quits from the pause).\n";
+            pad_seen = true;
+        }
+        std::string line = host;
+        line.resize(std::max<size_t>(line.size(), 14), ' ');
+        text += line + " = " + b.target + "\n";
+    }
+    return text;
+}
+
+std::vector<KeyBinding> read_key_map(std::istream& in, const HostResolver& resolve,
+                                     std::vector<std::string>& problems) {
+    std::vector<KeyBinding> map;
+    for (const DefaultBinding& d : default_bindings()) {
+        std::string unused;
+        if (const auto b = parse_line(std::string(d.host) + " = " + d.target, resolve, unused)) bind(map, *b);
+    }
+    std::string raw;
+    for (int number = 1; std::getline(in, raw); ++number) {
+        std::string complaint;
+        if (const auto b = parse_line(raw, resolve, complaint))
+            bind(map, *b);
+        else if (!complaint.empty())
+            problems.push_back("line " + std::to_string(number) + ": " + complaint + "; the built-in binding stays");
+    }
+    return map;
+}
+
+std::string default_key_map_path(const char* xdg_config_home, const char* home) {
+    if (xdg_config_home && xdg_config_home[0] == '/') return std::string(xdg_config_home) + "/zoltrax/keys.conf";
+    if (home && home[0]) return std::string(home) + "/.config/zoltrax/keys.conf";
+    return {};
+}
+
+std::string user_key_map_path() { return default_key_map_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")); }
+
+std::vector<KeyBinding> load_key_map(const std::string& path, bool create, const HostResolver& resolve,
+                                     std::vector<std::string>& messages) {
+    std::ifstream file(path);
+    if (!file) {
+        std::error_code ec;
+        if (!create || fs::exists(path, ec)) {
+            messages.push_back("cannot read the key map " + path + "; the built-in keys are used");
+        } else {
+            fs::create_directories(fs::path(path).parent_path(), ec);
+            std::ofstream out(path);
+            out << default_key_map_text();
+            out.close();
+            if (!out) messages.push_back("cannot write the key map " + path + "; the built-in keys are used");
+        }
+        std::istringstream none;
+        return read_key_map(none, resolve, messages);
+    }
+    std::vector<std::string> problems;
+    std::vector<KeyBinding> map = read_key_map(file, resolve, problems);
+    for (const std::string& p : problems) messages.push_back(path + ": " + p);
+    return map;
+}

@@ -1,0 +1,96 @@
+#include "host/common/program_place.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "files/dos_calls.h"
+#include "records/record_book.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBook = RECORD_BOOK_NAME;
+// The game builds the path of each of its files in a buffer of PATH_BYTES:
+// the folder, a separator, the longest name ("zoltvtr.NNN") and the NUL.
+constexpr size_t kLongestFolder = PATH_BYTES - 1 - 11 - 1;
+
+// A folder whose path is too long for the game can hold no file it opens.
+std::string too_long(const std::string& folder) {
+    if (folder.size() <= kLongestFolder) return {};
+    return "the path of " + folder + " is longer than the game's file names allow (" + std::to_string(kLongestFolder) +
+           " bytes)";
+}
+
+bool writable(const fs::path& p) { return ::access(p.c_str(), W_OK) == 0; }
+
+// The user's data folder for the game: $XDG_DATA_HOME/zoltrax, where the
+// variable holds an absolute path (a relative one is to be ignored), else
+// ~/.local/share/zoltrax.
+fs::path data_folder(const DataHome& env) {
+    if (env.xdg_data_home && env.xdg_data_home[0] == '/') return fs::path(env.xdg_data_home) / "zoltrax";
+    fs::path home;
+    if (env.home && env.home[0] == '/') {
+        home = env.home;
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+        home = pw->pw_dir;
+    }
+    if (home.empty()) return {};
+    return home / ".local" / "share" / "zoltrax";
+}
+
+// Makes the folder and, when it has neither a record book nor its recovery
+// copy yet, copies the pristine one in under a temporary name and renames it
+// into place, so that a copy cut short never stands as the book.
+std::string make_ready(const fs::path& folder, const fs::path& pristine) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return "cannot make " + folder.string() + ": " + ec.message() + "; the records stay beside the program";
+    const fs::path book = folder / kBook;
+    if (fs::exists(book, ec) ||
+        fs::exists(folder / fs::path(kBook).replace_extension(RECORD_BOOK_RECOVERY_EXTENSION), ec))
+        return {};
+    const fs::path part = folder / (std::string(kBook) + ".new");
+    fs::copy_file(pristine, part, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(part, book, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        return "cannot put a record book in " + folder.string() + ": " + ec.message() +
+               "; the records stay beside the program";
+    }
+    return {};
+}
+
+}  // namespace
+
+DataHome data_home_from_environment() { return {std::getenv("XDG_DATA_HOME"), std::getenv("HOME")}; }
+
+ProgramPlace find_program_place(const std::string& image, const DataHome& env, bool prepare) {
+    const fs::path own_dir = fs::path(image).parent_path();
+    ProgramPlace place{image, image, own_dir.string(), too_long(own_dir.string())};
+    std::error_code ec;
+    const fs::path beside = own_dir / kBook;
+    if (fs::exists(beside, ec) && writable(own_dir) && writable(beside)) return place;
+
+    fs::path pristine = beside;
+    if (!fs::exists(pristine, ec)) pristine = own_dir.parent_path() / "share" / "zoltrax" / kBook;
+    if (!fs::exists(pristine, ec)) return place;  // no book anywhere: the game says so itself
+
+    const fs::path folder = data_folder(env);
+    if (folder.empty()) {
+        place.warning = "no home folder for the records; they stay beside the program";
+        return place;
+    }
+    if (const std::string error = prepare ? make_ready(folder, pristine) : ""; !error.empty()) {
+        place.warning = error;
+        return place;
+    }
+    place.warning = too_long(folder.string());
+    place.records_dir = folder.string();
+    place.shown_path = (folder / fs::path(image).filename()).string();
+    return place;
+}

@@ -1,0 +1,115 @@
+#include "host/monitor/crc32_fold.h"
+
+#include <immintrin.h>
+#include <zlib.h>
+
+namespace {
+
+constexpr uint64_t kPolynomial = 0x104C11DB7;  // x^32 + ..., bit d the coefficient of x^d
+constexpr size_t kBlock = 16;
+constexpr size_t kLanes = 4;
+
+// x^e mod P as a 64-bit operand in the reflected order of the data: the
+// coefficient of x^d at bit 63 - d.
+constexpr uint64_t reflected_power(int e) {
+    uint64_t r = 1;
+    for (int i = 0; i < e; ++i) {
+        r <<= 1;
+        if (r & (uint64_t(1) << 32)) r ^= kPolynomial;
+    }
+    uint64_t out = 0;
+    for (int d = 0; d < 32; ++d)
+        if (r & (uint64_t(1) << d)) out |= uint64_t(1) << (63 - d);
+    return out;
+}
+
+// Folding a 16-byte block forward over `bits` bits: its first half stands
+// for A * x^(bits + 64), its second for B * x^bits, and a carry-less product
+// of two reflected operands comes out one degree too low, hence the - 1.
+struct FoldConstants {
+    uint64_t first;
+    uint64_t second;
+};
+constexpr FoldConstants fold_over(int bits) { return {reflected_power(bits + 64 - 1), reflected_power(bits - 1)}; }
+constexpr FoldConstants kFold4 = fold_over(int(kLanes * kBlock * 8));
+constexpr FoldConstants kFold1 = fold_over(int(kBlock * 8));
+constexpr size_t kWide = 64;  // bytes of one 512-bit register
+constexpr FoldConstants kFoldWide4 = fold_over(int(kLanes * kWide * 8));
+
+__attribute__((target("pclmul,sse2"))) __m128i fold(__m128i x, __m128i k) {
+    return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
+}
+
+__m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+}  // namespace
+
+bool crc32_fold_available() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
+
+__attribute__((target("pclmul,sse4.1"))) uint32_t crc32_fold(uint32_t crc, const uint8_t* data, size_t n) {
+    if (n < kLanes * kBlock) return uint32_t(::crc32(crc, data, uInt(n)));
+    // The running state (the complement of the CRC) goes into the first four bytes.
+    __m128i x[kLanes];
+    for (size_t i = 0; i < kLanes; ++i) x[i] = load(data + i * kBlock);
+    x[0] = _mm_xor_si128(x[0], _mm_cvtsi32_si128(int(~crc)));
+    data += kLanes * kBlock;
+    n -= kLanes * kBlock;
+    const __m128i k4 = _mm_set_epi64x(int64_t(kFold4.second), int64_t(kFold4.first));
+    for (; n >= kLanes * kBlock; n -= kLanes * kBlock, data += kLanes * kBlock)
+        for (size_t i = 0; i < kLanes; ++i) x[i] = _mm_xor_si128(fold(x[i], k4), load(data + i * kBlock));
+    const __m128i k1 = _mm_set_epi64x(int64_t(kFold1.second), int64_t(kFold1.first));
+    __m128i r = x[0];
+    for (size_t i = 1; i < kLanes; ++i) r = _mm_xor_si128(fold(r, k1), x[i]);
+    for (; n >= kBlock; n -= kBlock, data += kBlock) r = _mm_xor_si128(fold(r, k1), load(data));
+    // What is left is a 16-byte message with the same remainder, taken with
+    // a zero state (zlib starts from the complement of its argument).
+    alignas(kBlock) uint8_t rest[kBlock];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), r);
+    const uLong folded = ::crc32(0xFFFFFFFFul, rest, kBlock);
+    return uint32_t(::crc32(folded, data, uInt(n)));
+}
+
+namespace {
+#define ZOLTRAX_WIDE __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1")))
+ZOLTRAX_WIDE inline __m512i wide_load(const uint8_t* p) { return _mm512_loadu_si512(p); }
+ZOLTRAX_WIDE inline __m512i wide_fold(__m512i x, __m512i k) {
+    return _mm512_xor_si512(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11));
+}
+// The same pair of constants in each 16-byte lane.
+ZOLTRAX_WIDE inline __m512i wide_constants(FoldConstants k) {
+    const auto a = int64_t(k.first), b = int64_t(k.second);
+    return _mm512_set_epi64(b, a, b, a, b, a, b, a);
+}
+}  // namespace
+
+bool crc32_fold512_available() {
+    return crc32_fold_available() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq");
+}
+
+// Four registers of four blocks each, folded over 256 bytes at a time; then
+// folded into one register and handed on as 64 bytes to the 16-byte path.
+ZOLTRAX_WIDE uint32_t crc32_fold512(uint32_t crc, const uint8_t* data, size_t n) {
+    if (n < 2 * kLanes * kWide) return crc32_fold(crc, data, n);
+    __m512i z[kLanes];
+    for (size_t i = 0; i < kLanes; ++i) z[i] = wide_load(data + i * kWide);
+    z[0] = _mm512_xor_si512(z[0], _mm512_zextsi128_si512(_mm_cvtsi32_si128(int(~crc))));
+    data += kLanes * kWide;
+    n -= kLanes * kWide;
+    const __m512i k4 = wide_constants(kFoldWide4);
+    for (; n >= kLanes * kWide; n -= kLanes * kWide, data += kLanes * kWide)
+        for (size_t i = 0; i < kLanes; ++i) z[i] = _mm512_xor_si512(wide_fold(z[i], k4), wide_load(data + i * kWide));
+    const __m512i k1 = wide_constants(kFold4);
+    __m512i r = z[0];
+    for (size_t i = 1; i < kLanes; ++i) r = _mm512_xor_si512(wide_fold(r, k1), z[i]);
+    // r is a 64-byte message with the same remainder, taken with a zero state.
+    alignas(kWide) uint8_t head[kWide];
+    _mm512_storeu_si512(head, r);
+    return crc32_fold(crc32_fold(0xFFFFFFFFu, head, kWide), data, n);
+}
+
+uint32_t crc32_fast(uint32_t crc, const uint8_t* data, size_t n) {
+    static const bool wide_ok = crc32_fold512_available();
+    static const bool fold_ok = crc32_fold_available();
+    if (wide_ok) return crc32_fold512(crc, data, n);
+    return fold_ok ? crc32_fold(crc, data, n) : uint32_t(::crc32(crc, data, uInt(n)));
+}

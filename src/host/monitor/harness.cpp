@@ -1,0 +1,97 @@
+#include "host/monitor/harness.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "host/common/host_stop.h"
+#include "host/common/key_codes.h"
+#include "host/display/compose.h"
+#include "host/monitor/png_writer.h"
+#include "machine/fm_board.h"
+#include "machine/keyboard.h"
+#include "machine/retrace_clock.h"
+
+Harness::Harness(const HostOptions& options)
+    : max_ticks_(options.max_ticks), listening_(!options.headless || !options.wav_path.empty()) {
+    if (!options.keys_path.empty()) script_ = std::make_unique<KeyScript>(options.keys_path);
+    for (const ShotRequest& shot : options.shots) {
+        std::filesystem::path folder = std::filesystem::path(shot.path).parent_path();
+        if (folder.empty()) folder = ".";
+        if (!std::filesystem::is_directory(folder) || ::access(folder.c_str(), W_OK) != 0)
+            throw HostOptionError("--shot: cannot write " + shot.path + " (folder " + folder.string() +
+                                  " is missing or not writable)");
+        shots_.emplace(shot.tick, shot.path);
+    }
+    if (!shots_.empty()) frame_.resize(640 * 400);
+    std::string error;
+    if (!options.wav_path.empty() && !wav_.open(options.wav_path, pc98::Ssg::kSampleRate, error))
+        throw HostOptionError("--wav: " + error);
+    sound_.reserve(pc98::Ssg::kPendingCapacity);
+}
+
+void Harness::hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, const std::vector<uint8_t>& keys) {
+    pc98::Keyboard& keyboard = machine.keyboard();
+    std::array<bool, 256> was{}, now{};
+    for (uint8_t k : held) was[k] = true;
+    for (uint8_t k : keys) now[k] = true;
+    for (uint8_t k : held)
+        if (!now[k]) keyboard.set_key(k, false);
+    const bool shifted = now[key_codes::SHIFT];
+    for (uint8_t k : keys) {
+        if (was[k]) continue;
+        was[k] = true;  // a key named twice goes down once
+        keyboard.set_key(k, true);
+        if (auto c = key_codes::dos_char(k, shifted)) keyboard.push_char(*c);
+    }
+    held = keys;
+}
+
+void Harness::attach(pc98::Machine& machine) const {
+    if (pc98::FmBoard* fm = machine.fm_board()) fm->ssg().set_rendering(listening_);
+}
+
+void Harness::take_sound(pc98::Machine& machine) {
+    sound_.clear();
+    pc98::FmBoard* fm = machine.fm_board();
+    if (!fm || !listening_) return;
+    pc98::Ssg& ssg = fm->ssg();
+    ssg.advance_to(machine.clock().now());
+    sound_.resize(ssg.pending());
+    sound_.resize(ssg.take(sound_.data(), sound_.size()));
+    wav_.write(sound_.data(), sound_.size());
+}
+
+void Harness::on_retrace(pc98::Machine& machine, uint64_t tick) {
+    take_sound(machine);
+    if (script_) {
+        try {
+            const std::vector<uint8_t>& keys = script_->keys_at(tick);
+            // The keys change only at the script's lines: between them a tick costs nothing.
+            if (script_->changes() != applied_changes_) {
+                hold_keys(machine, held_, keys);
+                applied_changes_ = script_->changes();
+            }
+        } catch (const KeyScript::Error& e) {
+            std::fprintf(stderr, "zoltrax: --keys: %s\n", e.what());
+            throw HostStop{2};
+        }
+    }
+    if (!shots_.empty() && shots_.begin()->first <= tick) {
+        compose_screen(machine, frame_.data());
+        while (!shots_.empty() && shots_.begin()->first <= tick) {
+            std::string error;
+            if (!write_png(shots_.begin()->second, frame_.data(), 640, 400, error)) {
+                std::fprintf(stderr, "zoltrax: --shot: %s\n", error.c_str());
+                throw HostStop{2};
+            }
+            shots_.erase(shots_.begin());
+        }
+    }
+    if (max_ticks_ && tick >= *max_ticks_) {
+        std::fprintf(stderr, "tick limit reached\n");
+        throw HostStop{3};
+    }
+}

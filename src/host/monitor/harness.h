@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/common/host_options.h"
+#include "host/monitor/key_script.h"
+#include "host/monitor/wav_file.h"
+#include "machine/machine.h"
+
+// The harness duties at every retrace start, shared by both monitors: the
+// key script's keys for the tick, the screenshots asked for, the tick limit,
+// and the sound the FM board made since the previous retrace.
+class Harness {
+public:
+    // Throws HostOptionError when a screenshot's folder cannot be written.
+    explicit Harness(const HostOptions& options);
+
+    // Readies the machine for this run: its FM board makes no samples when
+    // nobody listens.
+    void attach(pc98::Machine& machine) const;
+
+    // Throws HostStop (tick limit, unwritable shot, bad key script line).
+    void on_retrace(pc98::Machine& machine, uint64_t tick);
+
+    // The 48 kHz samples up to this retrace since the previous one (empty
+    // without an FM board, or when nobody listens: headless without --wav).
+    const std::vector<int16_t>& sound() const { return sound_; }
+    // Takes the sound up to the machine's present time (into sound() and
+    // the WAV file): at every retrace, and once more when the run ends.
+    void take_sound(pc98::Machine& machine);
+
+    // Sets the key-state table to exactly `keys`, pressing into the DOS
+    // keyboard buffer the keys that go down.
+    static void hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, const std::vector<uint8_t>& keys);
+
+private:
+    std::unique_ptr<KeyScript> script_;
+    std::vector<uint8_t> held_;
+    uint64_t applied_changes_ = 0;
+    std::multimap<uint64_t, std::string> shots_;
+    std::optional<uint64_t> max_ticks_;
+    std::vector<uint32_t> frame_;
+    bool listening_;
+    WavFile wav_;
+    std::vector<int16_t> sound_;
+};

@@ -1,0 +1,53 @@
+#include "host/window/window_audio.h"
+
+#include <cstdio>
+
+#include "machine/ssg.h"
+
+namespace {
+
+constexpr int kRate = int(pc98::Ssg::kSampleRate);
+// Samples per device callback: 10 ms, a whole number of milliseconds for
+// drivers that pace themselves in those (SDL's disk driver).
+constexpr uint16_t kDeviceBuffer = 480;
+// The queue: 20 ms before each retrace's block, 50 ms at the most.
+constexpr int64_t kTarget = kRate / 50;
+constexpr int64_t kMost = kRate / 20;
+
+// The volume is the gain in percent (HostOptions::kDefaultVolume).
+int32_t gain_of(int volume) { return int32_t(int64_t(volume) * AudioPacer::kOne / 100); }
+
+}  // namespace
+
+WindowAudio::WindowAudio(const HostOptions& options)
+    : muted_(options.mute), gain_(gain_of(options.volume)), pacer_(kTarget, kMost) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "zoltrax: no sound (%s)\n", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kDeviceBuffer;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device_ == 0) {
+        std::fprintf(stderr, "zoltrax: no sound (%s)\n", SDL_GetError());
+        return;
+    }
+    out_.reserve(size_t(kMost) * 2);
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+WindowAudio::~WindowAudio() {
+    // SDL_Quit may have closed it already.
+    if (device_ && SDL_WasInit(SDL_INIT_AUDIO)) SDL_CloseAudioDevice(device_);
+}
+
+void WindowAudio::play(const std::vector<int16_t>& samples) {
+    if (!device_ || samples.empty()) return;
+    const int64_t queued = int64_t(SDL_GetQueuedAudioSize(device_) / sizeof(int16_t));
+    out_.clear();
+    pacer_.pace(samples, queued, muted_ ? 0 : gain_, out_);
+    SDL_QueueAudio(device_, out_.data(), uint32_t(out_.size() * sizeof(int16_t)));
+}

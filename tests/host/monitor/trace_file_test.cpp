@@ -1,0 +1,96 @@
+#include "host/monitor/trace_file.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/common/host_stop.h"
+#include "machine/machine.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TraceFileLines : public ::testing::Test {
+protected:
+    pc98::Machine machine{pc98::MachineConfig{}};
+    pc98::GraphicsVram& vram = machine.vram();
+
+    std::string page_field() const {
+        const std::string line = TraceFile::file_line("frame 7 tick=9 clock=0", vram);
+        return line.substr(line.find(" page="));
+    }
+};
+
+TEST_F(TraceFileLines, FrameLineCarriesTheCrcOfTheFourPlanesOfTheDrawPage) {
+    vram.plane(1, 0)[0] = 0x12;
+    vram.plane(1, 3)[pc98::GraphicsVram::kPlaneBytes - 1] = 0x34;
+    vram.plane(0, 2)[5] = 0x56;  // the other page: not hashed
+    machine.out(0xA6, 1);
+    std::string planes;
+    for (int p = 0; p < 4; ++p)
+        planes.append(reinterpret_cast<const char*>(vram.plane(1, p)), pc98::GraphicsVram::kPlaneBytes);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, " page=%08lX",
+                  crc32(0L, reinterpret_cast<const Bytef*>(planes.data()), uInt(planes.size())));
+    EXPECT_EQ(TraceFile::file_line("frame 7 tick=9 clock=0", vram), std::string("frame 7 tick=9 clock=0") + expected);
+}
+
+TEST_F(TraceFileLines, PageFieldFollowsTheDrawPageAndEveryPlane) {
+    const std::string blank = page_field();
+    vram.plane(0, 3)[100] = 1;
+    const std::string drawn = page_field();
+    EXPECT_NE(drawn, blank);
+    machine.out(0xA6, 1);  // page 1 is still blank
+    EXPECT_EQ(page_field(), blank);
+    machine.out(0xA4, 0);  // the display page does not matter
+    machine.out(0xA6, 0);
+    EXPECT_EQ(page_field(), drawn);
+    vram.plane(0, 0)[100] = 1;
+    EXPECT_NE(page_field(), drawn);
+}
+
+TEST_F(TraceFileLines, OtherLinesPassUnchanged) {
+    for (const char* line : {"race course=0 opponents=3 live=0 view=0", "end result=0", "framed", ""})
+        EXPECT_EQ(TraceFile::file_line(line, vram), line);
+}
+
+TEST_F(TraceFileLines, AttachedFileGetsEveryLineFromTheDebugPort) {
+    const test_support::ScratchDir scratch("trace_file");
+    const fs::path path = scratch / "trace.txt";
+    {
+        TraceFile trace;
+        ASSERT_TRUE(trace.attach(machine, path.string()));
+        EXPECT_EQ(machine.in(0xE9), 0xE9);
+        for (const char c : std::string("race x\nframe 0 tick=1\nend result=0\n")) machine.out(0xE9, uint8_t(c));
+    }
+    std::ifstream in(path);
+    std::string race, frame, end;
+    std::getline(in, race);
+    std::getline(in, frame);
+    std::getline(in, end);
+    EXPECT_EQ(race, "race x");
+    EXPECT_EQ(frame, "frame 0 tick=1" + page_field());
+    EXPECT_EQ(end, "end result=0");
+}
+
+TEST_F(TraceFileLines, ALineThatCannotBeWrittenStopsTheRun) {
+    TraceFile trace;
+    ASSERT_TRUE(trace.attach(machine, "/dev/full"));
+    testing::internal::CaptureStderr();
+    int code = 0;
+    try {
+        for (const char c : std::string("race x\n")) machine.out(0xE9, uint8_t(c));
+    } catch (const HostStop& stop) {
+        code = stop.code;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(said, "zoltrax: --trace: cannot write /dev/full: No space left on device\n");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// A key map that swaps two keys, shown through the PC-98 key table: with
+// "Z = X" and "X = Z" in the file, the key Z pressed in the window (by
+// xdotool, under a virtual X server) holds the PC-98 key X, and the other
+// way round; the keys not named keep their binding. Exit 0 when they do.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/common/key_codes.h"
+#include "host/monitor/harness.h"
+#include "host/window/window_monitor.h"
+#include "machine/machine.h"
+
+namespace {
+
+int failures = 0;
+
+void expect(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "window_keymap_check: %s\n", what);
+        ++failures;
+    }
+}
+
+bool key_down(pc98::Machine& m, uint8_t scan) {
+    return m.memory().read8(0, uint16_t(0x052A + scan / 8)) & (1 << (scan % 8));
+}
+
+// Runs retraces (each pumps the window's events) until `done` or ten seconds.
+template <typename Done>
+bool run_until(pc98::Machine& m, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        const int64_t next = m.tick() + 1;
+        while (m.tick() < next) m.idle();
+    }
+    return true;
+}
+
+bool xdotool(const std::string& words) { return std::system(("xdotool " + words).c_str()) == 0; }
+
+}  // namespace
+
+int main() {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zoltrax_keymap_check_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path conf = dir / "keys.conf";
+    std::ofstream(conf) << "# accelerate and brake change places\nZ = X\nX = Z\n";
+
+    HostOptions options;
+    options.keys_config_path = conf.string();
+    Harness harness(options);
+    pc98::Machine machine;  // virtual time: the window pumps its events at each retrace
+    std::string error;
+    auto window = make_window_monitor(machine, harness, options, error);
+    fs::remove_all(dir);
+    if (!window) {
+        std::fprintf(stderr, "window_keymap_check: %s\n", error.c_str());
+        return 1;
+    }
+    machine.set_host(window.get());
+    std::string id;
+    run_until(machine, [&] {
+        FILE* p = ::popen("xdotool search --name '^ZOLTRAX' 2>/dev/null | head -1", "r");
+        char buf[32] = {};
+        if (p && std::fgets(buf, sizeof buf, p)) id = std::string(buf, std::strcspn(buf, "\n"));
+        if (p) ::pclose(p);
+        return !id.empty();
+    });
+    if (id.empty() || !xdotool("windowfocus --sync " + id)) {
+        std::fprintf(stderr, "window_keymap_check: the window is not there to focus\n");
+        return 1;
+    }
+    const uint8_t z = *key_codes::from_name("Z"), x = *key_codes::from_name("X");
+    const uint8_t space = key_codes::SPACE;
+
+    struct Case {
+        const char* host;
+        uint8_t held;
+        uint8_t not_held;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"z", x, z, "Z does not hold the PC-98 X alone"},
+        {"x", z, x, "X does not hold the PC-98 Z alone"},
+        {"space", space, z, "SPACE lost its own binding"},
+    };
+    for (const Case& c : cases) {
+        xdotool(std::string("keydown ") + c.host);
+        const bool held = run_until(machine, [&] { return key_down(machine, c.held); });
+        expect(held && !key_down(machine, c.not_held), c.what);
+        xdotool(std::string("keyup ") + c.host);
+        expect(run_until(machine, [&] { return !key_down(machine, c.held); }), "a key let go stays down");
+    }
+    if (failures == 0) std::puts("window_keymap_check: the key map swaps Z and X");
+    return failures == 0 ? 0 : 1;
+}
