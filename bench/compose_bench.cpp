@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t kPixels = size_t(kComposeWidth * kComposeHeight);
-
 void fill_full_screen(pc98::Machine& m) {
     m.gdc().set_display_enabled(true);
     m.out(0x6A, 0x01);
@@ -36,11 +34,11 @@ void fill_full_screen(pc98::Machine& m) {
 
 // Median time of a memcpy of the frame, in nanoseconds.
 double memcpy_frame_ns() {
-    std::vector<uint32_t> from(kPixels, 0x123456), to(kPixels, 1);
+    std::vector<uint32_t> from(kComposePixels, 0x123456), to(kComposePixels, 1);
     std::vector<double> ns;
     for (int i = 0; i < 201; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        std::memcpy(to.data(), from.data(), kPixels * sizeof(uint32_t));
+        std::memcpy(to.data(), from.data(), kComposePixels * sizeof(uint32_t));
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
         ns.push_back(double(
@@ -71,9 +69,9 @@ void timed_against_memcpy(benchmark::State& state, Body body) {
 }  // namespace
 
 static void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<uint32_t> from(kPixels, 0x123456), to(kPixels, 1);
+    std::vector<uint32_t> from(kComposePixels, 0x123456), to(kComposePixels, 1);
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), kPixels * sizeof(uint32_t));
+        std::memcpy(to.data(), from.data(), kComposePixels * sizeof(uint32_t));
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }

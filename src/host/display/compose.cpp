@@ -107,7 +107,7 @@ ComposePath best_compose_path() {
 
 ScreenComposer::ScreenComposer(ComposePath path)
     : path_(compose_path_available(path) ? path : ComposePath::Scalar),
-      frame_(size_t(kComposeWidth * kComposeHeight)),
+      frame_(kComposePixels),
       changed_(kComposeHeight),
       text_(size_t(kTextLines * kComposeWidth)),
       text_line_set_(kTextLines),
@@ -259,5 +259,5 @@ int ScreenComposer::update(const pc98::Machine& m) {
 void compose_screen(const pc98::Machine& m, uint32_t* out, ComposePath path) {
     ScreenComposer composer(path);
     composer.update(m);
-    std::memcpy(out, composer.frame(), sizeof(uint32_t) * size_t(kComposeWidth * kComposeHeight));
+    std::memcpy(out, composer.frame(), sizeof(uint32_t) * kComposePixels);
 }

@@ -9,8 +9,11 @@ namespace pc98 {
 class Machine;
 }
 
-constexpr int kComposeWidth = 640;
+// The picture's size: a plane byte holds eight dots of a line, and the
+// 400-line mode shows 400 lines.
+constexpr int kComposeWidth = compose_kernels::kLineBytes * 8;
 constexpr int kComposeHeight = 400;
+constexpr std::size_t kComposePixels = std::size_t(kComposeWidth) * kComposeHeight;
 
 // The ways a screen line can be composed; each gives the same pixels.
 enum class ComposePath : uint8_t { Scalar, Sse2, Avx2 };
@@ -18,7 +21,7 @@ bool compose_path_available(ComposePath path);
 // The fastest path this processor runs.
 ComposePath best_compose_path();
 
-// The picture the PC-98 shows, 640 x 400 pixels of 0x00RRGGBB: the display
+// The picture the PC-98 shows, kComposeWidth x kComposeHeight pixels of 0x00RRGGBB: the display
 // page's planes through the graphic GDC's two display areas and the palette
 // (black while the graphics display is off), with the text layer over it.
 // Text dots that are set show the cell's colour; clear dots let the graphics

@@ -7,7 +7,6 @@
 namespace compose_kernels {
 
 constexpr int kLineBytes = int(pc98::GraphicsVram::kLineBytes);
-constexpr int kLinePixels = 640;
 
 // Colour tables of a frame. Graphics colour i (0..15) is rgb[i]; a set text
 // dot of digital colour c (0..7) is text_rgb[c]. The byte tables hold the

@@ -25,7 +25,7 @@ Harness::Harness(const HostOptions& options)
                                   " is missing or not writable)");
         shots_.emplace(shot.tick, shot.path);
     }
-    if (!shots_.empty()) frame_.resize(640 * 400);
+    if (!shots_.empty()) frame_.resize(kComposePixels);
     std::string error;
     if (!options.wav_path.empty() && !wav_.open(options.wav_path, pc98::Ssg::kSampleRate, error))
         throw HostOptionError("--wav: " + error);
@@ -83,7 +83,7 @@ void Harness::on_retrace(pc98::Machine& machine, uint64_t tick) {
         compose_screen(machine, frame_.data());
         while (!shots_.empty() && shots_.begin()->first <= tick) {
             std::string error;
-            if (!write_png(shots_.begin()->second, frame_.data(), 640, 400, error)) {
+            if (!write_png(shots_.begin()->second, frame_.data(), kComposeWidth, kComposeHeight, error)) {
                 std::fprintf(stderr, "zoltrax: --shot: %s\n", error.c_str());
                 throw HostStop{2};
             }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/common/host_stop.h"
+#include "host/display/compose.h"
 #include "host/display/screen_fit.h"
 #include "host/monitor/png_writer.h"
 #include "host/window/window_audio.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 400;
+// Shown at 4:3, the picture keeps its width and is three quarters of it high.
+constexpr int kHeightAt4To3 = kComposeWidth * 3 / 4;
 constexpr const char* kTitle = "ZOLTRAX";
 constexpr const char* kPausedNote = " - paused";
 constexpr const char* kMutedNote = " (muted)";
@@ -170,7 +171,7 @@ private:
             }
         }
         std::string error;
-        if (name.empty() || !write_png(name, presenter_->frame(), kWidth, kHeight, error))
+        if (name.empty() || !write_png(name, presenter_->frame(), kComposeWidth, kComposeHeight, error))
             std::fprintf(stderr, "zoltrax: screenshot failed: %s\n", name.empty() ? "no free name" : error.c_str());
         else
             std::fprintf(stderr, "zoltrax: screenshot saved as %s\n", name.c_str());
@@ -237,14 +238,14 @@ std::unique_ptr<pc98::MachineHost> make_window_monitor(pc98::Machine&, Harness& 
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is fine
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const int logical_height = options.aspect_4_3 ? 480 : kHeight;
-    SDL_Rect usable{0, 0, kWidth, logical_height};
+    const int logical_height = options.aspect_4_3 ? kHeightAt4To3 : kComposeHeight;
+    SDL_Rect usable{0, 0, kComposeWidth, logical_height};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    const ScaleChoice scale = choose_scale(options.scale, usable.w, usable.h, kWidth, logical_height);
+    const ScaleChoice scale = choose_scale(options.scale, usable.w, usable.h, kComposeWidth, logical_height);
     if (!scale.note.empty()) std::fprintf(stderr, "zoltrax: %s\n", scale.note.c_str());
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale.scale,
-                                          logical_height * scale.scale, flags);
+    SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kComposeWidth * scale.scale, logical_height * scale.scale, flags);
     if (!window) {
         error = std::string("cannot open a window (") + SDL_GetError() + "); use --headless to run without a window";
         SDL_Quit();
@@ -259,10 +260,10 @@ std::unique_ptr<pc98::MachineHost> make_window_monitor(pc98::Machine&, Harness& 
         SDL_Quit();
         return nullptr;
     }
-    SDL_RenderSetLogicalSize(renderer, kWidth, logical_height);
+    SDL_RenderSetLogicalSize(renderer, kComposeWidth, logical_height);
     SDL_RenderSetIntegerScale(renderer, options.aspect_4_3 ? SDL_FALSE : SDL_TRUE);
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kComposeWidth, kComposeHeight);
     if (!texture) {
         error = std::string("cannot make the screen texture (") + SDL_GetError() + ")";
         SDL_DestroyRenderer(renderer);

@@ -12,8 +12,8 @@ class Machine;
 // presented only when something changed or the window asks to be redrawn.
 class WindowPresenter {
 public:
-    // Takes the renderer and texture (640 x 400 RGB888, streaming) and
-    // destroys them with itself.
+    // Takes the renderer and texture (the composed picture's size, RGB888,
+    // streaming) and destroys them with itself.
     WindowPresenter(SDL_Renderer* renderer, SDL_Texture* texture);
     ~WindowPresenter();
     WindowPresenter(const WindowPresenter&) = delete;
@@ -22,7 +22,7 @@ public:
     // Brings the window up to date; `redraw` presents even when the picture
     // is unchanged (the window was exposed, resized or toggled fullscreen).
     void show(const pc98::Machine& machine, bool redraw);
-    // The picture last shown, 640 x 400 pixels of 0x00RRGGBB.
+    // The picture last shown, as the composer gives it.
     const uint32_t* frame() const { return composer_.frame(); }
 
 private:

@@ -16,7 +16,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 
 struct ComposeFixture : ::testing::Test {
     pc98::Machine m;
-    std::vector<uint32_t> frame = std::vector<uint32_t>(kComposeWidth * kComposeHeight, 0xDEADBEEF);
+    std::vector<uint32_t> frame = std::vector<uint32_t>(kComposePixels, 0xDEADBEEF);
 
     ComposeFixture() {
         m.gdc().set_display_enabled(true);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t kPixels = size_t(kComposeWidth * kComposeHeight);
-
 // A busy screen: every plane byte random, every text cell a random code and
 // attribute (half-width, two-cell and user characters among them).
 void fill_random(pc98::Machine& m, std::mt19937& rng) {
@@ -41,15 +39,15 @@ void display_start_line(pc98::Machine& m, unsigned l) {
 }
 
 std::vector<uint32_t> composed(const pc98::Machine& m, ComposePath path) {
-    std::vector<uint32_t> frame(kPixels);
+    std::vector<uint32_t> frame(kComposePixels);
     compose_screen(m, frame.data(), path);
     return frame;
 }
 
 size_t first_difference(const uint32_t* a, const uint32_t* b) {
-    for (size_t i = 0; i < kPixels; ++i)
+    for (size_t i = 0; i < kComposePixels; ++i)
         if (a[i] != b[i]) return i;
-    return kPixels;
+    return kComposePixels;
 }
 
 TEST(ComposePaths, EveryAvailablePathGivesTheScalarPixels) {
@@ -84,7 +82,7 @@ TEST(ComposePaths, EveryAvailablePathGivesTheScalarPixels) {
             if (!compose_path_available(path)) continue;
             SCOPED_TRACE(int(path));
             const std::vector<uint32_t> other = composed(m, path);
-            ASSERT_EQ(first_difference(other.data(), scalar.data()), kPixels);
+            ASSERT_EQ(first_difference(other.data(), scalar.data()), kComposePixels);
         }
     }
 }
@@ -146,7 +144,7 @@ TEST(ScreenComposer, UpdatesEqualAFreshCompositionAfterEveryKindOfChange) {
         s.change(machine, rng);
         kept.update(machine);
         const std::vector<uint32_t> fresh = composed(machine, ComposePath::Scalar);
-        ASSERT_EQ(first_difference(kept.frame(), fresh.data()), kPixels);
+        ASSERT_EQ(first_difference(kept.frame(), fresh.data()), kComposePixels);
         EXPECT_EQ(kept.update(machine), 0) << "nothing changed, yet lines were composed";
     }
 }
