@@ -19,6 +19,7 @@
 #include "graphics/patterns.h"
 #include "graphics/video.h"
 #include "graphics/vsync.h"
+#include "host/common/key_codes.h"
 #include "input/input.h"
 #include "machine/keyboard.h"
 #include "race/opponent.h"
@@ -34,12 +35,6 @@ namespace {
 // The lights turn green at tick 171, frame 86 of two ticks each: the race
 // covers the grid, the start and 64 frames of cars on the move.
 constexpr uint32_t RACE_FRAMES = 150;
-constexpr uint8_t KEY_ESC = 0x00;
-constexpr uint8_t KEY_Q = 0x10;
-constexpr uint8_t KEY_Z = 0x29;
-constexpr uint8_t KEY_X = 0x2A;
-constexpr uint8_t KEY_LEFT = 0x3B;
-constexpr uint8_t KEY_RIGHT = 0x3C;
 
 // Car 0 driven as the pilot drives, from the race's first frame; once
 // RACE_FRAMES have run, ESC and then Q: the pause, and the quit from it.
@@ -53,8 +48,8 @@ public:
         if (race_frame >= RACE_FRAMES) {
             if (quit_from_ < 0) quit_from_ = int64_t(tick);
             const int64_t into = int64_t(tick) - quit_from_;
-            if (into < 2) kb.set_key(KEY_ESC, true);
-            if (into >= 4 && into < 6) kb.set_key(KEY_Q, true);
+            if (into < 2) kb.set_key(key_codes::ESC, true);
+            if (into >= 4 && into < 6) kb.set_key(key_codes::Q, true);
             return;
         }
         if (race_frame == 0) return;
@@ -62,10 +57,10 @@ public:
         ai_drive(0, int16_t(race_state.page));
         const InputBits bits = input_bits;
         input_bits = saved;
-        if (bits & IN_LEFT) kb.set_key(KEY_LEFT, true);
-        if (bits & IN_RIGHT) kb.set_key(KEY_RIGHT, true);
-        if (bits & IN_ACCEL) kb.set_key(KEY_Z, true);
-        if (bits & IN_BRAKE) kb.set_key(KEY_X, true);
+        if (bits & IN_LEFT) kb.set_key(key_codes::LEFT, true);
+        if (bits & IN_RIGHT) kb.set_key(key_codes::RIGHT, true);
+        if (bits & IN_ACCEL) kb.set_key(key_codes::Z, true);
+        if (bits & IN_BRAKE) kb.set_key(key_codes::X, true);
     }
     void wait_until(pc98::Machine&, std::chrono::steady_clock::time_point) override {}
 

@@ -3,14 +3,11 @@
 #include "course/race_panels.h"
 #include "course_fixture.h"
 #include "graphics/palette.h"
+#include "host/common/key_codes.h"
 #include "machine/keyboard.h"
 #include "text/text_layer.h"
 
 namespace {
-
-constexpr uint8_t SCAN_UP = 0x3A;
-constexpr uint8_t SCAN_Z = 0x29;  // accelerate
-constexpr uint8_t SCAN_ESC = 0x00;
 
 uint16_t cell(int column, int row) { return peekw(text_segment, uint16_t((row * 80 + column) * 2)); }
 uint8_t attr(int column, int row) {
@@ -60,14 +57,14 @@ protected:
 };
 
 TEST_F(GridList, EachLineSlidesInOverFourTicks) {
-    run(1000, SCAN_UP);
+    run(1000, key_codes::UP);
     // Five lines per grid position, 23 more to scroll the list off.
     EXPECT_EQ(elapsed, 4 * (8 * 5 + 23));
     for (int row = 1; row <= 23; ++row) EXPECT_EQ(cell(30, row), 0x20) << row;
 }
 
 TEST_F(GridList, KeyStopsTheListWithTheLinesShownSoFar) {
-    const struct { uint8_t scan; } keys[] = {{SCAN_UP}, {SCAN_Z}, {SCAN_ESC}};
+    const struct { uint8_t scan; } keys[] = {{key_codes::UP}, {key_codes::Z}, {key_codes::ESC}};
     for (const auto& k : keys) {
         text_fill(0, 0, 79, 24, 0x20, 0xE1);
         machine.keyboard().release_all();
@@ -92,7 +89,7 @@ TEST_F(GridList, KeyStopsTheListWithTheLinesShownSoFar) {
 
 TEST_F(GridList, EmptyPositionStillDrawsItsBox) {
     course_table[3].start_slot[1] = 0;  // position 1 empty
-    run(5, SCAN_UP);
+    run(5, key_codes::UP);
     EXPECT_EQ(cell(40, 19), 0x20);
     EXPECT_EQ(cell(30, 20), uchar(0x02));
     EXPECT_EQ(attr(30, 20), 0x01);
@@ -114,11 +111,11 @@ protected:
 
 TEST_F(RoundBanner, ButtonsAndEscCutItShortArrowsDoNot) {
     palette_tone = TONE_WHITE;
-    EXPECT_EQ(banner(30, SCAN_UP), 0);
+    EXPECT_EQ(banner(30, key_codes::UP), 0);
     const struct {
         uint8_t scan;
         int64_t after;
-    } cuts[] = {{SCAN_Z, 10}, {SCAN_ESC, 10}, {SCAN_Z, 57 + 40}};
+    } cuts[] = {{key_codes::Z, 10}, {key_codes::ESC, 10}, {key_codes::Z, 57 + 40}};
     for (const auto& c : cuts) {
         machine.keyboard().release_all();
         palette_tone = TONE_NORMAL;

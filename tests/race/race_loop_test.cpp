@@ -181,7 +181,7 @@ TEST_F(RaceLoop, ShiftWithEscEndsTheProgramAfterSavingTheBook) {
     RaceMachine m(test_name());
     ASSERT_TRUE(m.start_up(1));
     ScriptedPlayer player;
-    player.at_frame(40, {{4, {race_keys::ESC, race_keys::SHIFT}}});
+    player.at_frame(40, {{4, {key_codes::ESC, key_codes::SHIFT}}});
     m.host.keys = std::ref(player);
     const auto book = m.dir() / "zolt.dat";
     std::filesystem::remove(book);
@@ -205,7 +205,7 @@ TEST_F(RaceLoop, FixedCameraStartsOnTheLineAndMovesSixteenPerFrameWithUp) {
     const int16_t course = first_course();
     ScriptedPlayer player;
     player.pilot = false;
-    player.at_frame(10, {{40, {race_keys::UP}}});
+    player.at_frame(10, {{40, {key_codes::UP}}});
     player.at_frame(60, quit_phases());
     m.host.keys = std::ref(player);
     std::vector<int32_t> camera;

@@ -18,6 +18,7 @@
 #include "graphics/patterns.h"
 #include "graphics/video.h"
 #include "graphics/vsync.h"
+#include "host/common/key_codes.h"
 #include "input/input.h"
 #include "machine/debug_port.h"
 #include "machine/keyboard.h"
@@ -29,17 +30,6 @@
 #include "screen/game_options.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
-
-namespace race_keys {
-constexpr uint8_t ESC = 0x00;
-constexpr uint8_t Q = 0x10;
-constexpr uint8_t SHIFT = 0x70;
-constexpr uint8_t Z = 0x29;
-constexpr uint8_t X = 0x2A;
-constexpr uint8_t UP = 0x3A;
-constexpr uint8_t LEFT = 0x3B;
-constexpr uint8_t RIGHT = 0x3C;
-}  // namespace race_keys
 
 // Holds, at every retrace start, the keys that `keys` names for the tick.
 class RaceKeyHost : public pc98::MachineHost {
@@ -61,10 +51,10 @@ inline std::vector<uint8_t> pilot_keys() {
     const InputBits bits = input_bits;
     input_bits = saved;
     std::vector<uint8_t> held;
-    if (bits & IN_LEFT) held.push_back(race_keys::LEFT);
-    if (bits & IN_RIGHT) held.push_back(race_keys::RIGHT);
-    if (bits & IN_ACCEL) held.push_back(race_keys::Z);
-    if (bits & IN_BRAKE) held.push_back(race_keys::X);
+    if (bits & IN_LEFT) held.push_back(key_codes::LEFT);
+    if (bits & IN_RIGHT) held.push_back(key_codes::RIGHT);
+    if (bits & IN_ACCEL) held.push_back(key_codes::Z);
+    if (bits & IN_BRAKE) held.push_back(key_codes::X);
     return held;
 }
 
@@ -114,9 +104,9 @@ private:
 
 // ESC pressed and released, held `held` ticks, then ESC again to go on.
 inline std::vector<KeyPhase> pause_phases(int held, int shown) {
-    return {{held, {race_keys::ESC}}, {shown, {}}, {2, {race_keys::ESC}}, {2, {}}};
+    return {{held, {key_codes::ESC}}, {shown, {}}, {2, {key_codes::ESC}}, {2, {}}};
 }
-inline std::vector<KeyPhase> quit_phases() { return {{2, {race_keys::ESC}}, {2, {}}, {2, {race_keys::Q}}, {2, {}}}; }
+inline std::vector<KeyPhase> quit_phases() { return {{2, {key_codes::ESC}}, {2, {}}, {2, {key_codes::Q}}, {2, {}}}; }
 
 class RaceMachine {
 public:

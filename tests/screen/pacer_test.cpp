@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/vsync.h"
+#include "host/common/key_codes.h"
 #include "input/input.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
@@ -14,11 +15,6 @@
 #include "screen/pacer.h"
 
 namespace {
-
-constexpr uint8_t KEY_ESC = 0x00;
-constexpr uint8_t KEY_Z = 0x29;  // accelerate
-constexpr uint8_t KEY_X = 0x2A;  // brake
-constexpr uint8_t KEY_LEFT = 0x3B;
 
 // Holds the keys a function of the retrace tick names.
 class KeyHost : public pc98::MachineHost {
@@ -67,12 +63,12 @@ protected:
 };
 
 TEST_F(Pacer, HeldDirectionRepeatsAfterItsDelay) {
-    host.hold(machine, [](uint64_t) { return std::vector<uint8_t>{KEY_LEFT}; });
+    host.hold(machine, [](uint64_t) { return std::vector<uint8_t>{key_codes::LEFT}; });
     EXPECT_EQ(passes(1, 40, IN_LEFT), (std::vector<int>{0, 19, 23, 27, 31, 35, 39}));
     host.hold(machine, [](uint64_t) { return std::vector<uint8_t>{}; });
     menu_read(1);
     EXPECT_EQ(repeat_left, 0);
-    host.hold(machine, [](uint64_t) { return std::vector<uint8_t>{KEY_LEFT}; });
+    host.hold(machine, [](uint64_t) { return std::vector<uint8_t>{key_codes::LEFT}; });
     EXPECT_EQ(passes(3, 13, IN_LEFT), (std::vector<int>{0, 6, 8, 10, 12}));
 }
 
@@ -83,15 +79,15 @@ TEST_F(Pacer, ConfirmActsOnReleaseWithTheBitsOfThePress) {
         InputBits bit;
     };
     const Case cases[] = {
-        {IN_ACCEL, IN_BRAKE, KEY_Z, IN_ACCEL},
-        {IN_BRAKE, IN_ACCEL, KEY_X, IN_BRAKE},  // masks exchanged: the brake button confirms
+        {IN_ACCEL, IN_BRAKE, key_codes::Z, IN_ACCEL},
+        {IN_BRAKE, IN_ACCEL, key_codes::X, IN_BRAKE},  // masks exchanged: the brake button confirms
     };
     for (const Case& c : cases) {
         game_options.confirm_mask = c.confirm;
         game_options.cancel_mask = c.cancel;
         const uint64_t release = uint64_t(machine.tick()) + 30;
         host.hold(machine, [&](uint64_t t) {
-            return t < release ? std::vector<uint8_t>{c.key, KEY_LEFT} : std::vector<uint8_t>{};
+            return t < release ? std::vector<uint8_t>{c.key, key_codes::LEFT} : std::vector<uint8_t>{};
         });
         EXPECT_EQ(menu_read(1), 0);
         EXPECT_GE(uint64_t(machine.tick()), release);
@@ -103,7 +99,7 @@ TEST_F(Pacer, ConfirmActsOnReleaseWithTheBitsOfThePress) {
 TEST_F(Pacer, EscIsReportedAfterItsRelease) {
     const uint64_t release = uint64_t(machine.tick()) + 20;
     host.hold(machine, [&](uint64_t t) {
-        return t < release ? std::vector<uint8_t>{KEY_ESC, KEY_LEFT} : std::vector<uint8_t>{};
+        return t < release ? std::vector<uint8_t>{key_codes::ESC, key_codes::LEFT} : std::vector<uint8_t>{};
     });
     EXPECT_EQ(menu_read(1), 1);
     EXPECT_GE(uint64_t(machine.tick()), release);

@@ -58,7 +58,7 @@ TEST_F(Attract, EveryShowingGivesBackItsOverlayMaps) {
 }
 
 TEST_F(Attract, ButtonArmsTheStopAndReleaseEndsIt) {
-    const struct { uint8_t key; } cases[] = {{race_keys::Z}, {race_keys::X}, {race_keys::ESC}};
+    const struct { uint8_t key; } cases[] = {{key_codes::Z}, {key_codes::X}, {key_codes::ESC}};
     for (const auto& c : cases) {
         const uint64_t press = uint64_t(m->machine().tick()) + 100;
         const uint64_t release = press + 40;
@@ -82,7 +82,7 @@ TEST_F(Attract, MenuKeepsItsCursorAndRedrawsAfterTheTitle) {
     bool attract_seen = false;
     m->host.keys = [&](uint64_t t) {
         if (attribute(40, 10) == 0x05) attract_seen = true;  // the black layer of the title
-        return t >= confirm && t < confirm + 6 ? std::vector<uint8_t>{race_keys::Z} : std::vector<uint8_t>{};
+        return t >= confirm && t < confirm + 6 ? std::vector<uint8_t>{key_codes::Z} : std::vector<uint8_t>{};
     };
     EXPECT_EQ(main_menu(), MENU_RECORD);
     m->host.keys = nullptr;

@@ -38,7 +38,7 @@ TEST_F(MainMenu, CursorStepsOverTheEntriesThatCannotBeChosen) {
             std::filesystem::remove("zoltvtr.003");
         menu_cursor = c.start;
         Script s(host, now());
-        s.taps(KEY_UP, c.ups).taps(KEY_DOWN, c.downs).tap({KEY_Z});
+        s.taps(key_codes::UP, c.ups).taps(key_codes::DOWN, c.downs).tap({key_codes::Z});
         const int16_t got = main_menu();
         const std::string name = std::string(c.replays ? "replays " : "none ") + std::to_string(c.start) + " up " +
                                  std::to_string(c.ups) + " down " + std::to_string(c.downs);
@@ -63,9 +63,9 @@ TEST_F(MainMenu, ButtonsActWhenReleased) {
         uint8_t key;
         int16_t chosen;
     } cases[] = {
-        {false, KEY_Z, MENU_RECORD},
-        {true, KEY_X, MENU_RECORD},   // -r: the brake button chooses
-        {false, KEY_ESC, MENU_EXIT},  // ESC ends the program from any entry
+        {false, key_codes::Z, MENU_RECORD},
+        {true, key_codes::X, MENU_RECORD},   // -r: the brake button chooses
+        {false, key_codes::ESC, MENU_EXIT},  // ESC ends the program from any entry
     };
     for (const auto& c : cases) {
         game_options.confirm_mask = c.swapped ? IN_BRAKE : IN_ACCEL;
@@ -73,7 +73,7 @@ TEST_F(MainMenu, ButtonsActWhenReleased) {
         menu_cursor = MENU_PRACTICE;
         Script s(host, now());
         // The cancel button does nothing here, then a long press of the key.
-        s.tap({c.swapped ? KEY_Z : KEY_X}).tap({KEY_DOWN}).tap({c.key}, 90, 6);
+        s.tap({c.swapped ? key_codes::Z : key_codes::X}).tap({key_codes::DOWN}).tap({c.key}, 90, 6);
         const uint64_t release = s.end() - 6;
         EXPECT_EQ(main_menu(), c.chosen) << int(c.key);
         EXPECT_GE(uint64_t(machine.tick()), release) << int(c.key);

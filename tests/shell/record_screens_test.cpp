@@ -135,7 +135,7 @@ TEST_F(RecordPage, ScrollStopsAtBothEndsOneLinePerFourFrames) {
         uint16_t from;
         uint8_t key;
         uint16_t to;
-    } cases[] = {{20, KEY_DOWN, PAGE_SCROLL_MAX}, {6, KEY_UP, 0}};
+    } cases[] = {{20, key_codes::DOWN, PAGE_SCROLL_MAX}, {6, key_codes::UP, 0}};
     for (const auto& c : cases) {
         page_scroll = c.from;
         std::vector<uint64_t> steps;
@@ -146,7 +146,7 @@ TEST_F(RecordPage, ScrollStopsAtBothEndsOneLinePerFourFrames) {
         };
         // Held longer than the scroll takes, then ESC.
         const int lines = std::abs(int(c.to) - int(c.from));
-        Script(host, now()).tap({c.key}, 8 * lines + 40).tap({KEY_ESC});
+        Script(host, now()).tap({c.key}, 8 * lines + 40).tap({key_codes::ESC});
         record_list_show(2);
         host.watch = nullptr;
         EXPECT_EQ(page_scroll, c.to) << int(c.key);
@@ -163,7 +163,7 @@ TEST_F(RecordPage, OpensAtTheKeptScrollAndConfirmDoesNothing) {
         if (line_while_open == 0) line_while_open = shown_line();
     };
     Script s(host, now());
-    s.tap({KEY_Z}).tap({KEY_ESC});
+    s.tap({key_codes::Z}).tap({key_codes::ESC});
     const uint64_t esc_release = s.end() - 6;
     record_list_show(2);
     host.watch = nullptr;
@@ -184,7 +184,7 @@ TEST_F(RecordScreens, ListRowsGreyWhatThePlayerDoesNotHold) {
     course_table[4].best_rank = 1;
     course_table[6].best_rank = 2;
     record_cursor = 0;
-    Script(host, now()).tap({KEY_UP}).tap({KEY_Z});
+    Script(host, now()).tap({key_codes::UP}).tap({key_codes::Z});
     EXPECT_EQ(record_list_select(), 15);  // up from the first course wraps
     const struct {
         int course;
@@ -202,10 +202,10 @@ TEST_F(RecordScreens, ListRowsGreyWhatThePlayerDoesNotHold) {
     for (const auto& c : cells) EXPECT_EQ(label_at_x(c.x, 80 + 16 * c.course), c.want) << c.what;
 
     // On the cursor row the bar lies under both digits of the rank.
-    Script(host, now()).tap({KEY_UP}).tap({KEY_Z});
+    Script(host, now()).tap({key_codes::UP}).tap({key_codes::Z});
     EXPECT_EQ(record_list_select(), 14);
     course_table[14].best_rank = 3;
-    Script(host, now()).tap({KEY_DOWN}).tap({KEY_UP}).tap({KEY_Z});
+    Script(host, now()).tap({key_codes::DOWN}).tap({key_codes::UP}).tap({key_codes::Z});
     EXPECT_EQ(record_list_select(), 14);
     EXPECT_EQ(label_at_x(584, 80 + 16 * 14), HIGHLIGHTED);
     EXPECT_EQ(label_at_x(600, 80 + 16 * 14), HIGHLIGHTED);

@@ -58,7 +58,7 @@ TEST_F(CourseSelect, CursorVisitsOnlyCoursesWithAMapAndWraps) {
     for (const auto& c : cases) {
         course_cursor = c.start;
         Script s(host, now());
-        s.taps(KEY_UP, c.ups).taps(KEY_DOWN, c.downs).tap({KEY_Z});
+        s.taps(key_codes::UP, c.ups).taps(key_codes::DOWN, c.downs).tap({key_codes::Z});
         const std::string name =
             std::to_string(c.start) + " up " + std::to_string(c.ups) + " down " + std::to_string(c.downs);
         EXPECT_EQ(course_select(1), c.chosen) << name;
@@ -92,7 +92,7 @@ TEST_F(CourseSelect, ReplayModeOffersOnlyCoursesWithMapAndReplay) {
     for (const auto& c : cases) {
         course_cursor = c.start;
         Script s(host, now());
-        s.taps(KEY_DOWN, c.downs).tap({KEY_Z});
+        s.taps(key_codes::DOWN, c.downs).tap({key_codes::Z});
         EXPECT_EQ(course_select(0), c.chosen) << c.start << " down " << c.downs;
     }
     EXPECT_EQ(course(b), WHITE_LABEL);
@@ -117,9 +117,11 @@ TEST_F(CourseSelect, CancelAndEscGoBack) {
         bool swapped;
         int16_t result;
     } cases[] = {
-        {{KEY_X}, false, -1}, {{KEY_ESC}, false, -1}, {{KEY_Z, KEY_X}, false, -1},  // both buttons at once: cancel wins
-        {{KEY_X}, true, on},                                                        // -r: brake confirms
-        {{KEY_Z}, true, -1},
+        {{key_codes::X}, false, -1},
+        {{key_codes::ESC}, false, -1},
+        {{key_codes::Z, key_codes::X}, false, -1},  // both buttons at once: cancel wins
+        {{key_codes::X}, true, on},                 // -r: brake confirms
+        {{key_codes::Z}, true, -1},
     };
     for (const auto& c : cases) {
         game_options.confirm_mask = c.swapped ? IN_BRAKE : IN_ACCEL;
@@ -151,7 +153,7 @@ TEST_F(ViewSelect, OnlyRacingCarsAndTheControlLineCanBeChosen) {
     for (const auto& c : cases) {
         view_cursor = c.start;
         Script s(host, now());
-        s.taps(KEY_UP, c.ups).taps(KEY_DOWN, c.downs).tap({KEY_Z});
+        s.taps(key_codes::UP, c.ups).taps(key_codes::DOWN, c.downs).tap({key_codes::Z});
         const std::string name = "opponents " + std::to_string(c.opponents) + " from " + std::to_string(c.start) +
                                  " up " + std::to_string(c.ups) + " down " + std::to_string(c.downs);
         EXPECT_EQ(view_point_select(c.opponents), c.chosen) << name;
@@ -169,10 +171,10 @@ TEST_F(ViewSelect, OnlyRacingCarsAndTheControlLineCanBeChosen) {
 
 TEST_F(ViewSelect, CancelKeepsTheCursor) {
     view_cursor = 2;
-    Script(host, now()).tap({KEY_DOWN}).tap({KEY_X});
+    Script(host, now()).tap({key_codes::DOWN}).tap({key_codes::X});
     EXPECT_EQ(view_point_select(3), -1);
     EXPECT_EQ(view_cursor, 3u);
-    Script(host, now()).tap({KEY_Z});
+    Script(host, now()).tap({key_codes::Z});
     EXPECT_EQ(view_point_select(3), 3);
 }
 
@@ -191,7 +193,7 @@ std::vector<uint64_t> step_gaps(ScriptHost& host, const uint16_t& cursor, uint64
         if (cursor != seen) moves.push_back(tick);
         seen = cursor;
     };
-    Script(host, start).tap({KEY_DOWN}, hold, 6).tap({KEY_ESC});
+    Script(host, start).tap({key_codes::DOWN}, hold, 6).tap({key_codes::ESC});
     screen();
     host.watch = nullptr;
     std::vector<uint64_t> gaps;

@@ -16,6 +16,7 @@
 
 #include "graphics/video.h"
 #include "graphics/vsync.h"
+#include "host/common/key_codes.h"
 #include "host/monitor/harness.h"
 #include "input/input.h"
 #include "machine/character_generator.h"
@@ -32,13 +33,6 @@
 namespace shell_test {
 
 namespace fs = std::filesystem;
-
-constexpr uint8_t KEY_ESC = 0x00;
-constexpr uint8_t KEY_Z = 0x29;  // accelerate
-constexpr uint8_t KEY_X = 0x2A;  // brake
-constexpr uint8_t KEY_UP = 0x3A;
-constexpr uint8_t KEY_DOWN = 0x3D;
-constexpr uint8_t KEY_A = 0x1D;  // read by no screen
 
 // Keys held from a tick on, until the next event; also calls `watch` at
 // every retrace so a test can follow a global while a screen runs.

@@ -220,8 +220,8 @@ public:
                 // a wall on every other frame would else take its throttle
                 // frames, and so its steering, always on the same page. A
                 // frame sees the keys held before it and during it.
-                const uint8_t steer = recoveries_ % 2 ? race_keys::LEFT : race_keys::RIGHT;
-                if (race_frame % 3 == 2) return {race_keys::Z, steer};
+                const uint8_t steer = recoveries_ % 2 ? key_codes::LEFT : key_codes::RIGHT;
+                if (race_frame % 3 == 2) return {key_codes::Z, steer};
                 return {steer};
             }
             recovery_active_ = false;
@@ -297,7 +297,7 @@ private:
     }
     std::vector<uint8_t> note(std::vector<uint8_t> keys) {
         for (uint8_t k : keys)
-            if (k == race_keys::Q) quit_pressed_ = true;
+            if (k == key_codes::Q) quit_pressed_ = true;
         return keys;
     }
 
@@ -317,7 +317,7 @@ private:
 
 // Keys a player might mash instead of driving for a few retraces.
 std::vector<uint8_t> disturbance(SoakRandom& rnd) {
-    using namespace race_keys;
+    using namespace key_codes;
     static const std::vector<uint8_t> choices[] = {
         {LEFT}, {RIGHT}, {X}, {Z, LEFT}, {Z, RIGHT}, {X, LEFT}, {X, RIGHT}, {}, {Z, X}, {LEFT, RIGHT},
     };
@@ -429,7 +429,7 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
             plan << " burst@" << f << "x" << ticks;
         }
         if (rnd.one_in(3)) {
-            player.start_keys = {rnd.one_in(2) ? race_keys::Z : race_keys::X};
+            player.start_keys = {rnd.one_in(2) ? key_codes::Z : key_codes::X};
             player.start_delay = rnd.between(0, 300);
             player.start_ticks = rnd.between(2, 8);
             plan << " start-tap@" << player.start_delay;

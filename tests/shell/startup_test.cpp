@@ -148,7 +148,7 @@ TEST_F(StartUp, SetsUpTheMachineAndExitPutsItBack) {
     for (const auto& c : cases) {
         test_support::ScratchProgram p("startup", c.record_book);
         // ESC in the main menu.
-        Script(host, uint64_t(c.esc_tick)).tap({KEY_ESC});
+        Script(host, uint64_t(c.esc_tick)).tap({key_codes::ESC});
         int patterns = -1;
         MachineState in_menu;
         uint16_t menu_buffer = 0;
@@ -223,9 +223,9 @@ TEST_F(StartUp, KeysTypedInAModeDoNotReachTheMenu) {
     host.type_keys = true;
     Script s(host, 10);
     // RECORD: keys typed in the record list, then ESC back to the menu.
-    s.tap({KEY_DOWN}).tap({KEY_Z}).tap({KEY_A}).tap({KEY_A}).tap({KEY_ESC});
+    s.tap({key_codes::DOWN}).tap({key_codes::Z}).tap({key_codes::A}).tap({key_codes::A}).tap({key_codes::ESC});
     const uint64_t back = s.end() + 10;
-    s.tap({}, 20, 0).tap({KEY_ESC});
+    s.tap({}, 20, 0).tap({key_codes::ESC});
     bool typed_in_list = false;
     bool typed_in_menu = true;
     host.watch = [&](uint64_t tick) {
@@ -246,9 +246,9 @@ TEST_F(StartUp, ReplayFileGoneBeforeTheLoadEndsWithFileMissing) {
     const fs::path replay = p.dir() / "zoltvtr.000";
     std::ofstream(replay) << "ZOLTRAX";
     Script s(host, 10);
-    s.tap({KEY_DOWN}).tap({KEY_Z}).tap({}, 20, 0).tap({KEY_Z});  // REPLAY, course 0
-    const uint64_t view_select = s.end();                        // the file goes here
-    s.tap({}, 10, 0).tap({KEY_Z});                               // follow the player
+    s.tap({key_codes::DOWN}).tap({key_codes::Z}).tap({}, 20, 0).tap({key_codes::Z});  // REPLAY, course 0
+    const uint64_t view_select = s.end();                                             // the file goes here
+    s.tap({}, 10, 0).tap({key_codes::Z});                                             // follow the player
     host.watch = [&](uint64_t tick) {
         if (tick == view_select) fs::remove(replay);
     };

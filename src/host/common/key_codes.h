@@ -7,14 +7,17 @@
 namespace key_codes {
 
 constexpr uint8_t ESC = 0x00;
+constexpr uint8_t Q = 0x10;
 constexpr uint8_t RETURN = 0x1C;
+constexpr uint8_t A = 0x1D;
+constexpr uint8_t Z = 0x29;
+constexpr uint8_t X = 0x2A;
 constexpr uint8_t SPACE = 0x34;
 constexpr uint8_t UP = 0x3A;
 constexpr uint8_t LEFT = 0x3B;
 constexpr uint8_t RIGHT = 0x3C;
 constexpr uint8_t DOWN = 0x3D;
 constexpr uint8_t SHIFT = 0x70;
-constexpr uint8_t Q = 0x10;
 
 // The scan code of a key script name (ESC, UP, Z, KP7, 5, …), case-insensitive.
 std::optional<uint8_t> from_name(std::string_view name);
