@@ -8,12 +8,15 @@
 #include <system_error>
 
 #include "host/common/key_codes.h"
+#include "host/common/key_map_defaults.h"
+#include "host/common/user_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::string_view kNone = "NONE";
+constexpr const char* kKeyMapFile = "keys.conf";
 
 struct NamedLine {
     const char* name;
@@ -114,118 +117,12 @@ std::optional<KeyBinding> parse_line(const std::string& raw, const HostResolver&
 
 }  // namespace
 
-const std::vector<DefaultBinding>& default_bindings() {
-    static const std::vector<DefaultBinding> bindings = {
-        {"Escape", "ESC"},
-        {"1", "1"},
-        {"2", "2"},
-        {"3", "3"},
-        {"4", "4"},
-        {"5", "5"},
-        {"6", "6"},
-        {"7", "7"},
-        {"8", "8"},
-        {"9", "9"},
-        {"0", "0"},
-        {"-", "MINUS"},
-        {"=", "CARET"},
-        {"\\", "YEN"},
-        {"Backspace", "BS"},
-        {"Tab", "TAB"},
-        {"Q", "Q"},
-        {"W", "W"},
-        {"E", "E"},
-        {"R", "R"},
-        {"T", "T"},
-        {"Y", "Y"},
-        {"U", "U"},
-        {"I", "I"},
-        {"O", "O"},
-        {"P", "P"},
-        {"[", "AT"},
-        {"]", "LBRACKET"},
-        {"Return", "RETURN"},
-        {"Keypad Enter", "RETURN"},
-        {"A", "A"},
-        {"S", "S"},
-        {"D", "D"},
-        {"F", "F"},
-        {"G", "G"},
-        {"H", "H"},
-        {"J", "J"},
-        {"K", "K"},
-        {"L", "L"},
-        {";", "SEMICOLON"},
-        {"'", "COLON"},
-        {"Z", "Z"},
-        {"X", "X"},
-        {"C", "C"},
-        {"V", "V"},
-        {"B", "B"},
-        {"N", "N"},
-        {"M", "M"},
-        {",", "COMMA"},
-        {".", "PERIOD"},
-        {"/", "SLASH"},
-        {"Space", "SPACE"},
-        {"PageDown", "ROLLUP"},
-        {"PageUp", "ROLLDOWN"},
-        {"Insert", "INS"},
-        {"Delete", "DEL"},
-        {"Up", "UP"},
-        {"Left", "LEFT"},
-        {"Right", "RIGHT"},
-        {"Down", "DOWN"},
-        {"Home", "HOME"},
-        {"Keypad -", "KP-"},
-        {"Keypad /", "KP/"},
-        {"Keypad 7", "KP7"},
-        {"Keypad 8", "KP8"},
-        {"Keypad 9", "KP9"},
-        {"Keypad *", "KP*"},
-        {"Keypad 4", "KP4"},
-        {"Keypad 5", "KP5"},
-        {"Keypad 6", "KP6"},
-        {"Keypad +", "KP+"},
-        {"Keypad 1", "KP1"},
-        {"Keypad 2", "KP2"},
-        {"Keypad 3", "KP3"},
-        {"Keypad 0", "KP0"},
-        {"Keypad .", "KP."},
-        {"F1", "F1"},
-        {"F2", "F2"},
-        {"F3", "F3"},
-        {"F4", "F4"},
-        {"F5", "F5"},
-        {"F6", "F6"},
-        {"F7", "F7"},
-        {"F8", "F8"},
-        {"F9", "F9"},
-        {"F10", "F10"},
-        {"Left Shift", "SHIFT"},
-        {"Right Shift", "SHIFT"},
-        {"CapsLock", "CAPS"},
-        {"Left Alt", "GRPH"},
-        {"Left Ctrl", "CTRL"},
-        {"Right Ctrl", "CTRL"},
-        {"Pad:dpup", "STICK-UP"},
-        {"Pad:dpdown", "STICK-DOWN"},
-        {"Pad:dpleft", "STICK-LEFT"},
-        {"Pad:dpright", "STICK-RIGHT"},
-        {"Pad:a", "TRIGGER-1"},
-        {"Pad:b", "TRIGGER-2"},
-        {"Pad:start", "ESC"},
-        {"Pad:back", "Q"},
-    };
-    return bindings;
-}
-
 std::string default_key_map_text() {
     std::string text = kHeader;
     bool pad_seen = false;
-    for (const DefaultBinding& b : default_bindings()) {
+    for (const DefaultBinding& b : kDefaultBindings) {
         const std::string host = b.host;
-        if (!pad_seen && host.rfind("Pad:", 0) == 0) {
+        if (!pad_seen && host.rfind(kPadButtonPrefix, 0) == 0) {
             text += "\n# A game controller (Start pauses, Back quits from the pause).\n";
             pad_seen = true;
         }
@@ -239,7 +136,7 @@ std::string default_key_map_text() {
 std::vector<KeyBinding> read_key_map(std::istream& in, const HostResolver& resolve,
                                      std::vector<std::string>& problems) {
     std::vector<KeyBinding> map;
-    for (const DefaultBinding& d : default_bindings()) {
+    for (const DefaultBinding& d : kDefaultBindings) {
         std::string unused;
         if (const auto b = parse_line(std::string(d.host) + " = " + d.target, resolve, unused)) bind(map, *b);
     }
@@ -255,9 +152,8 @@ std::vector<KeyBinding> read_key_map(std::istream& in, const HostResolver& resol
 }
 
 std::string default_key_map_path(const char* xdg_config_home, const char* home) {
-    if (xdg_config_home && xdg_config_home[0] == '/') return std::string(xdg_config_home) + "/zoltrax/keys.conf";
-    if (home && home[0]) return std::string(home) + "/.config/zoltrax/keys.conf";
-    return {};
+    const fs::path folder = user_folder(xdg_config_home, home, kConfigHomeDefault);
+    return folder.empty() ? std::string() : (folder / kKeyMapFile).string();
 }
 
 std::string user_key_map_path() { return default_key_map_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")); }

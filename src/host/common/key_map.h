@@ -35,6 +35,8 @@ constexpr uint8_t TRIGGER_1 = 0x10, TRIGGER_2 = 0x20;
 // A host key or controller button as the window knows it; the window's
 // resolver gives it for a name, or nothing for a name it does not know.
 using HostInput = uint32_t;
+// What a controller button's host name starts with ("Pad:a").
+inline constexpr std::string_view kPadButtonPrefix = "Pad:";
 struct ResolvedHost {
     HostInput input;
     bool is_pad_button;
@@ -46,12 +48,12 @@ struct KeyBinding {
     KeyTarget target;
 };
 
-// The built-in map, host names and target names, as a fresh file has it.
+// A host name and a target name, as a key map line has them; the built-in
+// map is a table of these (key_map_defaults.h).
 struct DefaultBinding {
     const char* host;
     const char* target;
 };
-const std::vector<DefaultBinding>& default_bindings();
 
 // The text of a fresh key map file: how to write it, then the defaults.
 std::string default_key_map_text();
@@ -60,8 +62,9 @@ std::string default_key_map_text();
 // input. Each bad line adds "line N: what is wrong" to `problems`.
 std::vector<KeyBinding> read_key_map(std::istream& in, const HostResolver& resolve, std::vector<std::string>& problems);
 
-// $XDG_CONFIG_HOME/zoltrax/keys.conf (an absolute XDG_CONFIG_HOME only),
-// else ~/.config/zoltrax/keys.conf; empty when neither is known.
+// keys.conf in the game's config folder (user_folder.h):
+// $XDG_CONFIG_HOME/zoltrax/keys.conf or ~/.config/zoltrax/keys.conf; empty
+// when no home folder is known.
 std::string default_key_map_path(const char* xdg_config_home, const char* home);
 // The same for this process's environment.
 std::string user_key_map_path();

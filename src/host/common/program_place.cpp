@@ -1,6 +1,5 @@
 #include "host/common/program_place.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <system_error>
 
 #include "files/dos_calls.h"
+#include "host/common/user_folder.h"
 #include "records/record_book.h"
 
 namespace fs = std::filesystem;
@@ -27,21 +27,6 @@ std::string too_long(const std::string& folder) {
 }
 
 bool writable(const fs::path& p) { return ::access(p.c_str(), W_OK) == 0; }
-
-// The user's data folder for the game: $XDG_DATA_HOME/zoltrax, where the
-// variable holds an absolute path (a relative one is to be ignored), else
-// ~/.local/share/zoltrax.
-fs::path data_folder(const DataHome& env) {
-    if (env.xdg_data_home && env.xdg_data_home[0] == '/') return fs::path(env.xdg_data_home) / "zoltrax";
-    fs::path home;
-    if (env.home && env.home[0] == '/') {
-        home = env.home;
-    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
-        home = pw->pw_dir;
-    }
-    if (home.empty()) return {};
-    return home / ".local" / "share" / "zoltrax";
-}
 
 // Makes the folder and, when it has neither a record book nor its recovery
 // copy yet, copies the pristine one in under a temporary name and renames it
@@ -80,7 +65,7 @@ ProgramPlace find_program_place(const std::string& image, const DataHome& env, b
     if (!fs::exists(pristine, ec)) pristine = own_dir.parent_path() / "share" / "zoltrax" / kBook;
     if (!fs::exists(pristine, ec)) return place;  // no book anywhere: the game says so itself
 
-    const fs::path folder = data_folder(env);
+    const fs::path folder = user_folder(env.xdg_data_home, env.home, kDataHomeDefault);
     if (folder.empty()) {
         place.warning = "no home folder for the records; they stay beside the program";
         return place;

@@ -3,10 +3,11 @@
 // replays go. Run from the folder it was built in (a record book beside it
 // that can be written), everything stays beside the executable. Installed
 // (no writable book beside it, a pristine one beside it or in
-// ../share/zoltrax), the records live in the user's data folder,
-// $XDG_DATA_HOME/zoltrax or ~/.local/share/zoltrax, seeded with the pristine
-// book on first start; the program is then shown to DOS as living there,
-// while its file (and the pack behind it) is still read from where it lies.
+// ../share/zoltrax), the records live in the user's data folder
+// ($XDG_DATA_HOME/zoltrax or ~/.local/share/zoltrax, user_folder.h), seeded
+// with the pristine book on first start; the program is then shown to DOS as
+// living there, while its file (and the pack behind it) is still read from
+// where it lies.
 #include <string>
 
 struct ProgramPlace {

@@ -19,7 +19,6 @@ constexpr uint64_t kTapRetraces = 4;
 // Controller buttons share the host input numbers with SDL's key codes,
 // which never have the top bit set.
 constexpr HostInput kPadButton = 0x80000000u;
-constexpr std::string_view kPadPrefix = "Pad:";
 constexpr int kAxisThreshold = 12000;
 
 void set_stick(pc98::Machine& machine, int stick, uint8_t lines) {
@@ -31,8 +30,8 @@ void set_stick(pc98::Machine& machine, int stick, uint8_t lines) {
 
 HostResolver sdl_host_resolver() {
     return [](std::string_view name) -> std::optional<ResolvedHost> {
-        if (name.substr(0, kPadPrefix.size()) == kPadPrefix) {
-            const std::string button(name.substr(kPadPrefix.size()));
+        if (name.substr(0, kPadButtonPrefix.size()) == kPadButtonPrefix) {
+            const std::string button(name.substr(kPadButtonPrefix.size()));
             const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(button.c_str());
             if (b == SDL_CONTROLLER_BUTTON_INVALID) return std::nullopt;
             return ResolvedHost{kPadButton | HostInput(b), true};

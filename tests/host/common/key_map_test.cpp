@@ -3,6 +3,7 @@
 #include "host/common/key_map.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "host/common/key_codes.h"
+#include "host/common/key_map_defaults.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ namespace fs = std::filesystem;
 class FakeHosts {
 public:
     FakeHosts() {
-        for (const DefaultBinding& d : default_bindings()) known_.push_back(lower(d.host));
+        for (const DefaultBinding& d : kDefaultBindings) known_.push_back(lower(d.host));
         known_.push_back("pad:x");
     }
     HostResolver resolver() const {
@@ -61,10 +63,10 @@ TEST(KeyMap, TheFreshFileReadsBackAsTheDefaultsWithEveryTargetNamed) {
     const auto from_file = read(hosts, default_key_map_text(), problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
     const auto defaults = read(hosts, "", problems);
-    ASSERT_EQ(from_file.size(), default_bindings().size());
+    ASSERT_EQ(from_file.size(), std::size(kDefaultBindings));
     for (size_t i = 0; i < defaults.size(); ++i) {
         EXPECT_EQ(from_file[i].input, defaults[i].input);
-        EXPECT_TRUE(from_file[i].target == defaults[i].target) << default_bindings()[i].host;
+        EXPECT_TRUE(from_file[i].target == defaults[i].target) << kDefaultBindings[i].host;
     }
     EXPECT_TRUE(*target_of(defaults, hosts.input("Z")) == key("Z"));
     EXPECT_TRUE(*target_of(defaults, hosts.input("Pad:start")) == key("ESC"));
@@ -93,7 +95,7 @@ TEST(KeyMap, LinesReplaceTheDefaultsOfTheirHostKeysOnly) {
     EXPECT_TRUE(*target_of(map, hosts.input("=")) == key("ESC"));
     EXPECT_TRUE((*target_of(map, hosts.input("Pad:b")) == KeyTarget{KeyTarget::Kind::StickLine, stick_lines::UP}));
     EXPECT_TRUE(*target_of(map, hosts.input("Return")) == key("RETURN"));
-    EXPECT_EQ(map.size(), default_bindings().size() + 1);  // Pad:x is new
+    EXPECT_EQ(map.size(), std::size(kDefaultBindings) + 1);  // Pad:x is new
 }
 
 TEST(KeyMap, ABadLineIsReportedByNumberAndTheDefaultStays) {
@@ -123,7 +125,11 @@ TEST(KeyMap, TheUsersFileLivesInTheConfigFolder) {
     EXPECT_EQ(default_key_map_path("/cfg", "/home/u"), "/cfg/zoltrax/keys.conf");
     EXPECT_EQ(default_key_map_path("relative", "/home/u"), "/home/u/.config/zoltrax/keys.conf");
     EXPECT_EQ(default_key_map_path(nullptr, "/home/u"), "/home/u/.config/zoltrax/keys.conf");
-    EXPECT_EQ(default_key_map_path(nullptr, nullptr), "");
+    // Without HOME, the home folder the password database gives, as for the
+    // records.
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(default_key_map_path(nullptr, nullptr), std::string(pw->pw_dir) + "/.config/zoltrax/keys.conf");
 }
 
 class KeyMapFile : public ::testing::Test {
@@ -161,7 +167,7 @@ TEST_F(KeyMapFile, ANamedFileThatIsMissingIsReportedAndNotMade) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "cannot read the key map " + path.string() + "; the built-in keys are used");
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(map.size(), default_bindings().size());
+    EXPECT_EQ(map.size(), std::size(kDefaultBindings));
 }
 
 }  // namespace
