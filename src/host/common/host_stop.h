@@ -6,3 +6,11 @@
 struct HostStop {
     int code;
 };
+
+// The host's own exit codes; any other is the game's (254 for a missing or
+// damaged file).
+constexpr int kExitSwitchedOff = 0;   // the window was closed
+constexpr int kExitNoWindow = 1;      // no window could be opened
+constexpr int kExitBadInput = 2;      // a bad option, key script, trace or shot
+constexpr int kExitTickLimit = 3;     // --max-ticks reached
+constexpr int kExitRecordsInUse = 4;  // another running copy holds the records

@@ -76,7 +76,7 @@ void Harness::on_retrace(pc98::Machine& machine, uint64_t tick) {
             }
         } catch (const KeyScript::Error& e) {
             std::fprintf(stderr, "zoltrax: --keys: %s\n", e.what());
-            throw HostStop{2};
+            throw HostStop{kExitBadInput};
         }
     }
     if (!shots_.empty() && shots_.begin()->first <= tick) {
@@ -85,13 +85,13 @@ void Harness::on_retrace(pc98::Machine& machine, uint64_t tick) {
             std::string error;
             if (!write_png(shots_.begin()->second, frame_.data(), kComposeWidth, kComposeHeight, error)) {
                 std::fprintf(stderr, "zoltrax: --shot: %s\n", error.c_str());
-                throw HostStop{2};
+                throw HostStop{kExitBadInput};
             }
             shots_.erase(shots_.begin());
         }
     }
     if (max_ticks_ && tick >= *max_ticks_) {
         std::fprintf(stderr, "tick limit reached\n");
-        throw HostStop{3};
+        throw HostStop{kExitTickLimit};
     }
 }

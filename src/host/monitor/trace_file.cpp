@@ -50,7 +50,7 @@ bool TraceFile::attach(pc98::Machine& machine, const std::string& path) {
         buffer.push_back('\n');
         if (std::fwrite(buffer.data(), 1, buffer.size(), f) != buffer.size() || std::fflush(f) != 0) {
             std::fprintf(stderr, "zoltrax: --trace: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-            throw HostStop{2};
+            throw HostStop{kExitBadInput};
         }
     });
     return true;

@@ -22,7 +22,7 @@ public:
     // Opens `path` for writing and attaches it to the machine's debug port,
     // which must outlive this object. False (and nothing attached) when the
     // file cannot be opened; a line that cannot be written later is said on
-    // standard error and ends the run (HostStop, code 2).
+    // standard error and ends the run (HostStop, kExitBadInput).
     bool attach(pc98::Machine& machine, const std::string& path);
 
     // CRC-32 of the four planes of the draw page (port A6h), plane 0 first.

@@ -20,12 +20,15 @@
 #include "host/process/version.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
+#include "records/record_book.h"
 #include "shell/game_main.h"
 #if ZOLTRAX_WINDOW
 #include "host/process/load_window.h"
 #endif
 
 namespace {
+
+void say(const std::string& what) { std::fprintf(stderr, "zoltrax: %s\n", what.c_str()); }
 
 // The program's full path, as DOS shows it to the program in its
 // environment block and as its first argument word.
@@ -39,118 +42,131 @@ std::string own_path(const char* argv0) {
     return path;
 }
 
-// The exit code when another running copy holds the record book.
-constexpr int kRecordsInUse = 4;
+// --help: the options, and where the records and the key map are looked for.
+void print_help(const HostOptions& o, const std::string& image) {
+    const ProgramPlace place = find_program_place(image, data_home_from_environment(), false);
+    std::fputs(host_options_help("zoltrax").c_str(), stdout);
+    std::printf("\nRecord book and replays: %s\n", place.records_dir.c_str());
+    std::printf("Key map: %s\n", o.keys_config_path.empty() ? user_key_map_path().c_str() : o.keys_config_path.c_str());
+}
 
-}  // namespace
+// Takes the records' lock; false, said on standard error, when another
+// running copy holds it.
+bool lock_records(RecordsLock& lock, const ProgramPlace& place) {
+    if (lock.take(place.records_dir) != RecordsLock::Outcome::InUse) return true;
+    const std::string by = lock.holder() ? "process " + std::to_string(lock.holder()) : "another process";
+    say("the record book " + place.records_dir + "/" + RECORD_BOOK_NAME + " is in use by " + by + " (" + lock.path() +
+        "); one copy at a time");
+    return false;
+}
 
-int main(int argc, char* argv[]) {
-    CommandLine line;
-    try {
-        line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const HostOptionError& e) {
-        std::fprintf(stderr, "zoltrax: %s\n", e.what());
-        return 2;
-    }
-    const HostOptions& o = line.host;
-    const std::string image = own_path(argv[0]);
-    if (o.help) {
-        const ProgramPlace place = find_program_place(image, data_home_from_environment(), false);
-        std::fputs(host_options_help("zoltrax").c_str(), stdout);
-        std::printf("\nRecord book and replays: %s\n", place.records_dir.c_str());
-        std::printf("Key map: %s\n",
-                    o.keys_config_path.empty() ? user_key_map_path().c_str() : o.keys_config_path.c_str());
-        return 0;
-    }
-    if (o.version) {
-        std::printf("ZOLTRAX %s\n", zoltrax_version());
-        return 0;
-    }
-
-    for (const std::string& note : game_word_notes(line.game_words))
-        std::fprintf(stderr, "zoltrax: %s\n", note.c_str());
-
+pc98::MachineConfig machine_config(const HostOptions& o, const ProgramPlace& place) {
     pc98::MachineConfig config;
     config.memory_kb = o.memory_kb;
     config.ems_kb = o.ems_kb;
     config.joystick = o.joystick;
     config.real_time = !o.headless;
-    const ProgramPlace place = find_program_place(image, data_home_from_environment(), true);
-    if (!place.warning.empty()) std::fprintf(stderr, "zoltrax: %s\n", place.warning.c_str());
     config.program_path = place.shown_path;
-    if (place.shown_path != image) config.program_image = image;
+    if (place.shown_path != place.image) config.program_image = place.image;
+    return config;
+}
 
-    RecordsLock lock;
-    if (lock.take(place.records_dir) == RecordsLock::Outcome::InUse) {
-        const std::string by = lock.holder() ? "process " + std::to_string(lock.holder()) : "another process";
-        std::fprintf(stderr, "zoltrax: the record book %s/zolt.dat is in use by %s (%s); one copy at a time\n",
-                     place.records_dir.c_str(), by.c_str(), lock.path().c_str());
-        return kRecordsInUse;
-    }
-    // Past a file-size limit a write fails short, and the game's own failure
-    // path runs, instead of the signal ending the process mid-save.
-    std::signal(SIGXFSZ, SIG_IGN);
-
-    try {
-        Harness harness(o);
-        pc98::Machine machine(config);
-        harness.attach(machine);
-
-        TraceFile trace;
-        if (!o.trace_path.empty() && !trace.attach(machine, o.trace_path)) {
-            std::perror(("zoltrax: --trace: cannot write " + o.trace_path).c_str());
-            return 2;
-        }
-
-        std::unique_ptr<pc98::MachineHost> monitor;
-        if (o.headless) {
-            monitor = std::make_unique<HeadlessMonitor>(harness);
-        } else {
+// The headless monitor, or the window from its shared object; null (said on
+// standard error) when there is no window to show.
+std::unique_ptr<pc98::MachineHost> open_monitor(const HostOptions& o, const std::string& image, pc98::Machine& machine,
+                                                Harness& harness) {
+    if (o.headless) return std::make_unique<HeadlessMonitor>(harness);
 #if ZOLTRAX_WINDOW
-            std::string error;
-            monitor = load_window_monitor(image, machine, harness, o, error);
-            if (!monitor) {
-                std::fprintf(stderr, "zoltrax: %s\n", error.c_str());
-                return 1;
-            }
+    std::string error;
+    auto window = load_window_monitor(image, machine, harness, o, error);
+    if (!window) say(error);
+    return window;
 #else
-            std::fprintf(stderr, "zoltrax: this build has no window; use --headless\n");
-            return 1;
+    (void)image, (void)machine;
+    say("this build has no window; use --headless");
+    return nullptr;
 #endif
-        }
-        machine.set_host(monitor.get());
-        // However the run ends, the WAV gets its sound up to that moment.
-        struct SoundTail {
-            Harness& harness;
-            pc98::Machine& machine;
-            ~SoundTail() { harness.take_sound(machine); }
-        } sound_tail{harness, machine};
-        machine.dos().set_failure_sink(
-            [](const std::string& said) { std::fprintf(stderr, "zoltrax: %s\n", said.c_str()); });
+}
 
-        std::vector<std::string> words{config.program_path};
-        words.insert(words.end(), line.game_words.begin(), line.game_words.end());
-        std::vector<char*> game_argv;
-        for (std::string& w : words) game_argv.push_back(w.data());
-        game_argv.push_back(nullptr);
-        try {
-            return game_main(int(words.size()), game_argv.data()) & 0xFF;
-        } catch (const pc98::DosExit& e) {
-            // The game names no file when one it needs is missing or refused:
-            // say where it looked.
-            const pc98::Dos& dos = machine.dos();
-            if (e.code == uint8_t(ERR_FILE_MISSING)) {
-                if (!dos.last_open_failure().empty())
-                    std::fprintf(stderr, "zoltrax: %s\n", dos.last_open_failure().c_str());
-                else if (!dos.last_opened().empty())
-                    std::fprintf(stderr, "zoltrax: %s was refused as damaged\n", dos.last_opened().c_str());
-            }
-            return e.code;
-        } catch (const HostStop& s) {
-            return s.code;
+// The game on the machine, its argument words after its program path; gives
+// the exit code, the game's own or the host's.
+int play(pc98::Machine& machine, const std::string& program_path, const std::vector<std::string>& game_words) {
+    std::vector<std::string> words{program_path};
+    words.insert(words.end(), game_words.begin(), game_words.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    try {
+        return game_main(int(words.size()), argv.data()) & 0xFF;
+    } catch (const pc98::DosExit& e) {
+        // The game names no file when one it needs is missing or refused:
+        // say where it looked.
+        const pc98::Dos& dos = machine.dos();
+        if (e.code == uint8_t(ERR_FILE_MISSING)) {
+            if (!dos.last_open_failure().empty())
+                say(dos.last_open_failure());
+            else if (!dos.last_opened().empty())
+                say(dos.last_opened() + " was refused as damaged");
         }
+        return e.code;
+    } catch (const HostStop& s) {
+        return s.code;
+    }
+}
+
+// The run itself, once the records are this process's: the machine, its
+// harness, the trace, the monitor, then the game.
+int run(const CommandLine& line, const ProgramPlace& place) {
+    const HostOptions& o = line.host;
+    Harness harness(o);
+    const pc98::MachineConfig config = machine_config(o, place);
+    pc98::Machine machine(config);
+    harness.attach(machine);
+
+    TraceFile trace;
+    if (!o.trace_path.empty() && !trace.attach(machine, o.trace_path)) {
+        std::perror(("zoltrax: --trace: cannot write " + o.trace_path).c_str());
+        return kExitBadInput;
+    }
+    const std::unique_ptr<pc98::MachineHost> monitor = open_monitor(o, place.image, machine, harness);
+    if (!monitor) return kExitNoWindow;
+    machine.set_host(monitor.get());
+    // However the run ends, the WAV gets its sound up to that moment.
+    struct SoundTail {
+        Harness& harness;
+        pc98::Machine& machine;
+        ~SoundTail() { harness.take_sound(machine); }
+    } sound_tail{harness, machine};
+    machine.dos().set_failure_sink(say);
+    return play(machine, config.program_path, line.game_words);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    try {
+        const CommandLine line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+        const std::string image = own_path(argv[0]);
+        if (line.host.help) {
+            print_help(line.host, image);
+            return 0;
+        }
+        if (line.host.version) {
+            std::printf("ZOLTRAX %s\n", zoltrax_version());
+            return 0;
+        }
+        for (const std::string& note : game_word_notes(line.game_words)) say(note);
+
+        const ProgramPlace place = find_program_place(image, data_home_from_environment(), true);
+        if (!place.warning.empty()) say(place.warning);
+        RecordsLock lock;
+        if (!lock_records(lock, place)) return kExitRecordsInUse;
+        // Past a file-size limit a write fails short, and the game's own
+        // failure path runs, instead of the signal ending the process mid-save.
+        std::signal(SIGXFSZ, SIG_IGN);
+        return run(line, place);
     } catch (const HostOptionError& e) {
-        std::fprintf(stderr, "zoltrax: %s\n", e.what());
-        return 2;
+        say(e.what());
+        return kExitBadInput;
     }
 }

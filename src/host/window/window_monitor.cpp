@@ -193,7 +193,7 @@ private:
 
     void handle(pc98::Machine& machine, const SDL_Event& event) {
         switch (event.type) {
-        case SDL_QUIT: throw HostStop{0};  // the machine is switched off
+        case SDL_QUIT: throw HostStop{kExitSwitchedOff};  // the machine is switched off
         case SDL_KEYDOWN:
         case SDL_KEYUP: key(machine, event.key, event.type == SDL_KEYDOWN); break;
         case SDL_WINDOWEVENT: window_event(machine, event.window); break;
