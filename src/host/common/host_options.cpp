@@ -38,88 +38,80 @@ pc98::JoystickHardware parse_joystick(const std::string& text) {
     throw HostOptionError("--joystick: expected fm, board or none, got '" + text + "'");
 }
 
+bool parse_aspect_4_3(const std::string& text) {
+    if (text == "4:3") return true;
+    if (text == "16:10" || text == "square") return false;
+    throw HostOptionError("--aspect: expected 4:3 or 16:10, got '" + text + "'");
+}
+
+// An option's value as written, with its option's name for the messages.
+struct OptionValue {
+    const std::string& name;
+    const std::string& text;
+    uint64_t number(uint64_t low, uint64_t high) const { return parse_number(name, text, low, high); }
+};
+
+// A host option: its name, whether it takes a value ("--name=value") or
+// none ("--name"), and what it sets.
+enum class Takes : bool { Nothing, Value };
+struct OptionRule {
+    const char* name;
+    Takes takes;
+    void (*apply)(HostOptions& o, const OptionValue& v);
+};
+
+constexpr OptionRule kOptionRules[] = {
+    {"headless", Takes::Nothing, [](HostOptions& o, const OptionValue&) { o.headless = true; }},
+    {"keys", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.keys_path = v.text; }},
+    {"max-ticks", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.max_ticks = v.number(0, UINT64_MAX); }},
+    {"shot", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.shots.push_back(parse_shot(v.text)); }},
+    {"trace", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.trace_path = v.text; }},
+    {"memory", Takes::Value,
+     [](HostOptions& o, const OptionValue& v) { o.memory_kb = uint32_t(v.number(64, kMaxMemoryKb)); }},
+    {"ems", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.ems_kb = uint32_t(v.number(0, kMaxEmsKb)); }},
+    {"joystick", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.joystick = parse_joystick(v.text); }},
+    {"scale", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.scale = int(v.number(1, kMaxScale)); }},
+    {"keys-config", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.keys_config_path = v.text; }},
+    {"no-pause-on-focus-loss", Takes::Nothing,
+     [](HostOptions& o, const OptionValue&) { o.pause_on_focus_loss = false; }},
+    {"fullscreen", Takes::Nothing, [](HostOptions& o, const OptionValue&) { o.fullscreen = true; }},
+    {"aspect", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.aspect_4_3 = parse_aspect_4_3(v.text); }},
+    {"wav", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.wav_path = v.text; }},
+    {"mute", Takes::Nothing, [](HostOptions& o, const OptionValue&) { o.mute = true; }},
+    {"volume", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.volume = int(v.number(0, kMaxVolume)); }},
+    {"help", Takes::Nothing, [](HostOptions& o, const OptionValue&) { o.help = true; }},
+    {"version", Takes::Nothing, [](HostOptions& o, const OptionValue&) { o.version = true; }},
+};
+
+// A host option is a word of at least three characters starting with "--".
+bool is_host_option(const std::string& word) { return word.size() >= 3 && word[0] == '-' && word[1] == '-'; }
+
+// Sets what the option `word` says; throws HostOptionError for an unknown
+// option, or a value missing or one too many.
+void apply_option(HostOptions& o, const std::string& word) {
+    const auto eq = word.find('=');
+    const bool has_value = eq != std::string::npos;
+    const std::string name = word.substr(2, has_value ? eq - 2 : std::string::npos);
+    const std::string value = has_value ? word.substr(eq + 1) : std::string();
+    for (const OptionRule& rule : kOptionRules) {
+        if (name != rule.name) continue;
+        if (rule.takes == Takes::Value && value.empty())
+            throw HostOptionError("--" + name + " needs a value: --" + name + "=...");
+        if (rule.takes == Takes::Nothing && has_value) throw HostOptionError("--" + name + " takes no value");
+        return rule.apply(o, OptionValue{name, value});
+    }
+    throw HostOptionError("unknown option '" + word + "' (see --help)");
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& words) {
     CommandLine line;
-    HostOptions& o = line.host;
     for (const std::string& word : words) {
-        if (word.size() < 3 || word[0] != '-' || word[1] != '-') {
+        if (is_host_option(word))
+            apply_option(line.host, word);
+        else
             line.game_words.push_back(word);
-            continue;
-        }
-        const auto eq = word.find('=');
-        const std::string name = word.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-        const bool has_value = eq != std::string::npos;
-        const std::string value = has_value ? word.substr(eq + 1) : std::string();
-        auto need_value = [&] {
-            if (!has_value || value.empty()) throw HostOptionError("--" + name + " needs a value: --" + name + "=...");
-        };
-        auto no_value = [&] {
-            if (has_value) throw HostOptionError("--" + name + " takes no value");
-        };
-
-        if (name == "headless") {
-            no_value();
-            o.headless = true;
-        } else if (name == "keys") {
-            need_value();
-            o.keys_path = value;
-        } else if (name == "max-ticks") {
-            need_value();
-            o.max_ticks = parse_number(name, value, 0, UINT64_MAX);
-        } else if (name == "shot") {
-            need_value();
-            o.shots.push_back(parse_shot(value));
-        } else if (name == "trace") {
-            need_value();
-            o.trace_path = value;
-        } else if (name == "memory") {
-            need_value();
-            o.memory_kb = uint32_t(parse_number(name, value, 64, kMaxMemoryKb));
-        } else if (name == "ems") {
-            need_value();
-            o.ems_kb = uint32_t(parse_number(name, value, 0, kMaxEmsKb));
-        } else if (name == "joystick") {
-            need_value();
-            o.joystick = parse_joystick(value);
-        } else if (name == "scale") {
-            need_value();
-            o.scale = int(parse_number(name, value, 1, kMaxScale));
-        } else if (name == "keys-config") {
-            need_value();
-            o.keys_config_path = value;
-        } else if (name == "no-pause-on-focus-loss") {
-            no_value();
-            o.pause_on_focus_loss = false;
-        } else if (name == "fullscreen") {
-            no_value();
-            o.fullscreen = true;
-        } else if (name == "aspect") {
-            need_value();
-            if (value == "4:3")
-                o.aspect_4_3 = true;
-            else if (value == "16:10" || value == "square")
-                o.aspect_4_3 = false;
-            else
-                throw HostOptionError("--aspect: expected 4:3 or 16:10, got '" + value + "'");
-        } else if (name == "wav") {
-            need_value();
-            o.wav_path = value;
-        } else if (name == "mute") {
-            no_value();
-            o.mute = true;
-        } else if (name == "volume") {
-            need_value();
-            o.volume = int(parse_number(name, value, 0, kMaxVolume));
-        } else if (name == "help") {
-            no_value();
-            o.help = true;
-        } else if (name == "version") {
-            no_value();
-            o.version = true;
-        } else
-            throw HostOptionError("unknown option '" + word + "' (see --help)");
     }
     return line;
 }
