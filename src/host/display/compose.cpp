@@ -74,6 +74,38 @@ void fill_colours(const pc98::Machine& m, Colours& c) {
     }
 }
 
+// The change counters of the one or two plane lines a screen line shows,
+// its graphics starting at byte `from` of the planes (kNoSource: none).
+struct ShownLines {
+    uint32_t first = 0, second = 0;
+};
+ShownLines shown_lines(const pc98::GraphicsVram& vram, int page, uint32_t from) {
+    if (from == kNoSource) return {};
+    const uint32_t a = from / kLineBytes, b = ((from + kLineBytes - 1) & kPlaneMask) / kLineBytes;
+    return {a < kVramLines ? vram.line_version(page, int(a)) : kUncounted,
+            b < kVramLines ? vram.line_version(page, int(b)) : kUncounted};
+}
+
+// The four planes' bytes of the screen line whose graphics start at byte
+// `from` (kNoSource: dark). A line that runs past the planes' end goes on
+// from their start, copied into `wrapped`.
+void line_planes(const uint8_t* const plane[4], uint32_t from, const uint8_t* planes[4],
+                 uint8_t (&wrapped)[4][kLineBytes]) {
+    static constexpr uint8_t kDark[kLineBytes] = {};
+    for (int p = 0; p < 4; ++p) {
+        if (from == kNoSource) {
+            planes[p] = kDark;
+        } else if (from + kLineBytes <= kPlaneBytes) {
+            planes[p] = plane[p] + from;
+        } else {
+            const uint32_t head = kPlaneBytes - from;
+            std::memcpy(wrapped[p], plane[p] + from, head);
+            std::memcpy(wrapped[p] + head, plane[p], kLineBytes - head);
+            planes[p] = wrapped[p];
+        }
+    }
+}
+
 LineKernel kernel(ComposePath path) {
 #if defined(__x86_64__) || defined(__i386__)
     if (path == ComposePath::Avx2) return compose_kernels::line_avx2;
@@ -112,6 +144,7 @@ ScreenComposer::ScreenComposer(ComposePath path)
       text_(size_t(kTextLines * kComposeWidth)),
       text_line_set_(kTextLines),
       row_blinks_(kRows),
+      row_rendered_(kRows),
       graphics_source_(kComposeHeight, kNoSource),
       text_source_(kComposeHeight, -1),
       line_seen_(2 * kComposeHeight),
@@ -153,107 +186,107 @@ void ScreenComposer::render_text_row(const pc98::Machine& m, int row, bool blink
 }
 
 int ScreenComposer::update(const pc98::Machine& m) {
-    const pc98::GraphicGdc& gdc = m.gdc();
-    const pc98::GraphicsVram& vram = m.vram();
-    const pc98::ModeFlipFlops& mode = m.mode_flip_flops();
-    const pc98::TextGdc& tg = m.text_gdc();
-    const int page = vram.display_page();
+    const int page = m.vram().display_page();
     const bool blink_dark = ((std::max<int64_t>(m.tick(), 0) >> kBlinkShift) & 1) != 0;
-
     const bool all_graphics =
-        !valid_ || page != page_seen_ || gdc.version() != gdc_seen_ || m.palette().version() != palette_seen_;
-    const bool all_text = !valid_ || m.cg().version() != cg_seen_ || mode.version() != mode_seen_;
-    const bool remap = all_graphics || all_text || tg.version() != text_gdc_seen_;
-    const bool blink_turned = blink_dark != blink_dark_seen_;
-    if (all_graphics) fill_colours(m, colours_);
+        !valid_ || page != page_seen_ || m.gdc().version() != gdc_seen_ || m.palette().version() != palette_seen_;
+    const bool all_text = !valid_ || m.cg().version() != cg_seen_ || m.mode_flip_flops().version() != mode_seen_;
+    const bool remap = all_graphics || all_text || m.text_gdc().version() != text_gdc_seen_;
 
-    std::array<bool, kRows> rendered{};
+    if (all_graphics) fill_colours(m, colours_);
+    render_text_rows(m, all_text, blink_dark);
+    if (remap) {
+        map_graphics_lines(m.gdc());
+        map_text_lines(m);
+    }
+    const int composed = compose_lines(m, page, remap);
+    remember_versions(m, page, blink_dark);
+    return composed;
+}
+
+// The text rows whose cells changed since the last update (all of them when
+// the glyphs or the modes did), and the blinking ones when the blink turned.
+void ScreenComposer::render_text_rows(const pc98::Machine& m, bool all_text, bool blink_dark) {
+    const bool blink_turned = blink_dark != blink_dark_seen_;
     for (int r = 0; r < kRows; ++r) {
         const uint32_t v = m.memory().text_row_version(r);
-        if (all_text || v != row_seen_[size_t(r)] || (blink_turned && row_blinks_[size_t(r)])) {
-            render_text_row(m, r, blink_dark);
-            rendered[size_t(r)] = true;
-        }
+        const bool render = all_text || v != row_seen_[size_t(r)] || (blink_turned && row_blinks_[size_t(r)]);
+        if (render) render_text_row(m, r, blink_dark);
+        row_rendered_[size_t(r)] = render;
         row_seen_[size_t(r)] = v;
     }
+}
 
-    if (remap) {
-        // Graphics: area 1's lines, then area 2's; lines past both are dark.
-        int y = 0;
-        for (int n = 0; n < 2; ++n) {
-            const pc98::GraphicGdc::Area& area = gdc.area(n);
-            const int lines = std::min<int>(area.lines, kComposeHeight - y);
-            for (int i = 0; i < lines; ++i, ++y)
-                graphics_source_[size_t(y)] = (area.start * 2 + uint32_t(i * kLineBytes)) & kPlaneMask;
-        }
-        for (; y < kComposeHeight; ++y) graphics_source_[size_t(y)] = kNoSource;
-        // Text: the band shows its lines moved up; lines moved past the
-        // band's bottom show none.
-        const bool text_on = mode.flip_flop(pc98::ModeFlipFlops::kDisplayOn);
-        const int band_top = tg.band_first_row() * kCellLines;
-        const int band_bottom = tg.band_last_row() * kCellLines + kCellLines - 1;
-        for (y = 0; y < kComposeHeight; ++y) {
-            int sy = y;
-            if (y >= band_top && y <= band_bottom) {
-                sy = y + tg.line_offset();
-                if (sy > band_bottom) sy = -1;
-            }
-            text_source_[size_t(y)] = int16_t(text_on ? sy : -1);
-        }
+// Where each screen line's graphics come from: area 1's lines, then area
+// 2's; lines past both are dark.
+void ScreenComposer::map_graphics_lines(const pc98::GraphicGdc& gdc) {
+    int y = 0;
+    for (int n = 0; n < 2; ++n) {
+        const pc98::GraphicGdc::Area& area = gdc.area(n);
+        const int lines = std::min<int>(area.lines, kComposeHeight - y);
+        for (int i = 0; i < lines; ++i, ++y)
+            graphics_source_[size_t(y)] = (area.start * 2 + uint32_t(i * kLineBytes)) & kPlaneMask;
     }
+    for (; y < kComposeHeight; ++y) graphics_source_[size_t(y)] = kNoSource;
+}
 
-    static constexpr uint8_t kDark[kLineBytes] = {};
+// Which text line each screen line shows: the band shows its lines moved
+// up; lines moved past the band's bottom show none, and none shows while
+// the text display is off.
+void ScreenComposer::map_text_lines(const pc98::Machine& m) {
+    const pc98::TextGdc& tg = m.text_gdc();
+    const bool text_on = m.mode_flip_flops().flip_flop(pc98::ModeFlipFlops::kDisplayOn);
+    const int band_top = tg.band_first_row() * kCellLines;
+    const int band_bottom = tg.band_last_row() * kCellLines + kCellLines - 1;
+    for (int y = 0; y < kComposeHeight; ++y) {
+        int sy = y;
+        if (y >= band_top && y <= band_bottom) {
+            sy = y + tg.line_offset();
+            if (sy > band_bottom) sy = -1;
+        }
+        text_source_[size_t(y)] = int16_t(text_on ? sy : -1);
+    }
+}
+
+// Composes the screen lines whose graphics lines or text line changed (all
+// of them after a remap); gives how many.
+int ScreenComposer::compose_lines(const pc98::Machine& m, int page, bool remap) {
+    const pc98::GraphicsVram& vram = m.vram();
     const uint8_t* const plane[4] = {vram.plane(page, 0), vram.plane(page, 1), vram.plane(page, 2),
                                      vram.plane(page, 3)};
     const LineKernel line_kernel = kernel(path_);
     int composed = 0;
     for (int y = 0; y < kComposeHeight; ++y) {
         const uint32_t from = graphics_source_[size_t(y)];
-        // The counters of the one or two plane lines the screen line shows.
-        uint32_t first = 0, second = 0;
-        if (from != kNoSource) {
-            const uint32_t a = from / kLineBytes, b = ((from + kLineBytes - 1) & kPlaneMask) / kLineBytes;
-            first = a < kVramLines ? vram.line_version(page, int(a)) : kUncounted;
-            second = b < kVramLines ? vram.line_version(page, int(b)) : kUncounted;
-        }
+        const ShownLines shown = shown_lines(vram, page, from);
         const int ty = text_source_[size_t(y)];
         uint32_t* seen = &line_seen_[size_t(2 * y)];
-        const bool dirty = remap || first != seen[0] || second != seen[1] || first == kUncounted ||
-                           second == kUncounted || (ty >= 0 && rendered[size_t(ty / kCellLines)]);
+        const bool dirty = remap || shown.first != seen[0] || shown.second != seen[1] || shown.first == kUncounted ||
+                           shown.second == kUncounted || (ty >= 0 && row_rendered_[size_t(ty / kCellLines)]);
         changed_[size_t(y)] = dirty;
         if (!dirty) continue;
-        seen[0] = first;
-        seen[1] = second;
+        seen[0] = shown.first;
+        seen[1] = shown.second;
         ++composed;
 
-        const uint8_t* planes[4] = {kDark, kDark, kDark, kDark};
+        const uint8_t* planes[4];
         alignas(16) uint8_t wrapped[4][kLineBytes];
-        if (from != kNoSource) {
-            for (int p = 0; p < 4; ++p) {
-                if (from + kLineBytes <= kPlaneBytes) {
-                    planes[p] = plane[p] + from;
-                } else {
-                    // The line runs past the plane's end and on from its start.
-                    const uint32_t head = kPlaneBytes - from;
-                    std::memcpy(wrapped[p], plane[p] + from, head);
-                    std::memcpy(wrapped[p] + head, plane[p], kLineBytes - head);
-                    planes[p] = wrapped[p];
-                }
-            }
-        }
+        line_planes(plane, from, planes, wrapped);
         const uint8_t* text = (ty >= 0 && text_line_set_[size_t(ty)]) ? &text_[size_t(ty * kComposeWidth)] : nullptr;
         line_kernel(planes, text, colours_, &frame_[size_t(y * kComposeWidth)]);
     }
+    return composed;
+}
 
+void ScreenComposer::remember_versions(const pc98::Machine& m, int page, bool blink_dark) {
     valid_ = true;
     page_seen_ = page;
-    gdc_seen_ = gdc.version();
+    gdc_seen_ = m.gdc().version();
     palette_seen_ = m.palette().version();
     cg_seen_ = m.cg().version();
-    mode_seen_ = mode.version();
-    text_gdc_seen_ = tg.version();
+    mode_seen_ = m.mode_flip_flops().version();
+    text_gdc_seen_ = m.text_gdc().version();
     blink_dark_seen_ = blink_dark;
-    return composed;
 }
 
 void compose_screen(const pc98::Machine& m, uint32_t* out, ComposePath path) {

@@ -6,8 +6,9 @@
 #include "host/display/compose_kernels.h"
 
 namespace pc98 {
+class GraphicGdc;
 class Machine;
-}
+}  // namespace pc98
 
 // The picture's size: a plane byte holds eight dots of a line, and the
 // 400-line mode shows 400 lines.
@@ -45,6 +46,12 @@ public:
     void invalidate() { valid_ = false; }
 
 private:
+    // The steps of an update.
+    void render_text_rows(const pc98::Machine& m, bool all_text, bool blink_dark);
+    void map_graphics_lines(const pc98::GraphicGdc& gdc);
+    void map_text_lines(const pc98::Machine& m);
+    int compose_lines(const pc98::Machine& m, int page, bool remap);
+    void remember_versions(const pc98::Machine& m, int page, bool blink_dark);
     void render_text_row(const pc98::Machine& m, int row, bool blink_dark);
 
     ComposePath path_;
@@ -56,6 +63,7 @@ private:
     std::vector<uint8_t> text_;
     std::vector<uint8_t> text_line_set_;
     std::vector<uint8_t> row_blinks_;
+    std::vector<uint8_t> row_rendered_;  // by the update under way
     // Where each screen line comes from: the byte offset of its graphics in
     // the plane (kNoSource: dark) and its text line (-1: none).
     std::vector<uint32_t> graphics_source_;
