@@ -1,8 +1,9 @@
-// The window's renderer choice, under a virtual X server: a GL renderer
-// string names a software rasteriser or not (a table); where OpenGL is one
-// (Mesa's llvmpipe under Xvfb) the window draws with SDL's software
-// renderer, which keeps its picture between presents; a renderer named in
-// SDL_RENDER_DRIVER is taken as it is. Exit 0 when all hold.
+// The window's renderer choice, under a virtual X server: where OpenGL is a
+// software rasteriser (Mesa's llvmpipe under Xvfb) the window draws with
+// SDL's software renderer, which keeps its picture between presents; a
+// renderer named in SDL_RENDER_DRIVER is taken as it is. Exit 0 when all
+// hold. (Which renderer strings name a software rasteriser:
+// window_renderer_test.cpp.)
 #include <SDL.h>
 
 #include <cstdio>
@@ -22,21 +23,6 @@ void expect(bool ok, const std::string& what) {
         ++failures;
     }
 }
-
-struct RendererString {
-    const char* gl_renderer;
-    bool software;
-};
-
-const RendererString kRendererStrings[] = {
-    {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
-    {"softpipe", true},
-    {"Software Rasterizer (swrast)", true},
-    {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
-    {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-    {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
-    {"", false},
-};
 
 std::string renderer_name(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
@@ -59,11 +45,6 @@ std::string chosen_renderer(bool& keeps) {
 }  // namespace
 
 int main() {
-    for (const RendererString& s : kRendererStrings)
-        expect(software_gl_renderer(s.gl_renderer) == s.software,
-               std::string("\"") + s.gl_renderer + "\" is " + (s.software ? "" : "not ") + "a software rasteriser");
-    expect(!software_gl_renderer(nullptr), "no renderer string is not a software rasteriser");
-
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "window_renderer_check: %s\n", SDL_GetError());
         return 1;
