@@ -7,6 +7,7 @@
 #include "host/monitor/harness.h"
 #include "host/monitor/headless_monitor.h"
 #include "machine/fm_board.h"
+#include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/retrace_clock.h"
 #include "scratch_dir.h"
@@ -19,10 +20,6 @@ namespace fs = std::filesystem;
 fs::path scratch(const char* name) {
     static const test_support::ScratchDir dir("harness");
     return dir / name;
-}
-
-bool key_held(pc98::Machine& m, uint8_t scan) {
-    return m.memory().read8(0, uint16_t(0x052A + scan / 8)) & (1 << (scan % 8));
 }
 
 // Idles until the machine has started retrace `tick`.
@@ -40,11 +37,11 @@ TEST(Harness, KeyScriptHoldsKeysFromTheirTick) {
     HeadlessMonitor monitor(harness);
     m.set_host(&monitor);
     run_to(m, 1);
-    EXPECT_FALSE(key_held(m, 0x29));
+    EXPECT_FALSE(m.keyboard().key_down(0x29));
     run_to(m, 2);
-    EXPECT_TRUE(key_held(m, 0x29));
+    EXPECT_TRUE(m.keyboard().key_down(0x29));
     run_to(m, 4);
-    EXPECT_FALSE(key_held(m, 0x29));
+    EXPECT_FALSE(m.keyboard().key_down(0x29));
 }
 
 TEST(Harness, ShotIsWrittenAtItsTick) {

@@ -15,23 +15,13 @@
 
 #include "host/common/key_codes.h"
 #include "host/monitor/harness.h"
-#include "host/window/window_monitor.h"
+#include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "window_check.h"
 
 namespace {
 
-int failures = 0;
-
-void expect(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "window_keymap_check: %s\n", what);
-        ++failures;
-    }
-}
-
-bool key_down(pc98::Machine& m, uint8_t scan) {
-    return m.memory().read8(0, uint16_t(0x052A + scan / 8)) & (1 << (scan % 8));
-}
+WindowCheck check("window_keymap_check");
 
 // Runs retraces (each pumps the window's events) until `done` or ten seconds.
 template <typename Done>
@@ -60,14 +50,9 @@ int main() {
     options.keys_config_path = conf.string();
     Harness harness(options);
     pc98::Machine machine;  // virtual time: the window pumps its events at each retrace
-    std::string error;
-    auto window = make_window_monitor(machine, harness, options, error);
+    const auto window = check.open_window(machine, harness, options);
     fs::remove_all(dir);
-    if (!window) {
-        std::fprintf(stderr, "window_keymap_check: %s\n", error.c_str());
-        return 1;
-    }
-    machine.set_host(window.get());
+    if (!window) return 1;
     std::string id;
     run_until(machine, [&] {
         FILE* p = ::popen("xdotool search --name '^ZOLTRAX' 2>/dev/null | head -1", "r");
@@ -96,11 +81,11 @@ int main() {
     };
     for (const Case& c : cases) {
         xdotool(std::string("keydown ") + c.host);
-        const bool held = run_until(machine, [&] { return key_down(machine, c.held); });
-        expect(held && !key_down(machine, c.not_held), c.what);
+        const bool held = run_until(machine, [&] { return machine.keyboard().key_down(c.held); });
+        check.expect(held && !machine.keyboard().key_down(c.not_held), c.what);
         xdotool(std::string("keyup ") + c.host);
-        expect(run_until(machine, [&] { return !key_down(machine, c.held); }), "a key let go stays down");
+        check.expect(run_until(machine, [&] { return !machine.keyboard().key_down(c.held); }),
+                     "a key let go stays down");
     }
-    if (failures == 0) std::puts("window_keymap_check: the key map swaps Z and X");
-    return failures == 0 ? 0 : 1;
+    return check.finish("the key map swaps Z and X");
 }

@@ -7,21 +7,15 @@
 #include <cstdio>
 #include <string>
 
+#include "host/common/key_codes.h"
 #include "host/monitor/harness.h"
-#include "host/window/window_monitor.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "window_check.h"
 
 namespace {
 
-int failures = 0;
-
-void expect(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "window_pad_check: %s\n", what);
-        ++failures;
-    }
-}
+WindowCheck check("window_pad_check");
 
 // Joystick 1 through the SSG: register 0Fh selects it, port A (0Eh) gives
 // its lines active-low; complemented and kept to bits 0-5.
@@ -32,30 +26,16 @@ uint8_t stick1(pc98::Machine& m) {
     return uint8_t(~m.in(0x18A) & 0x3F);
 }
 
-bool key_down(pc98::Machine& m, uint8_t scan) {
-    return m.memory().read8(0, uint16_t(0x052A + scan / 8)) & (1 << (scan % 8));
-}
-
-void run(pc98::Machine& m, int ticks) {
-    const int64_t end = m.tick() + ticks;
-    while (m.tick() < end) m.idle();
-}
-
 }  // namespace
 
 int main() {
     HostOptions options;
     Harness harness(options);
     pc98::Machine machine;  // virtual time: the window pumps its events at each retrace
-    std::string error;
-    auto window = make_window_monitor(machine, harness, options, error);
-    if (!window) {
-        std::fprintf(stderr, "window_pad_check: %s\n", error.c_str());
-        return 1;
-    }
-    machine.set_host(window.get());
-    run(machine, 2);
-    expect(stick1(machine) == 0, "lines are not idle before any pad");
+    const auto window = check.open_window(machine, harness, options);
+    if (!window) return 1;
+    run_ticks(machine, 2);
+    check.expect(stick1(machine) == 0, "lines are not idle before any pad");
 
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -69,32 +49,31 @@ int main() {
         return 1;
     }
     SDL_Joystick* pad = SDL_JoystickOpen(index);
-    run(machine, 3);  // plugged in: the window opens it as a controller
+    run_ticks(machine, 3);  // plugged in: the window opens it as a controller
 
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
-    run(machine, 3);
-    expect(stick1(machine) == 0x11, "A and up do not give trigger 1 and up");
+    run_ticks(machine, 3);
+    check.expect(stick1(machine) == 0x11, "A and up do not give trigger 1 and up");
 
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, 0);
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 30000);
-    run(machine, 3);
-    expect(stick1(machine) == 0x28, "B and the stick right do not give trigger 2 and right");
+    run_ticks(machine, 3);
+    check.expect(stick1(machine) == 0x28, "B and the stick right do not give trigger 2 and right");
 
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 1);
-    run(machine, 3);
-    expect(key_down(machine, 0x00), "Start does not hold ESC");
+    run_ticks(machine, 3);
+    check.expect(machine.keyboard().key_down(key_codes::ESC), "Start does not hold ESC");
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 0);
-    run(machine, 4);
-    expect(!key_down(machine, 0x00), "ESC stays down after Start is let go");
+    run_ticks(machine, 4);
+    check.expect(!machine.keyboard().key_down(key_codes::ESC), "ESC stays down after Start is let go");
 
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(index);
-    run(machine, 3);  // pulled out: the lines go idle
-    expect(stick1(machine) == 0, "lines are not idle after the pad is pulled out");
+    run_ticks(machine, 3);  // pulled out: the lines go idle
+    check.expect(stick1(machine) == 0, "lines are not idle after the pad is pulled out");
 
-    if (failures == 0) std::puts("window_pad_check: the pad drives the joystick lines");
-    return failures == 0 ? 0 : 1;
+    return check.finish("the pad drives the joystick lines");
 }

@@ -12,17 +12,11 @@
 #include <string>
 
 #include "host/window/window_renderer.h"
+#include "window_check.h"
 
 namespace {
 
-int failures = 0;
-
-void expect(bool ok, const std::string& what) {
-    if (!ok) {
-        std::fprintf(stderr, "window_renderer_check: %s\n", what.c_str());
-        ++failures;
-    }
-}
+WindowCheck check("window_renderer_check");
 
 std::string renderer_name(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
@@ -51,14 +45,13 @@ int main() {
     }
     bool keeps = false;
     const std::string chosen = chosen_renderer(keeps);
-    expect(chosen == "software", "under Xvfb's llvmpipe the window draws with " + chosen + ", not software");
-    expect(keeps, "SDL's software renderer keeps its picture");
+    check.expect(chosen == "software", "under Xvfb's llvmpipe the window draws with " + chosen + ", not software");
+    check.expect(keeps, "SDL's software renderer keeps its picture");
 
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     const std::string named = chosen_renderer(keeps);
-    expect(named == "opengl", "with SDL_RENDER_DRIVER=opengl the window draws with " + named);
-    expect(!keeps, "OpenGL's back buffer is not kept between presents");
+    check.expect(named == "opengl", "with SDL_RENDER_DRIVER=opengl the window draws with " + named);
+    check.expect(!keeps, "OpenGL's back buffer is not kept between presents");
     SDL_Quit();
-    if (failures == 0) std::printf("window renderer check passed\n");
-    return failures == 0 ? 0 : 1;
+    return check.finish("the window draws with the renderer expected");
 }

@@ -12,26 +12,14 @@
 #include <vector>
 
 #include "host/monitor/harness.h"
-#include "host/window/window_monitor.h"
 #include "machine/fm_board.h"
 #include "machine/machine.h"
 #include "machine/ssg.h"
+#include "window_check.h"
 
 namespace {
 
-int failures = 0;
-
-void expect(bool ok, const std::string& what) {
-    if (!ok) {
-        std::fprintf(stderr, "window_sound_check: %s\n", what.c_str());
-        ++failures;
-    }
-}
-
-void run(pc98::Machine& m, int ticks) {
-    const int64_t end = m.tick() + ticks;
-    while (m.tick() < end) m.idle();
-}
+WindowCheck check("window_sound_check");
 
 void ssg_write(pc98::Machine& m, uint8_t reg, uint8_t value) {
     m.out(pc98::FmBoard::kAddressPort, reg);
@@ -62,22 +50,17 @@ int main(int argc, char** argv) {
     pc98::MachineConfig config;
     config.real_time = true;
     pc98::Machine machine(config);
-    std::string error;
     {
-        auto window = make_window_monitor(machine, harness, options, error);
-        if (!window) {
-            std::fprintf(stderr, "window_sound_check: %s\n", error.c_str());
-            return 1;
-        }
-        machine.set_host(window.get());
+        const auto window = check.open_window(machine, harness, options);
+        if (!window) return 1;
         // Channel A: TP 100, 624 Hz, at full level, for two seconds; then muted for one.
         ssg_write(machine, 0x00, 100);
         ssg_write(machine, 0x01, 0);
         ssg_write(machine, 0x08, 0x0F);
         ssg_write(machine, 0x07, 0xBE);
-        run(machine, 113);
+        run_ticks(machine, 113);
         press_end();
-        run(machine, 57);
+        run_ticks(machine, 57);
         machine.set_host(nullptr);
     }
     std::ifstream in(device_file, std::ios::binary);
@@ -88,13 +71,13 @@ int main(int argc, char** argv) {
         s[i] = int16_t(uint16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8));
     const auto first = std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; });
     const auto last = std::find_if(s.rbegin(), s.rend(), [](int16_t v) { return v != 0; });
-    expect(first != s.end(), "no sound reached the device");
+    check.expect(first != s.end(), "no sound reached the device");
     if (first == s.end()) return 1;
     const size_t a = size_t(first - s.begin()), b = s.size() - size_t(last - s.rbegin());
     const int16_t full = int16_t(pc98::Ssg::kChannelFull / 2);  // volume 50
-    expect(*std::max_element(s.begin() + long(a), s.begin() + long(b)) <= full + 1 &&
-               *std::max_element(s.begin() + long(a), s.begin() + long(b)) >= full - 1,
-           "the tone is not at half the board's level");
+    check.expect(*std::max_element(s.begin() + long(a), s.begin() + long(b)) <= full + 1 &&
+                     *std::max_element(s.begin() + long(a), s.begin() + long(b)) >= full - 1,
+                 "the tone is not at half the board's level");
     // Pitch and gaps over the tone's middle part.
     int edges = 0;
     size_t zeros = 0, longest = 0;
@@ -107,12 +90,12 @@ int main(int argc, char** argv) {
     const double hz = edges * 48000.0 / double(to - from);
     // The machine's clock is the audio clock: a device running up to 2% off
     // real time (the disk driver sleeps in whole milliseconds) is followed.
-    expect(hz > 624 * 0.97 && hz < 624 * 1.03, "the tone plays at " + std::to_string(hz) + " Hz, not 624");
-    expect(longest <= 40, "a gap of " + std::to_string(longest) + " silent samples in the tone");
-    expect(to - from > 48000, "under a second of tone reached the device");
+    check.expect(hz > 624 * 0.97 && hz < 624 * 1.03, "the tone plays at " + std::to_string(hz) + " Hz, not 624");
+    check.expect(longest <= 40, "a gap of " + std::to_string(longest) + " silent samples in the tone");
+    check.expect(to - from > 48000, "under a second of tone reached the device");
     // Muted for the last second: silence at the end of the file.
-    expect(s.size() - b > 24000, "the sound went on after End");
+    check.expect(s.size() - b > 24000, "the sound went on after End");
     std::fprintf(stderr, "window_sound_check: %zu samples, tone %zu, %.1f Hz, longest gap %zu\n", s.size(), b - a, hz,
                  longest);
-    return failures ? 1 : 0;
+    return check.finish("the tone reached the device");
 }
