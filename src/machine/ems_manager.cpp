@@ -125,11 +125,11 @@ uint8_t EmsManager::move(uint16_t seg, uint16_t off) {
     if (src.mem)
         std::copy_n(src.mem->begin() + src.start, length, move_buffer_.begin());
     else
-        for (uint32_t i = 0; i < length; ++i) move_buffer_[i] = m.read8(src.start + i);
+        m.read_block(src.start, move_buffer_.data(), length);
     if (dst.mem)
         std::copy_n(move_buffer_.begin(), length, dst.mem->begin() + dst.start);
     else
-        for (uint32_t i = 0; i < length; ++i) m.write8(dst.start + i, move_buffer_[i]);
+        m.write_block(dst.start, move_buffer_.data(), length);
 
     // Overlapping regions are moved as if through a buffer and reported.
     const bool same_space = src.type == dst.type && (src.type == 0 || src.handle == dst.handle);

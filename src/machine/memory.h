@@ -69,6 +69,11 @@ public:
     // once and runs inside one plane window as one block access.
     void write_block(uint32_t lin, const uint8_t* src, size_t n);
     void read_block(uint32_t lin, uint8_t* dst, size_t n) const;
+    void fill_block(uint32_t lin, uint8_t value, size_t n);
+    // n bytes from `src` to `dst`, the same as reading and writing each byte
+    // in turn from the first on (a string move going up): where the
+    // destination starts inside the source, the bytes moved first repeat.
+    void copy_block(uint32_t dst, uint32_t src, size_t n);
     // The same block at `offset` from the start of each plane window in
     // turn, plane p's rows from src + p * plane_stride: write_rows of plane
     // p's window + offset for p = 0..3.
