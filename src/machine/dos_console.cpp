@@ -6,6 +6,7 @@
 
 #include "cp932.h"
 #include "dos.h"
+#include "kanji_codes.h"
 #include "machine.h"
 
 namespace pc98 {
@@ -28,21 +29,6 @@ constexpr int kColumns = 80;
 constexpr int kRows = 25;
 constexpr uint8_t kEsc = 0x1B;
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
-
-// Shift-JIS to the text screen's two cells (JIS row minus 20h in the low
-// byte, column in the high byte; the right cell has bit 7 of its low byte).
-uint16_t sjis_cell(uint8_t s1, uint8_t s2) {
-    int a = s1 >= 0xE0 ? s1 - 0x40 : s1;
-    int j1 = 0x21 + (a - 0x81) * 2;
-    int j2;
-    if (s2 >= 0x9F) {
-        j1 += 1;
-        j2 = s2 - 0x7E;
-    } else {
-        j2 = s2 - 0x1F - (s2 >= 0x80 ? 1 : 0);
-    }
-    return uint16_t((j2 << 8) | (j1 - 0x20));
-}
 
 // ANSI colour number (bit 0 red, 1 green, 2 blue) to attribute bits G R B.
 uint8_t colour_bits(int ansi) {
@@ -279,7 +265,7 @@ void Dos::text_output(uint8_t byte) {
 
     if (lead_byte_ != 0) {
         const char pair[2] = {char(lead_byte_), char(byte)};
-        const uint16_t cell = sjis_cell(lead_byte_, byte);
+        const uint16_t cell = jis_cell(sjis_to_jis(uint16_t((lead_byte_ << 8) | byte)));
         lead_byte_ = 0;
         convert(pair, 2);
         if (col == kColumns - 1) {  // a two-cell character does not split over lines
@@ -287,7 +273,7 @@ void Dos::text_output(uint8_t byte) {
             new_line();
         }
         put_cell(cell);
-        put_cell(uint16_t(cell | 0x0080));
+        put_cell(uint16_t(cell | kRightCell));
     } else if (cp932_lead(byte)) {
         lead_byte_ = byte;
         return;
