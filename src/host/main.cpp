@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "files/result_codes.h"
 #include "host/harness.h"
 #include "host/headless_monitor.h"
@@ -18,7 +19,6 @@
 #include "host/records_lock.h"
 #include "host/trace_file.h"
 #include "host/version.h"
-#include "machine/dos.h"
 #include "machine/machine.h"
 #include "shell/game_main.h"
 #if ZOLTRAX_WINDOW
@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
     for (const std::string& note : game_word_notes(line.game_words))
         std::fprintf(stderr, "zoltrax: %s\n", note.c_str());
 
-    pc98::MachineConfig config;
+    pc98::DosMachineConfig config;
     config.memory_kb = o.memory_kb;
     config.ems_kb = o.ems_kb;
     config.joystick = o.joystick;
@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
 
     try {
         Harness harness(o);
-        pc98::Machine machine(config);
+        pc98::DosMachine machine(config);
         harness.attach(machine);
 
         TraceFile trace;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dos/dos_machine.h"
 #include "host/harness.h"
 #include "host/headless_monitor.h"
 #include "host/host_stop.h"
@@ -36,7 +37,7 @@ TEST(Harness, KeyScriptHoldsKeysFromTheirTick) {
     HostOptions options;
     options.keys_path = keys.string();
     Harness harness(options);
-    pc98::Machine m;
+    pc98::DosMachine m;
     HeadlessMonitor monitor(harness);
     m.set_host(&monitor);
     run_to(m, 1);
@@ -53,7 +54,7 @@ TEST(Harness, ShotIsWrittenAtItsTick) {
     HostOptions options;
     options.shots.push_back({3, shot.string()});
     Harness harness(options);
-    pc98::Machine m;
+    pc98::DosMachine m;
     HeadlessMonitor monitor(harness);
     m.set_host(&monitor);
     run_to(m, 2);
@@ -76,7 +77,7 @@ TEST(Harness, TickLimitStopsWithCodeThree) {
     HostOptions options;
     options.max_ticks = 5;
     Harness harness(options);
-    pc98::Machine m;
+    pc98::DosMachine m;
     HeadlessMonitor monitor(harness);
     m.set_host(&monitor);
     try {
@@ -97,7 +98,7 @@ TEST(Harness, WavHoldsTheWholeRunsSound) {
         options.headless = true;
         options.wav_path = wav.string();
         Harness harness(options);
-        pc98::Machine m;
+        pc98::DosMachine m;
         HeadlessMonitor monitor(harness);
         m.set_host(&monitor);
         // Channel A: TP 100 (624 Hz) at level 15.
@@ -137,7 +138,7 @@ TEST(Harness, HeadlessWithoutWavTakesNoSound) {
     HostOptions options;
     options.headless = true;
     Harness harness(options);
-    pc98::Machine m;
+    pc98::DosMachine m;
     HeadlessMonitor monitor(harness);
     m.set_host(&monitor);
     m.out(pc98::FmBoard::kAddressPort, 0x08);

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "graphics/vsync.h"
 #include "input/input.h"
 #include "machine/keyboard.h"
@@ -63,7 +64,7 @@ protected:
     }
 
     KeyHost host;
-    pc98::Machine machine;
+    pc98::DosMachine machine;
 };
 
 TEST_F(Pacer, HeldDirectionRepeatsAfterItsDelay) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "dos/dos_machine.h"
 #include "host/harness.h"
 #include "host/key_codes.h"
 #include "host/window_monitor.h"
@@ -59,7 +60,7 @@ int main() {
     HostOptions options;
     options.keys_config_path = conf.string();
     Harness harness(options);
-    pc98::Machine machine;  // virtual time: the window pumps its events at each retrace
+    pc98::DosMachine machine;  // virtual time: the window pumps its events at each retrace
     std::string error;
     auto window = make_window_monitor(machine, harness, options, error);
     fs::remove_all(dir);

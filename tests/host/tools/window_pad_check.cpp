@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dos/dos_machine.h"
 #include "host/harness.h"
 #include "host/window_monitor.h"
 #include "machine/keyboard.h"
@@ -46,7 +47,7 @@ void run(pc98::Machine& m, int ticks) {
 int main() {
     HostOptions options;
     Harness harness(options);
-    pc98::Machine machine;  // virtual time: the window pumps its events at each retrace
+    pc98::DosMachine machine;  // virtual time: the window pumps its events at each retrace
     std::string error;
     auto window = make_window_monitor(machine, harness, options, error);
     if (!window) {

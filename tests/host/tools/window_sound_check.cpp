@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "host/harness.h"
 #include "host/window_monitor.h"
 #include "machine/fm_board.h"
@@ -59,9 +60,9 @@ int main(int argc, char** argv) {
     HostOptions options;
     options.volume = 50;
     Harness harness(options);
-    pc98::MachineConfig config;
+    pc98::DosMachineConfig config;
     config.real_time = true;
-    pc98::Machine machine(config);
+    pc98::DosMachine machine(config);
     std::string error;
     {
         auto window = make_window_monitor(machine, harness, options, error);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "dos/dos_machine.h"
 #include "dos_helpers.h"
 #include "machine/bus.h"
-#include "machine/machine.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void set_vector(uint8_t n, FarPtr p) {
 }
 
 TEST(Vectors, HookChainsToThePreviousHandlerAndUnhooks) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     const FarPtr dos_entry = get_vector(0x21);
     EXPECT_EQ(dos_entry, m.vector(0x21));
     int hook_calls = 0;
@@ -53,13 +53,13 @@ TEST(Vectors, HookChainsToThePreviousHandlerAndUnhooks) {
 }
 
 TEST(Vectors, SystemVectorsPointAtTheirHandlers) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     for (uint8_t n : {uint8_t(0x18), uint8_t(0x21), uint8_t(0x23), uint8_t(0x29), uint8_t(0xDC)})
         EXPECT_NE(m.vector(n), m.vector(0x0A)) << int(n);  // 0Ah is still the bare IRET
 }
 
 TEST(DosExitCall, TerminateThrowsTheReturnCode) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     for (uint8_t code : {uint8_t(0x00), uint8_t(0xFE), uint8_t(0xF8)}) {
         try {
             dos(m, uint16_t(0x4C00 | code));

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pc98 {
 
@@ -12,8 +12,8 @@ constexpr uint16_t kMaxHandles = 255;
 constexpr uint32_t kMaxRegion = 1u << 20;
 }  // namespace
 
-EmsManager::EmsManager(Machine& machine)
-    : machine_(machine), total_pages_(uint16_t(std::min<uint32_t>(machine.config().ems_kb / 16, 0xFFFF))) {
+EmsManager::EmsManager(Machine& machine, uint32_t kb)
+    : machine_(machine), total_pages_(uint16_t(std::min<uint32_t>(kb / (kPageSize / 1024), 0xFFFF))) {
     for (int i = 0; i < 8; ++i) machine.memory().write8(kSegment, uint16_t(10 + i), uint8_t(kDeviceName[i]));
     machine.register_code_at(kEntry, [this](Regs& r) { int67(r); });
     machine.set_vector(0x67, kEntry);
