@@ -92,7 +92,7 @@ void EmsManager::int67(Regs& r) {
 uint8_t EmsManager::move(uint16_t seg, uint16_t off) {
     Memory& m = machine_.memory();
     const uint32_t rec = linear(seg, off);
-    auto byte = [&](uint32_t i) { return m.read8((rec + i) & 0xFFFFF); };
+    auto byte = [&](uint32_t i) { return m.read8((rec + i) & (Memory::kSize - 1)); };
     auto word = [&](uint32_t i) { return uint16_t(byte(i) | (byte(i + 1) << 8)); };
     const uint32_t length = uint32_t(word(0)) | (uint32_t(word(2)) << 16);
     if (length > kMaxRegion) return kLengthTooLong;

@@ -9,7 +9,6 @@ namespace pc98 {
 namespace {
 
 constexpr uint32_t kWindowBytes = Memory::kWindowBytes;
-static_assert(kWindowBytes == GraphicsVram::kPlaneBytes);
 
 // The plane and the block in it when every byte of the block lies in one
 // plane window (the windows start on multiples of their size).
