@@ -78,8 +78,6 @@ public:
     Dos(const Dos&) = delete;
     Dos& operator=(const Dos&) = delete;
 
-    const DosConfig& config() const { return config_; }
-
     void int21(Regs& r);
 
     DosConsole& console() { return console_; }

@@ -14,7 +14,7 @@ namespace pc98 {
 
 namespace {
 // A FAT volume holds files below 2 GiB; writes beyond act as a full disk.
-constexpr uint64_t kVolumeFileLimit = 0x7FFFFFFFu;
+constexpr uint64_t kFatFileLimit = 0x7FFFFFFFu;
 
 enum class Device : uint8_t { File, Console, Aux, Printer };
 
@@ -183,8 +183,8 @@ void Dos::file_write(Regs& r) {
     changing("write");
     if (r.cx == 0) return file_truncate(r, *f);
     size_t count = r.cx;
-    if (uint64_t(f->position) + count > kVolumeFileLimit)
-        count = f->position >= kVolumeFileLimit ? 0 : size_t(kVolumeFileLimit - f->position);
+    if (uint64_t(f->position) + count > kFatFileLimit)
+        count = f->position >= kFatFileLimit ? 0 : size_t(kFatFileLimit - f->position);
     size_t done = 0;
     while (done < count) {
         const ssize_t n = f->file->write_at(io_buffer_.data() + done, count - done, f->position + uint32_t(done));
