@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,74 +24,115 @@ namespace fs = std::filesystem;
 constexpr const char* kShownProgram = "/nowhere/games/zoltrax";
 constexpr const char* kProgramImage = "program.img";
 
-// The DOS's own store: host files.
-class HostFiles {
+// What a test sees of a store's files, in a scratch folder of its own that
+// is the current directory.
+class TestFiles {
 public:
-    static pc98::FileStore* store() { return nullptr; }
-    // Makes `path` hold `bytes`, with the folders it names.
-    void put(const fs::path& path, const std::string& bytes) const {
+    virtual ~TestFiles() = default;
+    // The store to give the DOS; null for its own.
+    virtual pc98::FileStore* store() = 0;
+    // Makes `path` hold `bytes`.
+    virtual void put(const fs::path& path, const std::string& bytes) = 0;
+    virtual std::string held(const fs::path& path) const = 0;
+    virtual bool contains(const fs::path& path) const = 0;
+    // How the DOS names the file at `path` in a report.
+    virtual std::string where(const std::string& path) const = 0;
+    const fs::path& dir() const { return dir_.path(); }
+
+protected:
+    explicit TestFiles(const std::string& tag) : dir_(tag + "_" + test_support::current_test_name()) {}
+
+private:
+    test_support::ScratchCurrentDir dir_;
+};
+
+// The DOS's own store: host files.
+class HostFiles : public TestFiles {
+public:
+    HostFiles() : TestFiles("dos_host") {}
+    pc98::FileStore* store() override { return nullptr; }
+    // With the folders it names.
+    void put(const fs::path& path, const std::string& bytes) override {
         if (path.has_parent_path()) fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    std::string held(const fs::path& path) const {
+    std::string held(const fs::path& path) const override {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    bool contains(const fs::path& path) const { return fs::exists(path); }
-    // How the DOS names the file at `path` in a report.
-    std::string where(const std::string& path) const { return (dir_.path() / path).string(); }
-    const fs::path& dir() const { return dir_.path(); }
-
-private:
-    test_support::ScratchCurrentDir dir_{"dos_host_" + test_support::current_test_name()};
+    bool contains(const fs::path& path) const override { return fs::exists(path); }
+    std::string where(const std::string& path) const override { return (dir() / path).string(); }
 };
 
-class MemoryFiles {
+// A memory store, which must leave the scratch folder empty.
+class MemoryFiles : public TestFiles {
 public:
-    ~MemoryFiles() { EXPECT_TRUE(fs::is_empty(dir_.path())) << "a call reached the host's files"; }
-    pc98::FileStore* store() { return &store_; }
-    void put(const fs::path& path, const std::string& bytes) {
+    MemoryFiles() : TestFiles("dos_memory") {}
+    ~MemoryFiles() override { EXPECT_TRUE(fs::is_empty(dir())) << "a call reached the host's files"; }
+    pc98::FileStore* store() override { return &store_; }
+    void put(const fs::path& path, const std::string& bytes) override {
         store_.put(path.string(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
-    std::string held(const fs::path& path) const {
+    std::string held(const fs::path& path) const override {
         const std::vector<uint8_t> b = store_.contents(path.string());
         return std::string(b.begin(), b.end());
     }
-    bool contains(const fs::path& path) const { return store_.contains(path.string()); }
-    std::string where(const std::string& path) const { return path; }
-    const fs::path& dir() const { return dir_.path(); }
+    bool contains(const fs::path& path) const override { return store_.contains(path.string()); }
+    std::string where(const std::string& path) const override { return path; }
     pc98::MemoryFileStore& memory() { return store_; }
 
 private:
-    test_support::ScratchCurrentDir dir_{"dos_memory_" + test_support::current_test_name()};
     pc98::MemoryFileStore store_;
 };
 
-template <typename Files>
-class DosFiles : public ::testing::Test {
+// A DOS machine on the given files.
+class DosFilesTest : public ::testing::Test {
 protected:
-    static pc98::DosMachineConfig config(Files& files) {
+    explicit DosFilesTest(std::unique_ptr<TestFiles> on) : owned_files_(std::move(on)) {}
+
+    static pc98::DosMachineConfig config(TestFiles& on) {
         pc98::DosMachineConfig c;
         c.program_path = kShownProgram;
         c.program_image = kProgramImage;
-        c.file_store = files.store();
+        c.file_store = on.store();
         return c;
     }
 
-    Files files;
+private:
+    std::unique_ptr<TestFiles> owned_files_;
+
+protected:
+    TestFiles& files = *owned_files_;
     pc98::DosMachine m{config(files)};
     FileCalls calls{m};
 };
 
-using HostDosFiles = DosFiles<HostFiles>;
-using MemoryDosFiles = DosFiles<MemoryFiles>;
+enum class Store { Host, Memory };
 
-struct StoreName {
-    template <typename Files>
-    static std::string GetName(int) {
-        return std::is_same_v<Files, HostFiles> ? "HostFiles" : "MemoryFiles";
-    }
+inline std::unique_ptr<TestFiles> make_files(Store store) {
+    if (store == Store::Host) return std::make_unique<HostFiles>();
+    return std::make_unique<MemoryFiles>();
+}
+
+// The same test over either store.
+class DosFilesOnBoth : public DosFilesTest, public ::testing::WithParamInterface<Store> {
+protected:
+    DosFilesOnBoth() : DosFilesTest(make_files(GetParam())) {}
 };
-using BothStores = ::testing::Types<HostFiles, MemoryFiles>;
+
+inline const char* store_name(Store store) { return store == Store::Host ? "HostFiles" : "MemoryFiles"; }
+inline std::string store_param_name(const ::testing::TestParamInfo<Store>& info) { return store_name(info.param); }
+inline void PrintTo(Store store, std::ostream* out) { *out << store_name(store); }
+
+class HostDosFiles : public DosFilesTest {
+protected:
+    HostDosFiles() : DosFilesTest(std::make_unique<HostFiles>()) {}
+};
+
+class MemoryDosFiles : public DosFilesTest {
+protected:
+    MemoryDosFiles() : DosFilesTest(std::make_unique<MemoryFiles>()) {}
+    pc98::MemoryFileStore& store() { return static_cast<MemoryFiles&>(files).memory(); }
+};
 
 }  // namespace dos_test

@@ -45,7 +45,7 @@ TEST_F(MemoryDosFiles, WritesPastTheLimitActAsAFullDisk) {
     EXPECT_EQ(w.ax, 3);
     EXPECT_EQ(calls.write(h, "g").ax, 0);
     calls.close(h);
-    EXPECT_EQ(files.memory().contents("big").size(), pc98::MemoryFileStore::kSizeLimit);
+    EXPECT_EQ(store().contents("big").size(), pc98::MemoryFileStore::kSizeLimit);
     EXPECT_EQ(reports, (std::vector<std::string>{"cannot write big: No space left on device"}));
 }
 
