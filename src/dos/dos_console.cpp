@@ -5,6 +5,7 @@
 
 #include "machine/far_ptr.h"
 #include "machine/kanji_codes.h"
+#include "machine/text_attributes.h"
 
 namespace pc98 {
 
@@ -27,18 +28,12 @@ constexpr int kRows = Memory::kTextRows;
 constexpr int kTabWidth = 8;
 constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kBlank = 0x20;
-constexpr uint8_t kNormalAttr = 0xE1;  // white, shown
+namespace attr = text_attribute;
+constexpr uint8_t kNormalAttr = attr::kColour | attr::kShown;  // white
 
-// Attribute bits.
-constexpr uint8_t kAttrShown = 0x01;
-constexpr uint8_t kAttrBlink = 0x02;
-constexpr uint8_t kAttrReverse = 0x04;
-constexpr uint8_t kAttrUnderline = 0x08;
-constexpr uint8_t kAttrNotColour = 0x1F;
-
-// ANSI colour number (bit 0 red, 1 green, 2 blue) to attribute bits G R B.
+// ANSI colour number (bit 0 red, 1 green, 2 blue) to the attribute's colour.
 uint8_t colour_bits(int ansi) {
-    return uint8_t(((ansi & 1) ? 0x40 : 0) | ((ansi & 2) ? 0x80 : 0) | ((ansi & 4) ? 0x20 : 0));
+    return uint8_t(((ansi & 1) ? attr::kRed : 0) | ((ansi & 2) ? attr::kGreen : 0) | ((ansi & 4) ? attr::kBlue : 0));
 }
 }  // namespace
 
@@ -233,17 +228,17 @@ void DosConsole::csi_attributes(std::vector<int> numbers) {
         else if (p == 1)
             continue;  // highlight: no such attribute on this screen
         else if (p == 4)
-            a |= kAttrUnderline;
+            a |= attr::kUnderline;
         else if (p == 5)
-            a |= kAttrBlink;
+            a |= attr::kBlink;
         else if (p == 7)
-            a |= kAttrReverse;
+            a |= attr::kReverse;
         else if (p == 8 || p == 16)
-            a &= uint8_t(~kAttrShown);
+            a &= uint8_t(~attr::kShown);
         else if (p >= 30 && p <= 37)
-            a = uint8_t((a & kAttrNotColour) | colour_bits(p - 30));
+            a = uint8_t((a & ~attr::kColour) | colour_bits(p - 30));
         else if (p >= 40 && p <= 47)
-            a = uint8_t((a & kAttrNotColour) | colour_bits(p - 40) | kAttrReverse);
+            a = uint8_t((a & ~attr::kColour) | colour_bits(p - 40) | attr::kReverse);
     }
     set_attribute(a);
 }
