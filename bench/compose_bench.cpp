@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "host/display/compose.h"
 #include "machine/graphic_gdc.h"
 #include "machine/machine.h"
@@ -80,7 +81,7 @@ BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
 
 // From nothing: the text layer rendered and every line composed.
 static void BM_ComposeFullScreen(benchmark::State& state) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     fill_full_screen(m);
     ScreenComposer composer(ComposePath(state.range(0)));
     timed_against_memcpy(state, [&] {
@@ -98,7 +99,7 @@ BENCHMARK(BM_ComposeFullScreen)
 // Every graphics line changed, the full text screen kept: the frame of a
 // moving picture under still text.
 static void BM_ComposeGraphicsChanged(benchmark::State& state) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     fill_full_screen(m);
     ScreenComposer composer(ComposePath(state.range(0)));
     composer.update(m);
@@ -116,7 +117,7 @@ BENCHMARK(BM_ComposeGraphicsChanged)
 
 // Nothing changed: what a still screen costs the window per retrace.
 static void BM_ComposeStill(benchmark::State& state) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     fill_full_screen(m);
     ScreenComposer composer;
     composer.update(m);

@@ -6,6 +6,7 @@
 
 #include "course/course_map.h"
 #include "course/course_view.h"
+#include "dos/dos_machine.h"
 #include "files/memory_blocks.h"
 #include "graphics/patterns.h"
 #include "machine/bus.h"
@@ -55,7 +56,7 @@ void prepare() {
 }
 
 void BM_DrawMapRow(benchmark::State& state) {
-    pc98::Machine machine;
+    pc98::DosMachine machine;
     prepare();
     int16_t row = 0;
     for (auto _ : state) {
@@ -67,7 +68,7 @@ void BM_DrawMapRow(benchmark::State& state) {
 BENCHMARK(BM_DrawMapRow);
 
 void BM_CourseFrameFourCars(benchmark::State& state) {
-    pc98::Machine machine;
+    pc98::DosMachine machine;
     prepare();
     int16_t wraps[2] = {0, 0};
     int16_t view[2] = {int16_t(112 * 16), int16_t(112 * 16)};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
 #include "files/memory_blocks.h"
@@ -51,7 +52,7 @@ static void BM_PackMemberRleRead50K(benchmark::State& state) {
     std::fwrite(coded.data(), 1, coded.size(), f);
     std::fclose(f);
 
-    pc98::Machine machine;
+    pc98::DosMachine machine;
     mem_heap_init(0, 0);
     mem_heap_from_dos();
     const uint16_t dst = mem_alloc(uint16_t(MEMBER_SIZE / 2));

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dos/dos_machine.h"
 #include "files/memory_blocks.h"
 #include "graphics/patterns.h"
 #include "graphics/sprites.h"
@@ -11,7 +12,7 @@
 
 namespace {
 struct GraphicsBench {
-    pc98::Machine machine;
+    pc98::DosMachine machine;
     int tile = -1;
     int car = -1;
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "dos/dos_machine.h"
 #include "machine/machine.h"
 
 namespace {
@@ -23,7 +24,7 @@ void unmask_retrace(pc98::Machine& m, int& count) {
 }
 
 void BM_RetraceFrame(benchmark::State& state) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     int count = 0;
     unmask_retrace(m, count);
     for (auto _ : state) {
@@ -38,7 +39,7 @@ void BM_DosRead32K(benchmark::State& state) {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("zoltrax_bench_read_" + std::to_string(::getpid()));
     std::ofstream(path, std::ios::binary) << std::string(32768, 'x');
-    pc98::Machine m;
+    pc98::DosMachine m;
     const std::string name = path.string();
     for (size_t i = 0; i <= name.size(); ++i)
         m.memory().write8(0x5000, uint16_t(i), i < name.size() ? uint8_t(name[i]) : 0);
@@ -65,9 +66,9 @@ void BM_DosRead32K(benchmark::State& state) {
 BENCHMARK(BM_DosRead32K);
 
 void BM_EmsPlaneRoundTrip(benchmark::State& state) {
-    pc98::MachineConfig cfg;
+    pc98::DosMachineConfig cfg;
     cfg.ems_kb = 128;
-    pc98::Machine m(cfg);
+    pc98::DosMachine m(cfg);
     pc98::Regs alloc;
     alloc.ax = 0x4300;
     alloc.bx = 2;

@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         o.overlay_data = FarAddress{0x1234, 0x5678};  // whatever an older run left
         std::snprintf(name, sizeof name, "zoltmap%d.%03d", i, course);
         if (i >= present) {
-            fuzz_volume().remove(name);
+            fuzz_store().remove(name);
             continue;
         }
         int32_t length = int32_t(block_bytes(o)) + int8_t(d[4]);

@@ -1,18 +1,18 @@
 #pragma once
 // The machine every input of a target runs on, made at the first input,
-// with its DOS files in a memory volume: inputs are served as files without
+// with its DOS files in a memory store: inputs are served as files without
 // touching the host's disk. The program is shown as A:\ZOLTRAX, so the
 // files it keeps beside itself have their plain names. Heap helpers.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "dos/dos_machine.h"
+#include "dos/memory_file_store.h"
 #include "files/buffered_file.h"
 #include "files/dos_calls.h"
 #include "files/memory_blocks.h"
 #include "machine/bus.h"
-#include "machine/machine.h"
-#include "machine/memory_volume.h"
 
 constexpr const char* FUZZ_PROGRAM_PATH = "A:\\ZOLTRAX";
 
@@ -21,22 +21,22 @@ constexpr const char* FUZZ_PROGRAM_PATH = "A:\\ZOLTRAX";
 // size, so the targets read and seek a member no further.
 constexpr uint32_t FUZZ_MEMBER_LIMIT = 0xC400;
 
-inline pc98::MemoryVolume& fuzz_volume() {
-    static pc98::MemoryVolume volume;
+inline pc98::MemoryFileStore& fuzz_store() {
+    static pc98::MemoryFileStore volume;
     return volume;
 }
 
-inline pc98::Machine& fuzz_machine() {
-    static pc98::Machine machine([] {
-        pc98::MachineConfig config;
-        config.memory_volume = &fuzz_volume();
+inline pc98::DosMachine& fuzz_machine() {
+    static pc98::DosMachine machine([] {
+        pc98::DosMachineConfig config;
+        config.file_store = &fuzz_store();
         config.program_path = FUZZ_PROGRAM_PATH;
         return config;
     }());
     return machine;
 }
 
-inline void fuzz_put(const char* name, const uint8_t* data, size_t size) { fuzz_volume().put(name, data, size); }
+inline void fuzz_put(const char* name, const uint8_t* data, size_t size) { fuzz_store().put(name, data, size); }
 
 // Paragraphs the heap can still give: the unallocated middle and every free
 // block on the chain.

@@ -150,7 +150,7 @@ void check_loaded_book(int16_t page_course) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setup();
-    fuzz_volume().remove("zolt.$$$");
+    fuzz_store().remove("zolt.$$$");
     fuzz_put("zolt.dat", data, size);
 
     const int16_t r = record_book_load("zolt.dat");

@@ -15,8 +15,9 @@ inline void pokeb(uint16_t seg, uint16_t off, uint8_t v) { pc98::Machine::curren
 inline uint16_t peekw(uint16_t seg, uint16_t off) { return pc98::Machine::current().memory().read16(seg, off); }
 inline void pokew(uint16_t seg, uint16_t off, uint16_t v) { pc98::Machine::current().memory().write16(seg, off, v); }
 
-// Block moves run byte by byte through the address space (plane windows
-// included), with the offset running on linearly from seg:off.
+// Block moves through the address space (Memory's block moves: plane
+// windows included, the same as a byte at a time), with the offset running
+// on linearly from seg:off.
 void far_read(uint16_t seg, uint16_t off, void* dst, size_t n);
 void far_write(uint16_t seg, uint16_t off, const void* src, size_t n);
 void far_fill(uint16_t seg, uint16_t off, uint8_t value, size_t n);

@@ -8,8 +8,6 @@
 #include "bios.h"
 #include "character_generator.h"
 #include "debug_port.h"
-#include "dos.h"
-#include "ems_manager.h"
 #include "fm_board.h"
 #include "graphic_gdc.h"
 #include "interrupt_controller.h"
@@ -60,8 +58,6 @@ Machine::Machine(const MachineConfig& config) : config_(config) {
     keyboard_ = std::make_unique<Keyboard>(*this);
     debug_port_ = std::make_unique<DebugPort>(*this);
     bios_ = std::make_unique<Bios>(*this);
-    dos_ = std::make_unique<Dos>(*this);
-    if (config_.ems_kb > 0) ems_ = std::make_unique<EmsManager>(*this);
     if (config_.joystick == JoystickHardware::Fm || config_.joystick == JoystickHardware::Board)
         fm_ = std::make_unique<FmBoard>(*this);
     if (config_.joystick == JoystickHardware::Board) joy_board_ = std::make_unique<JoystickBoard>(*this);

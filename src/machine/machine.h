@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -23,36 +22,25 @@ class TextGdc;
 class CharacterGenerator;
 class InterruptController;
 class Bios;
-class Dos;
-class EmsManager;
 class FmBoard;
 class JoystickBoard;
 class Keyboard;
 class RetraceClock;
 class DebugPort;
 class Machine;
-class MemoryVolume;
 
-// Code that runs at a far address: BIOS, DOS, EMS manager, or a handler the
-// program registers (vsync handler, CRT BIOS hook, pack redirection).
+// Code that runs at a far address: the BIOS, the system installed on the
+// machine (DOS, EMS manager), or a handler the program registers (vsync
+// handler, CRT BIOS hook, pack redirection).
 using HostCode = std::function<void(Regs&)>;
 
 enum class JoystickHardware : uint8_t { Fm, Board, None };
 
+// The hardware: what is on the desk, not what runs on it.
 struct MachineConfig {
-    uint32_t memory_kb = 512;  // free conventional memory in the DOS arena
-    uint32_t ems_kb = 0;       // 0: no expanded memory manager
     JoystickHardware joystick = JoystickHardware::Fm;
     uint16_t joystick_board_base = 0xE3E0;  // used when joystick == Board
     bool real_time = false;                 // true: 56.42 Hz wall clock; false: virtual time
-    std::string program_path;               // full host path placed in the environment block
-    // The host file that DOS opens for program_path when the program is shown
-    // living somewhere other than where its file lies (an installed game
-    // keeping its records in the user's data directory). Empty: the same file.
-    std::string program_image;
-    // Not null: DOS keeps its files in this volume (owned by the caller, who
-    // keeps it alive with the machine) instead of the host's file system.
-    MemoryVolume* memory_volume = nullptr;
 };
 
 // The monitor side of the machine, called from idle().
@@ -66,15 +54,12 @@ public:
     virtual void wait_until(Machine& machine, std::chrono::steady_clock::time_point when) = 0;
 };
 
-// DOS function 4Ch unwinds the program to the host with this.
-struct DosExit {
-    uint8_t code;
-};
-
+// The PC-98 with its chips and BIOS. A system (dos/) installs itself on it
+// through its interrupt vectors and code registration.
 class Machine {
 public:
     explicit Machine(const MachineConfig& config = {});
-    ~Machine();
+    virtual ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -130,8 +115,6 @@ public:
     const CharacterGenerator& cg() const { return *cg_; }
     InterruptController& pic() { return *pic_; }
     Bios& bios() { return *bios_; }
-    Dos& dos() { return *dos_; }
-    EmsManager* ems() { return ems_.get(); }                      // null when absent
     FmBoard* fm_board() { return fm_.get(); }                     // null when absent
     JoystickBoard* joystick_board() { return joy_board_.get(); }  // null when absent
     Keyboard& keyboard() { return *keyboard_; }
@@ -161,8 +144,6 @@ private:
     std::unique_ptr<CharacterGenerator> cg_;
     std::unique_ptr<InterruptController> pic_;
     std::unique_ptr<Bios> bios_;
-    std::unique_ptr<Dos> dos_;
-    std::unique_ptr<EmsManager> ems_;
     std::unique_ptr<FmBoard> fm_;
     std::unique_ptr<JoystickBoard> joy_board_;
     std::unique_ptr<Keyboard> keyboard_;

@@ -26,6 +26,12 @@ public:
     static constexpr int kTextRows = 25;
     static constexpr uint32_t kTextRowBytes = kTextColumns * 2;
 
+    // Where each plane window starts: planes 0-2 back to back from A8000h
+    // (segments A800h, B000h, B800h), plane 3 at E0000h (E000h); each
+    // shows one plane.
+    static constexpr uint32_t kWindowStart[4] = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
+    static constexpr uint32_t kWindowBytes = GraphicsVram::kPlaneBytes;
+
     // The address space starts zeroed; pages the program never touches are
     // never touched by the host either.
     explicit Memory(GraphicsVram& vram) : ram_(static_cast<uint8_t*>(std::calloc(kSize, 1))), vram_(vram) {
@@ -34,13 +40,13 @@ public:
 
     uint8_t read8(uint32_t lin) const {
         int plane;
-        if (window(lin, plane)) return vram_.read(plane, lin & 0x7FFF);
+        if (window(lin, plane)) return vram_.read(plane, lin & (kWindowBytes - 1));
         return ram_[lin];
     }
     void write8(uint32_t lin, uint8_t v) {
         int plane;
         if (window(lin, plane)) {
-            vram_.write(plane, lin & 0x7FFF, v);
+            vram_.write(plane, lin & (kWindowBytes - 1), v);
             return;
         }
         ram_[lin] = v;
@@ -69,6 +75,11 @@ public:
     // once and runs inside one plane window as one block access.
     void write_block(uint32_t lin, const uint8_t* src, size_t n);
     void read_block(uint32_t lin, uint8_t* dst, size_t n) const;
+    void fill_block(uint32_t lin, uint8_t value, size_t n);
+    // n bytes from `src` to `dst`, the same as reading and writing each byte
+    // in turn from the first on (a string move going up): where the
+    // destination starts inside the source, the bytes moved first repeat.
+    void copy_block(uint32_t dst, uint32_t src, size_t n);
     // The same block at `offset` from the start of each plane window in
     // turn, plane p's rows from src + p * plane_stride: write_rows of plane
     // p's window + offset for p = 0..3.
@@ -79,12 +90,6 @@ public:
     // own devices and by callers that know their block is ordinary memory.
     uint8_t* ram(uint32_t lin) { return ram_.get() + lin; }
     const uint8_t* ram(uint32_t lin) const { return ram_.get() + lin; }
-
-    // Where each plane window starts: planes 0-2 back to back from A8000h
-    // (segments A800h, B000h, B800h), plane 3 at E0000h (E000h); each is
-    // one plane of 32 KiB.
-    static constexpr uint32_t kWindowStart[4] = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
-    static constexpr uint32_t kWindowBytes = 0x8000;
 
     static bool window(uint32_t lin, int& plane) {
         if (lin - kWindowStart[0] < 3 * kWindowBytes) {

@@ -9,7 +9,6 @@ namespace pc98 {
 namespace {
 
 constexpr uint32_t kWindowBytes = Memory::kWindowBytes;
-static_assert(kWindowBytes == GraphicsVram::kPlaneBytes);
 
 // The plane and the block in it when every byte of the block lies in one
 // plane window (the windows start on multiples of their size).
@@ -37,6 +36,13 @@ uint32_t run_from(uint32_t lin, size_t n) {
     return uint32_t(std::min<size_t>(n, end - lin));
 }
 
+// Whether n bytes from `lin` on are all plain RAM, short of the end of the
+// address space.
+bool plain_ram(uint32_t lin, size_t n) {
+    int plane;
+    return lin < Memory::kSize && !Memory::window(lin, plane) && run_from(lin, n) == n;
+}
+
 uint32_t address(uint32_t lin, uint32_t r, uint32_t pitch, uint32_t i) {
     return uint32_t((uint64_t(lin) + uint64_t(r) * pitch + i) & (Memory::kSize - 1));
 }
@@ -49,36 +55,53 @@ uint32_t address(uint32_t lin, uint32_t r, uint32_t pitch, uint32_t i) {
         memory.write_rows(Memory::kWindowStart[p] + offset, src + size_t(p) * plane_stride, row_bytes, rows, pitch);
 }
 
-}  // namespace
-
-void Memory::write_block(uint32_t lin, const uint8_t* src, size_t n) {
-    while (n > 0) {
-        lin &= kSize - 1;
-        const uint32_t run = run_from(lin, n);
+// Walks n bytes from `lin` on in runs that are all plain RAM or all one
+// plane window, the address wrapping at 1 MiB: in_window(plane, span, done)
+// or in_ram(lin, run, done), `done` counting the bytes before the run.
+template <typename InWindow, typename InRam>
+void for_each_run(uint32_t lin, size_t n, InWindow in_window, InRam in_ram) {
+    for (size_t done = 0; done < n;) {
+        lin &= Memory::kSize - 1;
+        const uint32_t run = run_from(lin, n - done);
         int plane;
-        if (window(lin, plane))
-            vram_.write_rows(plane, PlaneSpan{lin & (kWindowBytes - 1), run, 1, 0}, src);
+        if (Memory::window(lin, plane))
+            in_window(plane, PlaneSpan{lin & (kWindowBytes - 1), run, 1, 0}, done);
         else
-            std::memcpy(ram_.get() + lin, src, run);
+            in_ram(lin, run, done);
         lin += run;
-        src += run;
-        n -= run;
+        done += run;
     }
 }
 
+}  // namespace
+
+void Memory::write_block(uint32_t lin, const uint8_t* src, size_t n) {
+    for_each_run(
+        lin, n, [&](int plane, PlaneSpan span, size_t done) { vram_.write_rows(plane, span, src + done); },
+        [&](uint32_t at, uint32_t run, size_t done) { std::memcpy(ram_.get() + at, src + done, run); });
+}
+
 void Memory::read_block(uint32_t lin, uint8_t* dst, size_t n) const {
-    while (n > 0) {
-        lin &= kSize - 1;
-        const uint32_t run = run_from(lin, n);
-        int plane;
-        if (window(lin, plane))
-            vram_.read_rows(plane, PlaneSpan{lin & (kWindowBytes - 1), run, 1, 0}, dst);
-        else
-            std::memcpy(dst, ram_.get() + lin, run);
-        lin += run;
-        dst += run;
-        n -= run;
+    for_each_run(
+        lin, n, [&](int plane, PlaneSpan span, size_t done) { vram_.read_rows(plane, span, dst + done); },
+        [&](uint32_t at, uint32_t run, size_t done) { std::memcpy(dst + done, ram_.get() + at, run); });
+}
+
+void Memory::fill_block(uint32_t lin, uint8_t value, size_t n) {
+    for_each_run(
+        lin, n, [&](int plane, PlaneSpan span, size_t) { vram_.fill_rows(plane, span, value); },
+        [&](uint32_t at, uint32_t run, size_t) { std::memset(ram_.get() + at, value, run); });
+}
+
+void Memory::copy_block(uint32_t dst, uint32_t src, size_t n) {
+    // Plain RAM on both sides, the destination not ahead inside the source:
+    // one move gives what the string move gives.
+    const bool forward_overlap = dst > src && dst - src < n;
+    if (plain_ram(src, n) && plain_ram(dst, n) && !forward_overlap) {
+        std::memmove(ram_.get() + dst, ram_.get() + src, n);
+        return;
     }
+    for (size_t i = 0; i < n; ++i) write8(uint32_t((dst + i) & (kSize - 1)), read8(uint32_t((src + i) & (kSize - 1))));
 }
 
 void Memory::write_rows(uint32_t lin, const uint8_t* src, uint32_t row_bytes, uint32_t rows, uint32_t pitch) {
@@ -109,8 +132,7 @@ void Memory::fill_rows(uint32_t lin, uint8_t value, uint32_t row_bytes, uint32_t
         vram_.fill_rows(plane, span, value);
         return;
     }
-    for (uint32_t r = 0; r < rows; ++r)
-        for (uint32_t i = 0; i < row_bytes; ++i) write8(address(lin, r, pitch, i), value);
+    for (uint32_t r = 0; r < rows; ++r) fill_block(address(lin, r, pitch, 0), value, row_bytes);
 }
 
 void Memory::read_rows(uint32_t lin, uint8_t* dst, uint32_t row_bytes, uint32_t rows, uint32_t pitch) const {

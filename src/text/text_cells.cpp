@@ -1,21 +1,8 @@
 #include "files/sjis.h"
+#include "machine/kanji_codes.h"
 #include "text/text_vram.h"
 
-uint16_t sjis_to_jis(uint16_t sjis) {
-    unsigned s1 = sjis >> 8;
-    const unsigned s2 = sjis & 0xFF;
-    if (s1 >= 0xE0) s1 -= 0x40;
-    unsigned j1 = 0x21 + (s1 - 0x81) * 2;
-    unsigned j2;
-    if (s2 >= 0x9F) {
-        j1 += 1;
-        j2 = s2 - 0x7E;
-    } else {
-        j2 = s2 - 0x1F;
-        if (s2 >= 0x80) j2 -= 1;
-    }
-    return uint16_t(((j1 & 0xFF) << 8) | (j2 & 0xFF));
-}
+uint16_t sjis_to_jis(uint16_t sjis) { return pc98::sjis_to_jis(sjis); }
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "files/buffered_file.h"
 #include "files/memory_blocks.h"
 #include "graphics/patterns.h"
@@ -51,14 +52,14 @@ protected:
         course_definitions_valid = 0xFFFF;
     }
 
-    static pc98::MachineConfig config(uint32_t memory_kb) {
-        pc98::MachineConfig c;
+    static pc98::DosMachineConfig config(uint32_t memory_kb) {
+        pc98::DosMachineConfig c;
         c.memory_kb = memory_kb;
         return c;
     }
 
     ScratchDirectory scratch;
-    pc98::Machine machine;
+    pc98::DosMachine machine;
 };
 
 // Colour 0..15 of a pixel of page `page`, at ring line `line`.

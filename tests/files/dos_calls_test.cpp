@@ -37,8 +37,8 @@ TEST(PathFilePart, FindsTheNameBehindTheLastSeparator) {
 
 class ProgramPathTest : public FilesTest {
 protected:
-    static pc98::MachineConfig with_path(const std::string& p) {
-        pc98::MachineConfig c;
+    static pc98::DosMachineConfig with_path(const std::string& p) {
+        pc98::DosMachineConfig c;
         c.program_path = p;
         return c;
     }

@@ -91,8 +91,8 @@ TEST_F(EmsWrapperTest, StatusOfAFailedCallComesBack) {
 
 namespace {
 
-pc98::MachineConfig with_ems() {
-    pc98::MachineConfig c;
+pc98::DosMachineConfig with_ems() {
+    pc98::DosMachineConfig c;
     c.ems_kb = 256;
     return c;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
 #include "files/dos_calls.h"
@@ -30,7 +31,7 @@ inline void reset_files_layer() {
 
 class FilesTest : public ::testing::Test {
 protected:
-    explicit FilesTest(const pc98::MachineConfig& config = {})
+    explicit FilesTest(const pc98::DosMachineConfig& config = {})
         : machine_(config), dir_("files_" + test_support::current_test_name()) {
         reset_files_layer();
     }
@@ -56,7 +57,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    pc98::Machine machine_;
+    pc98::DosMachine machine_;
     test_support::ScratchCurrentDir dir_;
 };
 

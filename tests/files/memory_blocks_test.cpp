@@ -197,7 +197,7 @@ TEST_F(FilesTest, HeapFromDosTakesTheLargestBlock) {
     EXPECT_TRUE(r.carry) << "DOS still had memory after the heap took its largest block";
     // Without a heap, the first allocation takes one from DOS.
     mem_heap_init(0, 0);
-    pc98::Machine fresh;
+    pc98::DosMachine fresh;
     EXPECT_NE(mem_alloc(100), 0);
     EXPECT_NE(heap_start, 0);
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "dos/dos_machine.h"
 #include "files/dos_calls.h"
 #include "files/memory_blocks.h"
 #include "graphics/font_bank.h"
@@ -31,7 +32,7 @@ inline void reset_graphics_state() {
 
 class GraphicsTest : public ::testing::Test {
 protected:
-    explicit GraphicsTest(const pc98::MachineConfig& config = {}) : machine(config) {
+    explicit GraphicsTest(const pc98::DosMachineConfig& config = {}) : machine(config) {
         reset_graphics_state();
         graphics_mode_640x400();
         mem_heap_init(0, 0);
@@ -58,5 +59,5 @@ protected:
         ASSERT_NE(mem_heap_from_dos(), 0);
     }
 
-    pc98::Machine machine;
+    pc98::DosMachine machine;
 };

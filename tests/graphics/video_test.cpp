@@ -147,8 +147,8 @@ TEST_F(VideoTest, GraphicsSetupClearsPageZeroAndResetsThePalette) {
 
 class EmsVideoTest : public GraphicsTest {
 protected:
-    static pc98::MachineConfig with_ems() {
-        pc98::MachineConfig c;
+    static pc98::DosMachineConfig with_ems() {
+        pc98::DosMachineConfig c;
         c.ems_kb = 512;
         return c;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dos/dos_machine.h"
 #include "input/input.h"
 #include "machine/fm_board.h"
 #include "machine/joystick_board.h"
@@ -11,8 +12,8 @@ namespace {
 using pc98::FmBoard;
 using pc98::JoystickHardware;
 
-pc98::MachineConfig with_joystick(JoystickHardware hardware, uint16_t board_base = 0xE3E0) {
-    pc98::MachineConfig config;
+pc98::DosMachineConfig with_joystick(JoystickHardware hardware, uint16_t board_base = 0xE3E0) {
+    pc98::DosMachineConfig config;
     config.joystick = hardware;
     config.joystick_board_base = board_base;
     return config;
@@ -42,7 +43,7 @@ constexpr LineCase kLineCases[] = {
 
 TEST(JoystickSensing, NoHardwareGivesOnlyKeys) {
     reset_input_state();
-    pc98::Machine machine(with_joystick(JoystickHardware::None));
+    pc98::DosMachine machine(with_joystick(JoystickHardware::None));
     EXPECT_EQ(joystick_detect(JOY_PROBE_FM), JOY_NONE);
     EXPECT_EQ(fm_joystick_on, 0);
     EXPECT_EQ(joy_board_port, 0);
@@ -54,7 +55,7 @@ TEST(JoystickSensing, NoHardwareGivesOnlyKeys) {
 
 TEST(JoystickSensing, FmBoardSticksFeedBothWords) {
     reset_input_state();
-    pc98::Machine machine(with_joystick(JoystickHardware::Fm));
+    pc98::DosMachine machine(with_joystick(JoystickHardware::Fm));
     // Mixer bits 0-5 must survive the set-up.
     machine.out(0x188, 0x07);
     machine.out(0x18A, 0x6D);
@@ -89,7 +90,7 @@ TEST(JoystickSensing, FmBoardSticksFeedBothWords) {
 
 TEST(JoystickSensing, FmBoardCanBeRefusedOrAssumed) {
     reset_input_state();
-    pc98::Machine machine(with_joystick(JoystickHardware::Fm));
+    pc98::DosMachine machine(with_joystick(JoystickHardware::Fm));
     const uint8_t mixer = machine.fm_board()->reg(0x07);
     EXPECT_EQ(joystick_detect(JOY_NO_FM), JOY_NONE);
     EXPECT_EQ(fm_joystick_on, 0);
@@ -101,7 +102,7 @@ TEST(JoystickSensing, FmBoardCanBeRefusedOrAssumed) {
 TEST(JoystickSensing, InterfaceBoardStopsTheFmProbe) {
     for (uint16_t base : {uint16_t(0xE3E0), uint16_t(0xE5E0), uint16_t(0xE7E0)}) {
         reset_input_state();
-        pc98::Machine machine(with_joystick(JoystickHardware::Board, base));
+        pc98::DosMachine machine(with_joystick(JoystickHardware::Board, base));
         machine.fm_board()->set_stick(0, FmBoard::kDown);  // never read
         machine.out(0x188, 0x07);
         machine.out(0x18A, 0x3F);
@@ -128,7 +129,7 @@ TEST(JoystickSensing, InterfaceBoardStopsTheFmProbe) {
 
 TEST(JoystickSensing, InterruptStateIsKeptAcrossStickReads) {
     reset_input_state();
-    pc98::Machine machine(with_joystick(JoystickHardware::Fm));
+    pc98::DosMachine machine(with_joystick(JoystickHardware::Fm));
     for (bool enabled : {true, false}) {
         machine.set_interrupts_enabled(enabled);
         joystick_detect(JOY_PROBE_FM);

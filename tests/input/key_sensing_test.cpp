@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "input/input.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
@@ -21,12 +22,12 @@ protected:
         machine.keyboard().release_all();
         for (uint8_t s : scans) machine.keyboard().set_key(s, true);
     }
-    static pc98::MachineConfig no_joystick() {
-        pc98::MachineConfig config;
+    static pc98::DosMachineConfig no_joystick() {
+        pc98::DosMachineConfig config;
         config.joystick = pc98::JoystickHardware::None;
         return config;
     }
-    pc98::Machine machine{no_joystick()};
+    pc98::DosMachine machine{no_joystick()};
 };
 
 TEST_F(KeySensing, EachKeySetsItsBits) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "dos_helpers.h"
 #include "machine/bios.h"
 #include "machine/graphic_gdc.h"
 #include "machine/interrupt_controller.h"
@@ -8,7 +7,6 @@
 
 namespace {
 
-using namespace dos_test;
 using pc98::Regs;
 
 Regs crt(pc98::Machine& m, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0) {
@@ -17,7 +15,8 @@ Regs crt(pc98::Machine& m, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0) {
     r.bx = bx;
     r.cx = cx;
     r.dx = 0x1234;
-    return call(m, 0x18, r);
+    m.int86(0x18, r);
+    return r;
 }
 
 TEST(Bios, TextBiosExtensionProbesFindNothing) {

@@ -1,10 +1,13 @@
-// Block accesses to memory (write_rows, fill_rows, read_rows, and
-// write_planes, the same block in all four plane windows) against the
-// same accesses made one byte at a time through write8/read8: on random
-// planes and RAM, for every charger mode, both draw pages and blocks inside
-// a plane window, across window boundaries and past the end of a plane, the
-// planes, the RAM and the bytes read must come out the same, and the line
-// versions must move for exactly the lines written.
+// Block accesses to memory against the same accesses made one byte at a
+// time through write8/read8: the row moves (write_rows, fill_rows,
+// read_rows, and write_planes, the same block in all four plane windows)
+// and the plain block moves the program makes through the bus (far_write,
+// far_read, far_fill and far_copy, which are Memory's write_block,
+// read_block, fill_block and copy_block). On random planes and RAM, for
+// every charger mode, both draw pages and blocks inside a plane window,
+// across window boundaries, past the end of a plane and of the address
+// space, the planes, the RAM and the bytes read must come out the same, and
+// the line versions must move for exactly the lines written.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,13 +18,17 @@
 #include <utility>
 #include <vector>
 
+#include "machine/bus.h"
 #include "machine/machine.h"
 
 namespace {
 
 using pc98::GraphicsVram;
 
-enum class Op { Write, Fill, Read, WritePlanes };
+enum class Op { Write, Fill, Read, WritePlanes, FarWrite, FarFill, FarRead, CopyDown, CopyUp, CopyApart };
+
+constexpr Op kOps[] = {Op::Write,   Op::Fill,    Op::Read,     Op::WritePlanes, Op::FarWrite,
+                       Op::FarFill, Op::FarRead, Op::CopyDown, Op::CopyUp,      Op::CopyApart};
 
 struct Block {
     uint32_t lin;
@@ -56,6 +63,14 @@ const Block kBlocks[] = {
     {kPlane2 + 32760, 16, 2, 80, "past the end of plane 2 into RAM"},
     {kPlane3 + 32700, 10, 2, 80, "past the end of plane 3 into RAM"},
     {kPlane0 - 8, 16, 1, 0, "from RAM into plane 0's window"},
+    {kPlane0 - 0x80, 0x100, 1, 0, "RAM on into plane 0's window"},
+    {kPlane2 + 0x7FF0, 0x20, 1, 0, "the end of plane 2's window on into RAM"},
+    {kPlane3 - 0x10, 0x10020, 1, 0, "RAM through plane 3's window into RAM"},
+    {kPlane3 + 0x7FF8, 0x10, 1, 0, "the end of plane 3's window on into RAM"},
+    {0x00400, 300, 1, 0, "plain RAM"},
+    {0x10000, 0xFFFF, 1, 0, "a long run of plain RAM"},
+    {0x9FFF0, 0x40, 1, 0, "RAM on into text VRAM"},
+    {0xFFFF0, 0x30, 1, 0, "past the end of the address space"},
 };
 
 struct Charger {
@@ -72,9 +87,33 @@ const Charger kChargers[] = {
     {0xCF, "RMW, no plane"},
 };
 
-// RAM next to the windows, where blocks run on past them.
-constexpr std::pair<uint32_t, uint32_t> kRamAround[] = {
-    {kPlane0 - 0x1000, 0x1000}, {kPlane2 + 0x8000, 0x1000}, {kPlane3 + 0x8000, 0x1000}};
+// RAM where blocks lie, run on past the windows or are copied from.
+constexpr std::pair<uint32_t, uint32_t> kRam[] = {
+    {0x00000, 0x1000},          {0x10000, 0x30000},         {0x9F000, kPlane0 - 0x9F000},
+    {kPlane2 + 0x8000, 0x1000}, {kPlane3 - 0x1000, 0x1000}, {kPlane3 + 0x8000, 0x1000},
+    {0xF8000, 0x8000}};
+
+// Where a copy takes its bytes from, counted from its destination: just
+// above it (the source overlaps the destination's end), just below it (the
+// destination starts inside the source, so the first bytes moved repeat),
+// and far above (another window, or RAM).
+int32_t copy_source_distance(Op op) {
+    switch (op) {
+    case Op::CopyDown: return -5;
+    case Op::CopyUp: return 7;
+    case Op::CopyApart: return 0x18000;
+    default: return 0;
+    }
+}
+
+bool is_far_block(Op op) { return op >= Op::FarWrite; }
+
+// The block as the operation walks it: a far block move takes the rows as
+// one run of row_bytes * rows bytes.
+Block walked(Op op, const Block& b) {
+    if (!is_far_block(op)) return b;
+    return Block{b.lin, b.row_bytes * b.rows, 1, 0, b.what};
+}
 
 using Versions = std::vector<uint32_t>;
 
@@ -113,7 +152,7 @@ std::vector<uint32_t> starts(Op op, const Block& b) {
 // The entries (page * kVersionLines + line) of every window byte the operation writes.
 std::set<size_t> lines_of(Op op, const Block& b, int page) {
     std::set<size_t> lines;
-    if (op == Op::Read) return lines;
+    if (op == Op::Read || op == Op::FarRead) return lines;
     for (uint32_t start : starts(op, b))
         for (uint32_t r = 0; r < b.rows; ++r)
             for (uint32_t i = 0; i < b.row_bytes; ++i) {
@@ -135,27 +174,42 @@ struct Case {
 
 class Spans : public ::testing::Test {
 protected:
-    std::unique_ptr<pc98::Machine> spans = std::make_unique<pc98::Machine>();
+    // `spans` is made last, so the bus reaches it.
     std::unique_ptr<pc98::Machine> bytes = std::make_unique<pc98::Machine>();
+    std::unique_ptr<pc98::Machine> spans = std::make_unique<pc98::Machine>();
 
-    // The same random planes, RAM around the windows, charger and draw page on both machines.
+    // Random planes and RAM, made once: every case starts from them.
+    struct Contents {
+        std::vector<uint8_t> planes;            // page by page, plane by plane
+        std::vector<std::vector<uint8_t>> ram;  // one per kRam entry
+    };
+    static const Contents& random_contents() {
+        static const Contents contents = [] {
+            std::mt19937 rng(41);
+            Contents c;
+            c.planes.resize(size_t(GraphicsVram::kPages) * GraphicsVram::kPlanes * GraphicsVram::kPlaneBytes);
+            for (uint8_t& v : c.planes) v = uint8_t(rng());
+            for (const auto& [lin, n] : kRam) {
+                c.ram.emplace_back(n);
+                for (uint8_t& v : c.ram.back()) v = uint8_t(rng());
+            }
+            return c;
+        }();
+        return contents;
+    }
+
+    // The same planes, RAM, charger and draw page on both machines.
     void prepare(std::mt19937& rng, const Case& c) {
         std::array<uint8_t, 4> tiles;
         for (uint8_t& t : tiles) t = uint8_t(rng());
-        std::vector<uint8_t> plane(GraphicsVram::kPlaneBytes);
-        std::vector<std::vector<uint8_t>> ram;
-        for (int page = 0; page < GraphicsVram::kPages; ++page)
-            for (int p = 0; p < GraphicsVram::kPlanes; ++p) {
-                for (uint8_t& v : plane) v = uint8_t(rng());
-                for (pc98::Machine* m : {spans.get(), bytes.get()})
-                    std::memcpy(m->vram().plane(page, p), plane.data(), plane.size());
-            }
-        for (const auto& [lin, n] : kRamAround) {
-            std::vector<uint8_t> r(n);
-            for (uint8_t& v : r) v = uint8_t(rng());
-            for (pc98::Machine* m : {spans.get(), bytes.get()}) std::memcpy(m->memory().ram(lin), r.data(), n);
-        }
+        const Contents& contents = random_contents();
         for (pc98::Machine* m : {spans.get(), bytes.get()}) {
+            const uint8_t* from = contents.planes.data();
+            for (int page = 0; page < GraphicsVram::kPages; ++page)
+                for (int p = 0; p < GraphicsVram::kPlanes; ++p, from += GraphicsVram::kPlaneBytes)
+                    std::memcpy(m->vram().plane(page, p), from, GraphicsVram::kPlaneBytes);
+            for (size_t i = 0; i < std::size(kRam); ++i)
+                std::memcpy(m->memory().ram(kRam[i].first), contents.ram[i].data(), kRam[i].second);
             m->out(0xA6, uint8_t(c.page));
             m->out(0x7C, c.charger->mode);
             for (uint8_t t : tiles) m->out(0x7E, t);
@@ -165,16 +219,18 @@ protected:
     // Runs the case as one block access on `spans` and byte by byte on
     // `bytes`; returns what each read.
     std::pair<std::vector<uint8_t>, std::vector<uint8_t>> run(std::mt19937& rng, const Case& c) {
-        const Block& b = *c.block;
+        const Block b = walked(c.op, *c.block);
         const size_t n = size_t(b.row_bytes) * b.rows;
         // write_planes reads plane p's rows from data + p * stride; the gap shows a wrong stride.
         const uint32_t stride = uint32_t(n + 5);
         std::vector<uint8_t> data(c.op == Op::WritePlanes ? 4 * size_t(stride) : n);
         for (uint8_t& v : data) v = uint8_t(rng());
         const uint8_t value = uint8_t(rng());
+        const uint32_t source = uint32_t(b.lin + uint32_t(copy_source_distance(c.op))) & (pc98::Memory::kSize - 1);
         std::vector<uint8_t> read_spans(n), read_bytes(n);
         pc98::Memory& ms = spans->memory();
         pc98::Memory& mb = bytes->memory();
+        const uint16_t seg = uint16_t(b.lin >> 4), off = uint16_t(b.lin & 15);
         switch (c.op) {
         case Op::Write: ms.write_rows(b.lin, data.data(), b.row_bytes, b.rows, b.pitch); break;
         case Op::Fill: ms.fill_rows(b.lin, value, b.row_bytes, b.rows, b.pitch); break;
@@ -182,6 +238,12 @@ protected:
         case Op::WritePlanes:
             ms.write_planes(window_offset(b), data.data(), stride, b.row_bytes, b.rows, b.pitch);
             break;
+        case Op::FarWrite: far_write(seg, off, data.data(), n); break;
+        case Op::FarFill: far_fill(seg, off, value, n); break;
+        case Op::FarRead: far_read(seg, off, read_spans.data(), n); break;
+        case Op::CopyDown:
+        case Op::CopyUp:
+        case Op::CopyApart: far_copy(seg, off, uint16_t(source >> 4), uint16_t(source & 15), n); break;
         }
         size_t plane_start = 0;
         for (uint32_t start : starts(c.op, b)) {
@@ -191,9 +253,15 @@ protected:
                     const uint32_t lin = byte_at(b, start, r, i);
                     switch (c.op) {
                     case Op::Write:
-                    case Op::WritePlanes: mb.write8(lin, data[k]); break;
-                    case Op::Fill: mb.write8(lin, value); break;
-                    case Op::Read: read_bytes[k] = mb.read8(lin); break;
+                    case Op::WritePlanes:
+                    case Op::FarWrite: mb.write8(lin, data[k]); break;
+                    case Op::Fill:
+                    case Op::FarFill: mb.write8(lin, value); break;
+                    case Op::Read:
+                    case Op::FarRead: read_bytes[k] = mb.read8(lin); break;
+                    case Op::CopyDown:
+                    case Op::CopyUp:
+                    case Op::CopyApart: mb.write8(lin, mb.read8(byte_at(b, source, r, i))); break;
                     }
                 }
             plane_start += stride;
@@ -204,17 +272,23 @@ protected:
 
 const char* op_name(Op op) {
     switch (op) {
-    case Op::Write: return "write";
-    case Op::Fill: return "fill";
-    case Op::Read: return "read";
+    case Op::Write: return "write rows";
+    case Op::Fill: return "fill rows";
+    case Op::Read: return "read rows";
     case Op::WritePlanes: return "write planes";
+    case Op::FarWrite: return "far write";
+    case Op::FarFill: return "far fill";
+    case Op::FarRead: return "far read";
+    case Op::CopyDown: return "far copy from just below";
+    case Op::CopyUp: return "far copy from just above";
+    case Op::CopyApart: return "far copy from far above";
     }
     return "?";
 }
 
 TEST_F(Spans, BlockAccessesMatchByteAccessesAndBumpTheLinesTheyTouch) {
     std::mt19937 rng(14);
-    for (Op op : {Op::Write, Op::Fill, Op::Read, Op::WritePlanes})
+    for (Op op : kOps)
         for (const Charger& charger : kChargers)
             for (int page = 0; page < GraphicsVram::kPages; ++page)
                 for (const Block& block : kBlocks) {
@@ -235,7 +309,7 @@ TEST_F(Spans, BlockAccessesMatchByteAccessesAndBumpTheLinesTheyTouch) {
                                 << "page " << pg << " plane " << p;
                     ASSERT_EQ(std::memcmp(spans->memory().ram(0), bytes->memory().ram(0), pc98::Memory::kSize), 0);
 
-                    const std::set<size_t> touched = lines_of(op, block, page);
+                    const std::set<size_t> touched = lines_of(op, walked(op, block), page);
                     EXPECT_EQ(changed(spans_before, versions(spans->vram())), touched) << "block access";
                     EXPECT_EQ(changed(bytes_before, versions(bytes->vram())), touched) << "byte access";
                 }

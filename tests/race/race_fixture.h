@@ -8,6 +8,7 @@
 
 #include "course/course_map.h"
 #include "course/track_points.h"
+#include "dos/dos_machine.h"
 #include "input/input.h"
 #include "machine/machine.h"
 #include "race/car_motion.h"
@@ -70,5 +71,5 @@ protected:
     }
 
     uint16_t fastest_lap = NO_TIME;
-    pc98::Machine machine;
+    pc98::DosMachine machine;
 };

@@ -11,6 +11,7 @@
 
 #include "../scratch_dir.h"
 #include "../trace_lines.h"
+#include "dos/dos_machine.h"
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
 #include "files/memory_blocks.h"
@@ -188,18 +189,18 @@ public:
     void trace_off() { machine_.debug_port().set_sink(nullptr); }
 
     const std::filesystem::path& dir() const { return dir_.path(); }
-    pc98::Machine& machine() { return machine_; }
+    pc98::DosMachine& machine() { return machine_; }
 
     RaceKeyHost host;
     std::vector<std::string> trace;
 
 private:
-    static pc98::MachineConfig config(const std::filesystem::path& dir) {
-        pc98::MachineConfig c;
+    static pc98::DosMachineConfig config(const std::filesystem::path& dir) {
+        pc98::DosMachineConfig c;
         c.program_path = (dir / "zoltrax").string();
         return c;
     }
 
     test_support::ScratchDir dir_;
-    pc98::Machine machine_;
+    pc98::DosMachine machine_;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/dos_machine.h"
 #include "machine/fm_board.h"
 #include "machine/machine.h"
 #include "machine/ssg.h"
@@ -45,7 +46,7 @@ TEST(RaceSound, AWallHitTurnsTheSpeedRoundTheReboundsDecayDoesNot) {
         {{-2, 1}, 0, 0, false},     // and ending
         {{40, 0}, 42, 0, false},    // driving on
     };
-    pc98::Machine m;
+    pc98::DosMachine m;
     for (const auto& c : kCases) {
         sound_init();
         CarRecord& car = car_table[1];

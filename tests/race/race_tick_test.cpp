@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "dos/dos_machine.h"
 #include "graphics/vsync.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
@@ -26,7 +27,7 @@ protected:
     static uint16_t mark_code() { return peekw(text_segment, uint16_t(23 * TEXT_COLUMNS * 2)); }
     static uint8_t mark_attr() { return peekb(text_segment, uint16_t(TEXT_ATTR_OFFSET + 23 * TEXT_COLUMNS * 2)); }
 
-    pc98::Machine machine;
+    pc98::DosMachine machine;
 };
 
 TEST_F(RaceTick, FramesOfTwoTicksWithoutTheMarkWhileOnTime) {
@@ -80,9 +81,9 @@ TEST(PacerWrap, FramesKeepTheirBeatAcrossTheWrapOfTheTickCounter) {
     } pacers[] = {{"pace_frame_quiet", pace_frame_quiet}, {"race_tick", race_tick}};
     for (bool real_time : {false, true}) {
         for (const auto& p : pacers) {
-            pc98::MachineConfig config;
+            pc98::DosMachineConfig config;
             config.real_time = real_time;
-            pc98::Machine machine(config);
+            pc98::DosMachine machine(config);
             SleepingHost host;
             machine.set_host(&host);
             vsync_installed = 0;

@@ -402,8 +402,8 @@ std::string deep(size_t n, const char* tail) {
 
 class BesideProgram : public ::testing::Test {
 protected:
-    static pc98::MachineConfig with_path(const std::string& path) {
-        pc98::MachineConfig c;
+    static pc98::DosMachineConfig with_path(const std::string& path) {
+        pc98::DosMachineConfig c;
         c.program_path = path;
         return c;
     }
@@ -425,7 +425,7 @@ TEST_F(BesideProgram, NameTakesTheProgramsDirectory) {
         {deep(200, "/zoltrax"), "zolt.dat", ""},
     };
     for (const auto& c : cases) {
-        pc98::Machine machine(with_path(c.program));
+        pc98::DosMachine machine(with_path(c.program));
         EXPECT_EQ(std::string(beside_program(c.name)), c.result) << c.program;
     }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "course/course_fixture.h"
+#include "dos/dos_machine.h"
 #include "files/result_codes.h"
 #include "input/input.h"
 #include "machine/bus.h"
@@ -24,8 +25,8 @@ protected:
         replay_length = 0;
     }
 
-    static pc98::MachineConfig config(const std::string& program) {
-        pc98::MachineConfig c;
+    static pc98::DosMachineConfig config(const std::string& program) {
+        pc98::DosMachineConfig c;
         c.program_path = program;
         return c;
     }
@@ -64,7 +65,7 @@ protected:
     }
 
     ScratchDirectory scratch;
-    pc98::Machine machine;
+    pc98::DosMachine machine;
     FarPtr dos_entry;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dos/dos_machine.h"
 #include "graphics/video.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
@@ -28,7 +29,7 @@ protected:
         charger_off();
     }
 
-    pc98::Machine machine;
+    pc98::DosMachine machine;
 };
 
 TEST_F(Labels, DoubleWidthTextPlacement) {

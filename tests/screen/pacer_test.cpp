@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "graphics/vsync.h"
 #include "host/common/key_codes.h"
 #include "input/input.h"
@@ -59,7 +60,7 @@ protected:
     }
 
     KeyHost host;
-    pc98::Machine machine;
+    pc98::DosMachine machine;
 };
 
 TEST_F(Pacer, HeldDirectionRepeatsAfterItsDelay) {

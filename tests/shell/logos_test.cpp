@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dos/dos_machine.h"
 #include "graphics/video.h"
 #include "machine/machine.h"
 #include "shell/logos.h"
@@ -29,7 +30,7 @@ Extent drawn_extent(pc98::Machine& m) {
 }
 
 TEST(PolygonRing, VerticalShiftHalvesTheRingsHeightOnly) {
-    pc98::Machine machine;
+    pc98::DosMachine machine;
     graphics_setup();
     LogoShape shapes[LOGO_SHAPES];
     for (int i = 0; i < LOGO_SHAPES; ++i) shapes[i] = LogoShape{uint8_t(i % 12 + 1), uint8_t(i % 4 + 3)};

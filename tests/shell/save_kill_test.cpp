@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "files/result_codes.h"
-#include "machine/dos.h"
 #include "program_runner.h"
 #include "race/race_machine.h"
 

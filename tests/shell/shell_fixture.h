@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "graphics/video.h"
 #include "graphics/vsync.h"
 #include "host/common/key_codes.h"
@@ -153,8 +154,8 @@ protected:
     ScriptHost host;
 
 private:
-    static pc98::MachineConfig config(const fs::path& d) {
-        pc98::MachineConfig c;
+    static pc98::DosMachineConfig config(const fs::path& d) {
+        pc98::DosMachineConfig c;
         c.program_path = (d / "zoltrax").string();
         return c;
     }
@@ -162,7 +163,7 @@ private:
     const test_support::ScratchCurrentDir dir_;
 
 protected:
-    pc98::Machine machine;
+    pc98::DosMachine machine;
 };
 
 // Colours expected of a label.

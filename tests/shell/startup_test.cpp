@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
 #include "files/memory_blocks.h"
 #include "graphics/patterns.h"
 #include "graphics/video.h"
 #include "machine/bus.h"
-#include "machine/dos.h"
 #include "machine/interrupt_controller.h"
 #include "program_runner.h"
 #include "records/replay.h"
@@ -68,12 +68,12 @@ protected:
     // something of their own; gives the exit code and what was printed.
     uint8_t run(const test_support::ScratchProgram& p, std::vector<std::string> args, std::string& printed,
                 MachineState& before, MachineState& after, uint32_t ems_kb = 0) {
-        pc98::MachineConfig config;
+        pc98::DosMachineConfig config;
         config.program_path = p.program().string();
         config.ems_kb = ems_kb;
-        pc98::Machine machine(config);
+        pc98::DosMachine machine(config);
         machine.set_host(&host);
-        machine.dos().set_console_sink([&](std::string_view s) { printed += s; });
+        machine.dos().console().set_sink([&](std::string_view s) { printed += s; });
         for (uint16_t i = 0; i < TEXT_BYTES; i += 2) {
             machine.memory().write8(0xA000, i, uint8_t('A' + i % 26));
             machine.memory().write8(0xA200, i, uint8_t(0x41 + (i & 0x80)));

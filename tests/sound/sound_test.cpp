@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "machine/fm_board.h"
 #include "machine/machine.h"
 #include "machine/retrace_clock.h"
@@ -44,7 +45,7 @@ protected:
         return out;
     }
 
-    pc98::Machine m;
+    pc98::DosMachine m;
 };
 
 int16_t peak(const std::vector<int16_t>& s, size_t from, size_t to) {
@@ -208,9 +209,9 @@ TEST_F(Sound, TheTunePlayingGoesOnWhenAskedAgain) {
 // Without the FM board the ports read FFh (an open bus): the driver writes
 // nothing and never waits for the board.
 TEST(SoundWithoutBoard, EveryCallReturns) {
-    pc98::MachineConfig config;
+    pc98::DosMachineConfig config;
     config.joystick = pc98::JoystickHardware::None;
-    pc98::Machine bare(config);
+    pc98::DosMachine bare(config);
     sound_init();
     sound_tune_start(TUNE_TITLE);
     sound_engine(40, true);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "dos/dos_machine.h"
 #include "files/memory_blocks.h"
 #include "files/result_codes.h"
 #include "font_file.h"
@@ -47,7 +48,7 @@ protected:
         return g;
     }
 
-    pc98::Machine machine;
+    pc98::DosMachine machine;
     const test_support::ScratchDir scratch{"font"};
     std::string path;
     std::string missing;

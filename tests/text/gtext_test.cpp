@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "machine/character_generator.h"
 #include "machine/machine.h"
 #include "machine/mode_flip_flops.h"
@@ -68,7 +69,7 @@ protected:
         EXPECT_EQ(machine.vram().charger().op(), pc98::GraphicsCharger::Op::Off);
         EXPECT_FALSE(machine.mode_flip_flops().cg_dot_access());
     }
-    pc98::Machine machine;
+    pc98::DosMachine machine;
 };
 
 TEST_F(GraphicText, UserGlyphsLandAtAnyDot) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "files/memory_blocks.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
@@ -53,7 +54,7 @@ protected:
             if (c.first == ax && c.second == bx) return true;
         return false;
     }
-    pc98::Machine machine;
+    pc98::DosMachine machine;
     FakeExtensions fake;
 };
 
@@ -118,7 +119,7 @@ TEST_F(TextBios, SecondExtensionGetsItsOwnCalls) {
 }
 
 TEST(TextBiosPlain, TheMachineHasNoExtensions) {
-    pc98::Machine machine;
+    pc98::DosMachine machine;
     mem_heap_init(0, 0);
     mem_heap_from_dos();
     EXPECT_EQ(text_bios_caps(), 0);

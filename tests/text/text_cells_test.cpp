@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dos/dos_machine.h"
 #include "machine/machine.h"
 #include "machine/mode_flip_flops.h"
 #include "machine/text_gdc.h"
@@ -11,7 +12,7 @@ namespace {
 class TextCells : public ::testing::Test {
 protected:
     void SetUp() override { mark_screen(); }
-    pc98::Machine machine;
+    pc98::DosMachine machine;
 };
 
 TEST_F(TextCells, PutcWritesOneOrTwoCells) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "files/memory_blocks.h"
 #include "machine/character_generator.h"
 #include "machine/machine.h"
@@ -22,8 +23,8 @@ void scribble_screen(uint16_t seed) {
     for (uint16_t i = 0; i < TEXT_SCREEN_BYTES; i += 2) pokew(text_segment, i, uint16_t(i * 7 + seed));
 }
 
-pc98::MachineConfig config_with_ems(uint32_t ems_kb) {
-    pc98::MachineConfig config;
+pc98::DosMachineConfig config_with_ems(uint32_t ems_kb) {
+    pc98::DosMachineConfig config;
     config.ems_kb = ems_kb;
     return config;
 }
@@ -44,7 +45,7 @@ protected:
     }
     ~TextSaving() override { mem_heap_init(0, 0); }
 
-    pc98::Machine machine;
+    pc98::DosMachine machine;
     std::vector<uint8_t> console;
     std::vector<uint16_t> cursor_moves;
 };

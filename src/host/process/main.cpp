@@ -18,7 +18,7 @@
 #include "host/monitor/trace_file.h"
 #include "host/process/records_lock.h"
 #include "host/process/version.h"
-#include "machine/dos.h"
+#include "dos/dos_machine.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
 #include "shell/game_main.h"
@@ -60,8 +60,8 @@ bool lock_records(RecordsLock& lock, const ProgramPlace& place) {
     return false;
 }
 
-pc98::MachineConfig machine_config(const HostOptions& o, const ProgramPlace& place) {
-    pc98::MachineConfig config;
+pc98::DosMachineConfig machine_config(const HostOptions& o, const ProgramPlace& place) {
+    pc98::DosMachineConfig config;
     config.memory_kb = o.memory_kb;
     config.ems_kb = o.ems_kb;
     config.joystick = o.joystick;
@@ -90,7 +90,7 @@ std::unique_ptr<pc98::MachineHost> open_monitor(const HostOptions& o, const std:
 
 // The game on the machine, its argument words after its program path; gives
 // the exit code, the game's own or the host's.
-int play(pc98::Machine& machine, const std::string& program_path, const std::vector<std::string>& game_words) {
+int play(pc98::DosMachine& machine, const std::string& program_path, const std::vector<std::string>& game_words) {
     std::vector<std::string> words{program_path};
     words.insert(words.end(), game_words.begin(), game_words.end());
     std::vector<char*> argv;
@@ -119,8 +119,8 @@ int play(pc98::Machine& machine, const std::string& program_path, const std::vec
 int run(const CommandLine& line, const ProgramPlace& place) {
     const HostOptions& o = line.host;
     Harness harness(o);
-    const pc98::MachineConfig config = machine_config(o, place);
-    pc98::Machine machine(config);
+    const pc98::DosMachineConfig config = machine_config(o, place);
+    pc98::DosMachine machine(config);
     harness.attach(machine);
 
     TraceFile trace;

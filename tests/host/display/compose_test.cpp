@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "host/display/compose.h"
 #include "machine/analog_palette.h"
 #include "machine/character_generator.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 struct ComposeFixture : ::testing::Test {
-    pc98::Machine m;
+    pc98::DosMachine m;
     std::vector<uint32_t> frame = std::vector<uint32_t>(kComposePixels, 0xDEADBEEF);
 
     ComposeFixture() {

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "host/display/compose.h"
 #include "machine/character_generator.h"
 #include "machine/graphic_gdc.h"
@@ -52,7 +53,7 @@ size_t first_difference(const uint32_t* a, const uint32_t* b) {
 
 TEST(ComposePaths, EveryAvailablePathGivesTheScalarPixels) {
     std::mt19937 rng(7);
-    pc98::Machine m;
+    pc98::DosMachine m;
     fill_random(m, rng);
     m.out(0x76, 3);  // a smooth-scrolled band
     m.out(0x78, 0xFD);
@@ -89,7 +90,7 @@ TEST(ComposePaths, EveryAvailablePathGivesTheScalarPixels) {
 
 TEST(ScreenComposer, UpdatesEqualAFreshCompositionAfterEveryKindOfChange) {
     std::mt19937 rng(11);
-    pc98::Machine machine;
+    pc98::DosMachine machine;
     fill_random(machine, rng);
     machine.out(0x6A, 0x01);
     ScreenComposer kept;
@@ -151,7 +152,7 @@ TEST(ScreenComposer, UpdatesEqualAFreshCompositionAfterEveryKindOfChange) {
 
 TEST(ScreenComposer, ComposesOnlyTheLinesAChangeReaches) {
     std::mt19937 rng(3);
-    pc98::Machine m;
+    pc98::DosMachine m;
     fill_random(m, rng);
     ScreenComposer kept;
     EXPECT_EQ(kept.update(m), kComposeHeight);

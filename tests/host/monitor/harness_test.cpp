@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dos/dos_machine.h"
 #include "host/common/host_stop.h"
 #include "host/monitor/harness.h"
 #include "host/monitor/headless_monitor.h"
@@ -33,7 +34,7 @@ TEST(Harness, KeyScriptHoldsKeysFromTheirTick) {
     HostOptions options;
     options.keys_path = keys.string();
     Harness harness(options);
-    pc98::Machine m;
+    pc98::DosMachine m;
     HeadlessMonitor monitor(harness);
     m.set_host(&monitor);
     run_to(m, 1);
@@ -50,7 +51,7 @@ TEST(Harness, ShotIsWrittenAtItsTick) {
     HostOptions options;
     options.shots.push_back({3, shot.string()});
     Harness harness(options);
-    pc98::Machine m;
+    pc98::DosMachine m;
     HeadlessMonitor monitor(harness);
     m.set_host(&monitor);
     run_to(m, 2);
@@ -73,7 +74,7 @@ TEST(Harness, TickLimitStopsWithCodeThree) {
     HostOptions options;
     options.max_ticks = 5;
     Harness harness(options);
-    pc98::Machine m;
+    pc98::DosMachine m;
     HeadlessMonitor monitor(harness);
     m.set_host(&monitor);
     try {
@@ -94,7 +95,7 @@ TEST(Harness, WavHoldsTheWholeRunsSound) {
         options.headless = true;
         options.wav_path = wav.string();
         Harness harness(options);
-        pc98::Machine m;
+        pc98::DosMachine m;
         HeadlessMonitor monitor(harness);
         m.set_host(&monitor);
         // Channel A: TP 100 (624 Hz) at level 15.
@@ -134,7 +135,7 @@ TEST(Harness, HeadlessWithoutWavTakesNoSound) {
     HostOptions options;
     options.headless = true;
     Harness harness(options);
-    pc98::Machine m;
+    pc98::DosMachine m;
     HeadlessMonitor monitor(harness);
     m.set_host(&monitor);
     m.out(pc98::FmBoard::kAddressPort, 0x08);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "dos/dos_machine.h"
 #include "host/common/host_stop.h"
 #include "machine/machine.h"
 #include "scratch_dir.h"
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 class TraceFileLines : public ::testing::Test {
 protected:
-    pc98::Machine machine{pc98::MachineConfig{}};
+    pc98::DosMachine machine{pc98::DosMachineConfig{}};
     pc98::GraphicsVram& vram = machine.vram();
 
     std::string page_field() const {

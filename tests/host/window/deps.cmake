@@ -68,7 +68,7 @@ set_tests_properties(host_window_picture_under_xvfb PROPERTIES TIMEOUT 120 RUN_S
 # built with the window's own objects, run as host_window_<name>_under_xvfb.
 function(window_check name)
   add_executable(window_${name}_check ${CMAKE_CURRENT_SOURCE_DIR}/host/window/tools/window_${name}_check.cpp)
-  target_link_libraries(window_${name}_check PRIVATE zoltrax_host_window)
+  target_link_libraries(window_${name}_check PRIVATE zoltrax_host_window zoltrax_dos)
   add_test(NAME host_window_${name}_under_xvfb
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window/under_xvfb.sh $<TARGET_FILE:window_${name}_check> ${ARGN})
   set_tests_properties(host_window_${name}_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "dos/dos_machine.h"
 #include "host/common/key_codes.h"
 #include "host/monitor/harness.h"
 #include "machine/keyboard.h"
@@ -49,7 +50,7 @@ int main() {
     HostOptions options;
     options.keys_config_path = conf.string();
     Harness harness(options);
-    pc98::Machine machine;  // virtual time: the window pumps its events at each retrace
+    pc98::DosMachine machine;  // virtual time: the window pumps its events at each retrace
     const auto window = check.open_window(machine, harness, options);
     fs::remove_all(dir);
     if (!window) return 1;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dos/dos_machine.h"
 #include "host/common/key_codes.h"
 #include "host/monitor/harness.h"
 #include "machine/keyboard.h"
@@ -31,7 +32,7 @@ uint8_t stick1(pc98::Machine& m) {
 int main() {
     HostOptions options;
     Harness harness(options);
-    pc98::Machine machine;  // virtual time: the window pumps its events at each retrace
+    pc98::DosMachine machine;  // virtual time: the window pumps its events at each retrace
     const auto window = check.open_window(machine, harness, options);
     if (!window) return 1;
     run_ticks(machine, 2);

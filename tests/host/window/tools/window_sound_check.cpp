@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "host/monitor/harness.h"
 #include "machine/fm_board.h"
 #include "machine/machine.h"
@@ -47,9 +48,9 @@ int main(int argc, char** argv) {
     HostOptions options;
     options.volume = 50;
     Harness harness(options);
-    pc98::MachineConfig config;
+    pc98::DosMachineConfig config;
     config.real_time = true;
-    pc98::Machine machine(config);
+    pc98::DosMachine machine(config);
     {
         const auto window = check.open_window(machine, harness, options);
         if (!window) return 1;

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "dos/dos_machine.h"
 #include "dos_helpers.h"
-#include "machine/dos.h"
-#include "machine/machine.h"
 
 namespace {
 
@@ -28,16 +27,16 @@ Regs resize(pc98::Machine& m, uint16_t seg, uint16_t paras) {
 
 TEST(DosArena, LargestBlockIsTheConfiguredMemoryAndFailureReportsIt) {
     for (uint32_t kb : {64u, 512u}) {
-        pc98::MachineConfig cfg;
+        pc98::DosMachineConfig cfg;
         cfg.memory_kb = kb;
-        pc98::Machine m(cfg);
+        pc98::DosMachine m(cfg);
         Regs ask = alloc(m, 0xFFFF);
         ASSERT_TRUE(ask.carry);
         EXPECT_EQ(ask.ax, 8);
         EXPECT_EQ(ask.bx, kb * 64);
         Regs all = alloc(m, ask.bx);
         ASSERT_FALSE(all.carry);
-        EXPECT_EQ(all.ax, m.dos().arena_start() + 1);
+        EXPECT_EQ(all.ax, m.dos().arena().start() + 1);
         Regs none = alloc(m, 1);
         EXPECT_TRUE(none.carry);
         EXPECT_EQ(none.bx, 0);
@@ -45,16 +44,16 @@ TEST(DosArena, LargestBlockIsTheConfiguredMemoryAndFailureReportsIt) {
 }
 
 TEST(DosArena, ArenaStaysBelowTextVramWhateverIsAsked) {
-    pc98::MachineConfig cfg;
+    pc98::DosMachineConfig cfg;
     cfg.memory_kb = 4096;
-    pc98::Machine m(cfg);
-    EXPECT_LE(m.dos().arena_end(), 0xA000);
+    pc98::DosMachine m(cfg);
+    EXPECT_LE(m.dos().arena().end(), 0xA000);
     Regs ask = alloc(m, 0xFFFF);
-    EXPECT_EQ(uint32_t(m.dos().arena_start()) + 1 + ask.bx, m.dos().arena_end());
+    EXPECT_EQ(uint32_t(m.dos().arena().start()) + 1 + ask.bx, m.dos().arena().end());
 }
 
 TEST(DosArena, FirstFitReusesFreedBlocksAndJoinsNeighbours) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     const uint16_t total = alloc(m, 0xFFFF).bx;
     const uint16_t a = alloc(m, 10).ax, b = alloc(m, 20).ax, c = alloc(m, 30).ax;
     EXPECT_EQ(b, a + 11);  // one header paragraph between blocks
@@ -69,7 +68,7 @@ TEST(DosArena, FirstFitReusesFreedBlocksAndJoinsNeighbours) {
 }
 
 TEST(DosArena, BadBlocksAreRefusedWithError9) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     const uint16_t a = alloc(m, 10).ax;
     for (uint16_t bad : {uint16_t(a + 1), uint16_t(0x1234), uint16_t(0)}) {
         Regs r = release(m, bad);
@@ -82,7 +81,7 @@ TEST(DosArena, BadBlocksAreRefusedWithError9) {
 }
 
 TEST(DosArena, ResizeGrowsIntoFreeSpaceAndReportsTheMostItCouldGet) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     const uint16_t a = alloc(m, 10).ax;
     const uint16_t b = alloc(m, 10).ax;
     const uint16_t c = alloc(m, 10).ax;
@@ -99,9 +98,9 @@ TEST(DosArena, ResizeGrowsIntoFreeSpaceAndReportsTheMostItCouldGet) {
 }
 
 TEST(DosEnvironment, PspNamesTheEnvironmentWhichEndsWithTheProgramPath) {
-    pc98::MachineConfig cfg;
+    pc98::DosMachineConfig cfg;
     cfg.program_path = "/home/player/games/zoltrax";
-    pc98::Machine m(cfg);
+    pc98::DosMachine m(cfg);
     const uint16_t psp = dos(m, 0x6200).bx;
     EXPECT_EQ(psp, m.dos().psp_segment());
     const uint16_t env = m.memory().read16(psp, 0x2C);
@@ -113,7 +112,7 @@ TEST(DosEnvironment, PspNamesTheEnvironmentWhichEndsWithTheProgramPath) {
     auto bytes = get_bytes(m, env, uint16_t(off + 2), cfg.program_path.size() + 1);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end() - 1), cfg.program_path);
     EXPECT_EQ(bytes.back(), 0);
-    EXPECT_LT(psp, m.dos().arena_start());
+    EXPECT_LT(psp, m.dos().arena().start());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "machine/cp932.h"
+#include "dos/code_page.h"
 
 namespace {
 

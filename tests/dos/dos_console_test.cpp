@@ -3,9 +3,8 @@
 
 #include <string>
 
+#include "dos/dos_machine.h"
 #include "dos_helpers.h"
-#include "machine/dos.h"
-#include "machine/machine.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ std::string to_cp932(const std::string& utf8) {
 class DosConsole : public ::testing::Test {
 protected:
     void SetUp() override {
-        m.dos().set_console_sink([this](std::string_view s) { out += s; });
+        m.dos().console().set_sink([this](std::string_view s) { out += s; });
     }
     void send(std::string_view bytes) {
         for (char c : bytes) {
@@ -42,7 +41,7 @@ protected:
     uint8_t attr(int col, int row) { return m.memory().read8(0xA200, uint16_t((row * 80 + col) * 2)); }
     uint8_t work(uint16_t a) { return m.memory().read8(0, a); }
 
-    pc98::Machine m;
+    pc98::DosMachine m;
     std::string out;
 };
 
@@ -73,10 +72,10 @@ TEST_F(DosConsole, PrintedCharactersLandOnTheTextScreenAtTheCursor) {
     EXPECT_EQ(attr(4, 2), 0xE1);
     EXPECT_EQ(code(5, 2), 0x2110);
     EXPECT_EQ(code(6, 2), 0x2190);
-    EXPECT_EQ(m.dos().cursor_column(), 7);
+    EXPECT_EQ(m.dos().console().cursor_column(), 7);
     send("\r\n");
-    EXPECT_EQ(m.dos().cursor_column(), 0);
-    EXPECT_EQ(m.dos().cursor_row(), 3);
+    EXPECT_EQ(m.dos().console().cursor_column(), 0);
+    EXPECT_EQ(m.dos().console().cursor_row(), 3);
 }
 
 TEST_F(DosConsole, EscapeSequencesActOnScreenAndWorkArea) {
@@ -86,9 +85,9 @@ TEST_F(DosConsole, EscapeSequencesActOnScreenAndWorkArea) {
     EXPECT_EQ(work(0x0711), 0);
     EXPECT_EQ(work(0x0712), 24);
     send("\x1b[>5h");
-    EXPECT_FALSE(m.dos().cursor_visible());
+    EXPECT_FALSE(m.dos().console().cursor_visible());
     send("\x1b[>5l");
-    EXPECT_TRUE(m.dos().cursor_visible());
+    EXPECT_TRUE(m.dos().console().cursor_visible());
 
     m.memory().write16(0xA000, 0, 0x4142);
     m.memory().write8(0xA200, 0, 0x05);
@@ -104,9 +103,9 @@ TEST_F(DosConsole, EscapeSequencesActOnScreenAndWorkArea) {
     EXPECT_EQ(work(0x071C), 0);
 
     send("\x1b[31m");
-    EXPECT_EQ(m.dos().text_attribute(), 0x41);
+    EXPECT_EQ(m.dos().console().text_attribute(), 0x41);
     send("\x1b[0m");
-    EXPECT_EQ(m.dos().text_attribute(), 0xE1);
+    EXPECT_EQ(m.dos().console().text_attribute(), 0xE1);
     send("\x1b[>1l");
     EXPECT_NE(work(0x0711), 0);
     EXPECT_EQ(work(0x0712), 23);
@@ -119,8 +118,8 @@ TEST_F(DosConsole, IntDcPositionsTheCursor) {
     r.cx = 0x0010;
     r.dx = uint16_t((12 << 8) | 34);
     m.int86(0xDC, r);
-    EXPECT_EQ(m.dos().cursor_column(), 34);
-    EXPECT_EQ(m.dos().cursor_row(), 12);
+    EXPECT_EQ(m.dos().console().cursor_column(), 34);
+    EXPECT_EQ(m.dos().console().cursor_row(), 12);
     EXPECT_EQ(work(0x071C), 34);
     EXPECT_EQ(work(0x0710), 12);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 namespace pc98 {
 
@@ -12,8 +12,8 @@ constexpr uint16_t kMaxHandles = 255;
 constexpr uint32_t kMaxRegion = 1u << 20;
 }  // namespace
 
-EmsManager::EmsManager(Machine& machine)
-    : machine_(machine), total_pages_(uint16_t(std::min<uint32_t>(machine.config().ems_kb / 16, 0xFFFF))) {
+EmsManager::EmsManager(Machine& machine, uint32_t kb)
+    : machine_(machine), total_pages_(uint16_t(std::min<uint32_t>(kb / (kPageSize / 1024), 0xFFFF))) {
     for (int i = 0; i < 8; ++i) machine.memory().write8(kSegment, uint16_t(10 + i), uint8_t(kDeviceName[i]));
     machine.register_code_at(kEntry, [this](Regs& r) { int67(r); });
     machine.set_vector(0x67, kEntry);
@@ -92,7 +92,7 @@ void EmsManager::int67(Regs& r) {
 uint8_t EmsManager::move(uint16_t seg, uint16_t off) {
     Memory& m = machine_.memory();
     const uint32_t rec = linear(seg, off);
-    auto byte = [&](uint32_t i) { return m.read8((rec + i) & 0xFFFFF); };
+    auto byte = [&](uint32_t i) { return m.read8((rec + i) & (Memory::kSize - 1)); };
     auto word = [&](uint32_t i) { return uint16_t(byte(i) | (byte(i + 1) << 8)); };
     const uint32_t length = uint32_t(word(0)) | (uint32_t(word(2)) << 16);
     if (length > kMaxRegion) return kLengthTooLong;
@@ -125,11 +125,11 @@ uint8_t EmsManager::move(uint16_t seg, uint16_t off) {
     if (src.mem)
         std::copy_n(src.mem->begin() + src.start, length, move_buffer_.begin());
     else
-        for (uint32_t i = 0; i < length; ++i) move_buffer_[i] = m.read8(src.start + i);
+        m.read_block(src.start, move_buffer_.data(), length);
     if (dst.mem)
         std::copy_n(move_buffer_.begin(), length, dst.mem->begin() + dst.start);
     else
-        for (uint32_t i = 0; i < length; ++i) m.write8(dst.start + i, move_buffer_[i]);
+        m.write_block(dst.start, move_buffer_.data(), length);
 
     // Overlapping regions are moved as if through a buffer and reported.
     const bool same_space = src.type == dst.type && (src.type == 0 || src.handle == dst.handle);

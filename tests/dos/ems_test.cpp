@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "dos/dos_machine.h"
+#include "dos/ems_manager.h"
 #include "dos_helpers.h"
-#include "machine/ems_manager.h"
-#include "machine/machine.h"
 
 namespace {
 
@@ -54,15 +54,15 @@ uint8_t move(pc98::Machine& m, uint32_t length, uint8_t st, uint16_t sh, uint16_
 }
 
 TEST(Ems, AbsentWithoutExpandedMemory) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     EXPECT_EQ(m.ems(), nullptr);
     EXPECT_FALSE(has_emm_name(m));
 }
 
 TEST(Ems, AllocationCountsAndErrors) {
-    pc98::MachineConfig cfg;
+    pc98::DosMachineConfig cfg;
     cfg.ems_kb = 256;  // 16 pages
-    pc98::Machine m(cfg);
+    pc98::DosMachine m(cfg);
     EXPECT_TRUE(has_emm_name(m));
     EXPECT_EQ(ems(m, 0x4000).ah(), 0);
     Regs counts = ems(m, 0x4200);
@@ -85,9 +85,9 @@ TEST(Ems, AllocationCountsAndErrors) {
 }
 
 TEST(Ems, MovesRoundTripThroughExpandedMemory) {
-    pc98::MachineConfig cfg;
+    pc98::DosMachineConfig cfg;
     cfg.ems_kb = 256;
-    pc98::Machine m(cfg);
+    pc98::DosMachine m(cfg);
     const uint16_t h = ems(m, 0x4300, 2).dx;
     std::vector<uint8_t> data(20000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 3);
@@ -104,9 +104,9 @@ TEST(Ems, MovesRoundTripThroughExpandedMemory) {
 }
 
 TEST(Ems, MovesReachThePlaneWindows) {
-    pc98::MachineConfig cfg;
+    pc98::DosMachineConfig cfg;
     cfg.ems_kb = 128;
-    pc98::Machine m(cfg);
+    pc98::DosMachine m(cfg);
     const uint16_t h = ems(m, 0x4300, 2).dx;
     uint8_t* plane2 = m.vram().plane(0, 2);
     for (int i = 0; i < 32000; ++i) plane2[i] = uint8_t(i ^ 0x5A);
@@ -117,9 +117,9 @@ TEST(Ems, MovesReachThePlaneWindows) {
 }
 
 TEST(Ems, BadMovesAreRefused) {
-    pc98::MachineConfig cfg;
+    pc98::DosMachineConfig cfg;
     cfg.ems_kb = 64;
-    pc98::Machine m(cfg);
+    pc98::DosMachine m(cfg);
     const uint16_t h = ems(m, 0x4300, 1).dx;
     struct Case {
         const char* what;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "dos/dos_machine.h"
 #include "dos_helpers.h"
 #include "machine/bus.h"
-#include "machine/machine.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void set_vector(uint8_t n, FarPtr p) {
 }
 
 TEST(Vectors, HookChainsToThePreviousHandlerAndUnhooks) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     const FarPtr dos_entry = get_vector(0x21);
     EXPECT_EQ(dos_entry, m.vector(0x21));
     int hook_calls = 0;
@@ -53,13 +53,33 @@ TEST(Vectors, HookChainsToThePreviousHandlerAndUnhooks) {
 }
 
 TEST(Vectors, SystemVectorsPointAtTheirHandlers) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     for (uint8_t n : {uint8_t(0x18), uint8_t(0x21), uint8_t(0x23), uint8_t(0x29), uint8_t(0xDC)})
         EXPECT_NE(m.vector(n), m.vector(0x0A)) << int(n);  // 0Ah is still the bare IRET
 }
 
+// The chips alone answer no DOS call; a DOS installed on them points its
+// vectors at itself and answers, and an EMS manager comes only with
+// expanded memory.
+TEST(Vectors, TheDosIsInstalledOnTheMachine) {
+    pc98::Machine bare;
+    const FarPtr iret = bare.vector(0x0A);
+    for (uint8_t n : {uint8_t(0x21), uint8_t(0x23), uint8_t(0x29), uint8_t(0xDC), uint8_t(0x67)})
+        EXPECT_EQ(bare.vector(n), iret) << int(n);
+    pc98::Dos dos_on_it(bare, pc98::DosConfig{});
+    EXPECT_EQ(bare.vector(0x21), pc98::Dos::kInt21Entry);
+    EXPECT_EQ(dos(bare, 0x3000).al(), 5);
+    EXPECT_EQ(bare.vector(0x67), iret);
+
+    pc98::DosMachineConfig with_ems;
+    with_ems.ems_kb = 64;
+    pc98::DosMachine m(with_ems);
+    ASSERT_NE(m.ems(), nullptr);
+    EXPECT_EQ(m.vector(0x67), pc98::EmsManager::kEntry);
+}
+
 TEST(DosExitCall, TerminateThrowsTheReturnCode) {
-    pc98::Machine m;
+    pc98::DosMachine m;
     for (uint8_t code : {uint8_t(0x00), uint8_t(0xFE), uint8_t(0xF8)}) {
         try {
             dos(m, uint16_t(0x4C00 | code));

@@ -3,14 +3,14 @@
 #include <map>
 #include <vector>
 
-#include "far_ptr.h"
-#include "regs.h"
+#include "machine/far_ptr.h"
+#include "machine/regs.h"
 
 namespace pc98 {
 
 class Machine;
 
-// An expanded memory manager (INT 67h) over config.ems_kb of host memory,
+// An expanded memory manager (INT 67h) over `kb` kilobytes of host memory,
 // in logical pages of 16 KB. The INT 67h vector points into a segment that
 // holds the device name "EMMXXXX0" at offset 10, which is how programs find
 // the manager. Status comes back in AH (0 = success).
@@ -43,7 +43,8 @@ public:
         kBeyondConventional = 0xA2,
     };
 
-    explicit EmsManager(Machine& machine);
+    // Installs itself on the machine: the device name and the INT 67h vector.
+    EmsManager(Machine& machine, uint32_t kb);
 
     void int67(Regs& r);
 

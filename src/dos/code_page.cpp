@@ -1,0 +1,36 @@
+#include "code_page.h"
+
+#include <iconv.h>
+
+namespace pc98 {
+
+namespace {
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+}  // namespace
+
+Cp932ToUtf8::Cp932ToUtf8() {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    iconv_ = cd == iconv_t(-1) ? nullptr : cd;
+}
+
+Cp932ToUtf8::~Cp932ToUtf8() {
+    if (iconv_) iconv_close(iconv_t(iconv_));
+}
+
+void Cp932ToUtf8::append(const char* character, size_t bytes, std::string& out) {
+    if (!iconv_) {
+        out += kReplacement;
+        return;
+    }
+    char converted[8];
+    char* in = const_cast<char*>(character);
+    char* at = converted;
+    size_t in_left = bytes, out_left = sizeof converted;
+    iconv(iconv_t(iconv_), nullptr, nullptr, nullptr, nullptr);
+    if (iconv(iconv_t(iconv_), &in, &in_left, &at, &out_left) == size_t(-1) || in_left != 0)
+        out += kReplacement;
+    else
+        out.append(converted, size_t(at - converted));
+}
+
+}  // namespace pc98

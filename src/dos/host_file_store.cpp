@@ -1,0 +1,180 @@
+#include "host_file_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+
+#include "dos_error.h"
+
+namespace pc98 {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ascii_iequal(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The DOS error for a host call on `path` that failed with `err`.
+uint16_t dos_error(const std::string& path, int err) {
+    switch (err) {
+    case ENOENT: {
+        std::error_code ec;
+        const fs::path parent = fs::path(path).parent_path();
+        return (parent.empty() || fs::is_directory(parent, ec)) ? DosError::kFileNotFound : DosError::kPathNotFound;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG: return DosError::kPathNotFound;
+    case EMFILE:
+    case ENFILE: return DosError::kTooManyOpenFiles;
+    default: return DosError::kAccessDenied;
+    }
+}
+
+// A DOS stamp holds no time before 1980; earlier ones read as its start.
+constexpr int kStampEpochYear = 80;  // years since 1900
+
+class HostFile : public StoreFile {
+public:
+    explicit HostFile(int fd) : fd_(fd) {}
+    ~HostFile() override { ::close(fd_); }
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+
+    ssize_t read_at(uint8_t* dst, size_t n, uint32_t at) override { return ::pread(fd_, dst, n, off_t(at)); }
+    ssize_t write_at(const uint8_t* src, size_t n, uint32_t at) override { return ::pwrite(fd_, src, n, off_t(at)); }
+    int truncate(uint32_t size) override { return ::ftruncate(fd_, off_t(size)); }
+    uint64_t size() const override {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 ? uint64_t(st.st_size) : 0;
+    }
+    std::optional<DosStamp> stamp() const override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return std::nullopt;
+        std::tm tm{};
+        const std::time_t t = st.st_mtime;
+        localtime_r(&t, &tm);
+        if (tm.tm_year < kStampEpochYear) tm = std::tm{0, 0, 0, 1, 0, kStampEpochYear, 0, 0, 0, 0, nullptr};
+        return DosStamp{uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2)),
+                        uint16_t(((tm.tm_year - kStampEpochYear) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday)};
+    }
+    bool set_stamp(DosStamp stamp) override {
+        std::tm tm{};
+        tm.tm_sec = (stamp.time & 0x1F) * 2;
+        tm.tm_min = (stamp.time >> 5) & 0x3F;
+        tm.tm_hour = stamp.time >> 11;
+        tm.tm_mday = stamp.date & 0x1F;
+        tm.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
+        tm.tm_year = (stamp.date >> 9) + kStampEpochYear;
+        tm.tm_isdst = -1;
+        const std::time_t t = std::mktime(&tm);
+        struct timeval times[2] = {{t, 0}, {t, 0}};  // access and modification
+        return ::futimes(fd_, times) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::string HostFileStore::resolve(const std::string& path) {
+    std::error_code ec;
+    if (fs::exists(fs::path(path), ec)) return path;
+    // Not there as written: match each missing component against its
+    // directory, ignoring ASCII case.
+    const fs::path given(path);
+    fs::path resolved = given.root_path();
+    for (const fs::path& part : given.relative_path()) {
+        fs::path next = resolved / part;
+        if (!fs::exists(next, ec)) {
+            const fs::path dir = resolved.empty() ? fs::path(".") : resolved;
+            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+                if (ascii_iequal(it->path().filename().string(), part.string())) {
+                    next = resolved / it->path().filename();
+                    break;
+                }
+            }
+        }
+        resolved = std::move(next);
+    }
+    return resolved.string();
+}
+
+std::string HostFileStore::where(const std::string& path) const {
+    const std::string host = resolve(path);
+    std::error_code ec;
+    const fs::path shown = fs::absolute(host, ec);
+    return ec ? host : shown.lexically_normal().string();
+}
+
+std::unique_ptr<StoreFile> HostFileStore::open(const std::string& path, int flags, StoreError& error) {
+    const std::string host = resolve(path);
+    // Without O_NONBLOCK, opening a named pipe waits for its other end.
+    const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    int err = errno;
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            err = errno;
+        } else if (!S_ISREG(st.st_mode)) {
+            err = S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
+        } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            err = errno;
+        } else {
+            return std::make_unique<HostFile>(fd);
+        }
+        ::close(fd);
+    }
+    // A directory is there but refuses; anything else that is no regular
+    // file (a pipe, a device) counts as no file at all.
+    if (err == EISDIR)
+        error = {DosError::kAccessDenied, err};
+    else if (err == kNotRegular)
+        error = {DosError::kFileNotFound, err};
+    else
+        error = {dos_error(host, err), err};
+    return nullptr;
+}
+
+StoreError HostFileStore::remove(const std::string& path) {
+    const std::string host = resolve(path);
+    struct stat st {};
+    // Deleting what is not there is usual (a file about to be made anew) and
+    // no failure to report, also where a read-only volume would refuse it.
+    if (::stat(host.c_str(), &st) != 0) return {dos_error(host, errno), 0};
+    if (!S_ISREG(st.st_mode)) return {DosError::kAccessDenied, 0};
+    if (::unlink(host.c_str()) != 0) {
+        const int err = errno;
+        return {dos_error(host, err), err == ENOENT ? 0 : err};
+    }
+    return {};
+}
+
+StoreError HostFileStore::rename(const std::string& from, const std::string& to) {
+    const std::string source = resolve(from);
+    const std::string target = resolve(to);
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0) return {dos_error(source, errno), 0};
+    if (!S_ISREG(st.st_mode)) return {DosError::kAccessDenied, 0};
+    // As on DOS, an existing target is not replaced: delete it first.
+    if (::lstat(target.c_str(), &st) == 0) return {DosError::kAccessDenied, 0};
+    if (::rename(source.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        return {dos_error(target, err), err};
+    }
+    return {};
+}
+
+}  // namespace pc98

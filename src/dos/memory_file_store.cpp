@@ -1,0 +1,131 @@
+#include "memory_file_store.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "code_page.h"
+#include "dos_error.h"
+
+namespace pc98 {
+
+namespace {
+
+// An open memory file, used as a host descriptor would be: the access it
+// was opened with decides what it may do.
+class MemoryStoreFile : public StoreFile {
+public:
+    // `access` is O_RDONLY, O_WRONLY or O_RDWR.
+    MemoryStoreFile(std::shared_ptr<MemoryFile> file, int access)
+        : file_(std::move(file)), readable_(access != O_WRONLY), writable_(access != O_RDONLY) {}
+
+    ssize_t read_at(uint8_t* dst, size_t n, uint32_t at) override {
+        if (!readable_) {
+            errno = EBADF;
+            return -1;
+        }
+        const std::vector<uint8_t>& b = file_->bytes;
+        if (at >= b.size()) return 0;
+        const size_t got = std::min(n, b.size() - at);
+        std::memcpy(dst, b.data() + at, got);
+        return ssize_t(got);
+    }
+    ssize_t write_at(const uint8_t* src, size_t n, uint32_t at) override {
+        if (!writable_ || at >= MemoryFileStore::kSizeLimit) {
+            errno = writable_ ? ENOSPC : EBADF;
+            return -1;
+        }
+        const size_t put = std::min(n, size_t(MemoryFileStore::kSizeLimit - at));
+        std::vector<uint8_t>& b = file_->bytes;
+        if (b.size() < at + put) b.resize(at + put);  // a gap reads as zeros
+        std::memcpy(b.data() + at, src, put);
+        return ssize_t(put);
+    }
+    int truncate(uint32_t size) override {
+        if (!writable_ || size > MemoryFileStore::kSizeLimit) {
+            errno = writable_ ? EFBIG : EBADF;
+            return -1;
+        }
+        file_->bytes.resize(size);
+        return 0;
+    }
+    uint64_t size() const override { return file_->bytes.size(); }
+    std::optional<DosStamp> stamp() const override { return file_->stamp; }
+    bool set_stamp(DosStamp stamp) override {
+        file_->stamp = stamp;
+        return true;
+    }
+
+private:
+    std::shared_ptr<MemoryFile> file_;
+    bool readable_;
+    bool writable_;
+};
+
+}  // namespace
+
+std::string MemoryFileStore::key(const std::string& name) {
+    size_t part = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const uint8_t c = uint8_t(name[i]);
+        if (cp932_lead(c)) {
+            ++i;  // the trail byte of a two-byte character is no separator
+            continue;
+        }
+        if (c == ':' || c == '/' || c == '\\') part = i + 1;
+    }
+    std::string k = name.substr(part);
+    for (char& c : k)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return k;
+}
+
+void MemoryFileStore::put(const std::string& name, const uint8_t* data, size_t size) {
+    std::shared_ptr<MemoryFile>& f = files_[key(name)];
+    if (!f) f = std::make_shared<MemoryFile>();
+    f->bytes.assign(data, data + size);
+}
+
+std::vector<uint8_t> MemoryFileStore::contents(const std::string& name) const {
+    const auto it = files_.find(key(name));
+    return it == files_.end() ? std::vector<uint8_t>{} : it->second->bytes;
+}
+
+std::unique_ptr<StoreFile> MemoryFileStore::open(const std::string& path, int flags, StoreError& error) {
+    const std::string k = key(path);
+    if (k.empty()) {
+        error = {DosError::kPathNotFound, ENOENT};
+        return nullptr;
+    }
+    auto it = files_.find(k);
+    if (it == files_.end()) {
+        if (!(flags & O_CREAT)) {
+            error = {DosError::kFileNotFound, ENOENT};
+            return nullptr;
+        }
+        it = files_.emplace(k, std::make_shared<MemoryFile>()).first;
+    }
+    if (flags & O_TRUNC) it->second->bytes.clear();
+    return std::make_unique<MemoryStoreFile>(it->second, flags & O_ACCMODE);
+}
+
+StoreError MemoryFileStore::remove(const std::string& path) {
+    if (files_.erase(key(path)) == 0) return {DosError::kFileNotFound, 0};
+    return {};
+}
+
+StoreError MemoryFileStore::rename(const std::string& from, const std::string& to) {
+    const auto it = files_.find(key(from));
+    if (it == files_.end()) return {DosError::kFileNotFound, 0};
+    const std::string k = key(to);
+    if (k.empty()) return {DosError::kPathNotFound, 0};
+    if (files_.count(k)) return {DosError::kAccessDenied, 0};
+    std::shared_ptr<MemoryFile> file = std::move(it->second);
+    files_.erase(it);
+    files_.emplace(k, std::move(file));
+    return {};
+}
+
+}  // namespace pc98

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file_store.h"
+
+namespace pc98 {
+
+// One file of a memory store: its bytes and its DOS time stamp.
+struct MemoryFile {
+    static constexpr uint16_t kEpochDate = 0x0021;  // 1 January 1980
+    std::vector<uint8_t> bytes;
+    DosStamp stamp{0, kEpochDate};
+};
+
+// DOS files kept in host memory instead of on the host's disk, for a caller
+// that serves the program many short-lived inputs (the fuzz targets). The
+// store is one folder: a path's drive and directories are dropped, and names
+// compare without regard to ASCII case. A handle open on a file keeps it
+// after it is deleted, as on the host's disk.
+class MemoryFileStore : public FileStore {
+public:
+    // A file holds at most this much; writes beyond act as a full disk.
+    static constexpr uint32_t kSizeLimit = 16u << 20;
+
+    // Makes `name` hold exactly these bytes, creating it when missing.
+    void put(const std::string& name, const uint8_t* data, size_t size);
+    bool contains(const std::string& name) const { return files_.count(key(name)) != 0; }
+    // The bytes `name` holds; empty when it is missing.
+    std::vector<uint8_t> contents(const std::string& name) const;
+
+    std::unique_ptr<StoreFile> open(const std::string& path, int flags, StoreError& error) override;
+    StoreError remove(const std::string& path) override;
+    StoreError rename(const std::string& from, const std::string& to) override;
+    // The path as the DOS gave it.
+    std::string where(const std::string& path) const override { return path; }
+
+private:
+    static std::string key(const std::string& name);
+
+    std::map<std::string, std::shared_ptr<MemoryFile>> files_;
+};
+
+}  // namespace pc98

@@ -1,0 +1,52 @@
+// DOS on a memory store where the store shows through: one folder of names
+// without case, and a size limit that acts as a full disk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dos_files_fixture.h"
+
+namespace {
+
+using namespace dos_test;
+using pc98::DosError;
+using pc98::Regs;
+
+TEST_F(MemoryDosFiles, OpensByNameWithoutCaseOrFolders) {
+    files.put("zolt.dat", "records");
+    for (const char* name : {"zolt.dat", "ZOLT.DAT", "A:\\GAMES\\Zolt.Dat", "/some/where/zolt.dat"}) {
+        const Regs o = open_name(m, name, 0x3D00);
+        ASSERT_FALSE(o.carry) << name;
+        EXPECT_EQ(calls.read(o.ax, 100), "records") << name;
+        EXPECT_FALSE(calls.close(o.ax).carry);
+    }
+    struct Missing {
+        const char* name;
+        uint16_t error;
+    };
+    for (const Missing& c :
+         {Missing{"zolt.$$$", DosError::kFileNotFound}, Missing{"A:\\GAMES\\", DosError::kPathNotFound}}) {
+        const Regs o = open_name(m, c.name, 0x3D00);
+        EXPECT_TRUE(o.carry) << c.name;
+        EXPECT_EQ(o.ax, c.error) << c.name;
+    }
+}
+
+TEST_F(MemoryDosFiles, WritesPastTheLimitActAsAFullDisk) {
+    std::vector<std::string> reports;
+    m.dos().set_failure_sink([&](const std::string& s) { reports.push_back(s); });
+    files.put("big", "");
+    const uint16_t h = calls.open("big", 1);
+    const uint32_t at = pc98::MemoryFileStore::kSizeLimit - 3;
+    EXPECT_EQ(calls.seek(h, 0, int32_t(at)), at);
+    const Regs w = calls.write(h, "abcdef");
+    EXPECT_FALSE(w.carry);
+    EXPECT_EQ(w.ax, 3);
+    EXPECT_EQ(calls.write(h, "g").ax, 0);
+    calls.close(h);
+    EXPECT_EQ(store().contents("big").size(), pc98::MemoryFileStore::kSizeLimit);
+    EXPECT_EQ(reports, (std::vector<std::string>{"cannot write big: No space left on device"}));
+}
+
+}  // namespace
