@@ -1,6 +1,6 @@
 #pragma once
 // The game's clock: the vertical-retrace interrupt (IRQ2, vector 0Ah)
-// advances two 16-bit tick counters and steps the sound driver; a hook on
+// advances two 16-bit tick counters and calls the retrace hook; a hook on
 // the CRT BIOS (INT 18h) re-arms the interrupt after every BIOS call.
 #include <cstdint>
 
@@ -17,6 +17,12 @@ extern uint16_t vsync_skip_acc;   // never reset
 extern uint8_t vsync_installed;
 
 constexpr uint16_t VSYNC_SKIP_STEP = 0x33FF;
+
+// Called by the handler on every counted tick (so what it steps keeps its
+// tempo on every display); none while null. Start-up sets the sound
+// driver's step here.
+using RetraceHook = void (*)();
+extern RetraceHook vsync_retrace_hook;
 
 // Whether the 16-bit tick count `now` has reached `target`, counted round
 // the wrap at 65536: the two are taken to lie less than 32768 ticks apart.

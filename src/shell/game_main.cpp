@@ -75,6 +75,7 @@ void start_up(char* program) {
     cursor_hide();
     joystick_detect(JOY_PROBE_FM);
     sound_init();
+    vsync_retrace_hook = sound_frame;
     if (!cg_save()) game_exit(ERR_NO_MEMORY);
     if (!cg_load_font("wareme16.fnt")) game_exit(ERR_FILE_MISSING);
     const int16_t font = font_bank_load("wareme16.fnt");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fm/fm_access.h"
 #include "input/input.h"
 #include "machine/fm_board.h"
 #include "machine/joystick_board.h"
