@@ -18,6 +18,11 @@ extern uint8_t vsync_installed;
 
 constexpr uint16_t VSYNC_SKIP_STEP = 0x33FF;
 
+// The game's second and minute in counted ticks: it takes the 400-line
+// display's 56.42 Hz retrace as 57 a second.
+constexpr uint16_t TICKS_PER_SECOND = 57;
+constexpr uint16_t TICKS_PER_MINUTE = 60 * TICKS_PER_SECOND;
+
 // Called by the handler on every counted tick (so what it steps keeps its
 // tempo on every display); none while null. Start-up sets the sound
 // driver's step here.

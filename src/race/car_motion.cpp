@@ -1,7 +1,7 @@
 #include "race/car_motion.h"
 
 #include "course/course_map.h"
-#include "course/race_panels.h"
+#include "panels/race_panels.h"
 #include "input/input.h"
 #include "race/laps.h"
 #include "screen/game_clocks.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "course/course_map.h"
-#include "course/race_panels.h"
+#include "panels/race_panels.h"
 #include "course/track_points.h"
 #include "input/input.h"
 #include "records/record_book.h"

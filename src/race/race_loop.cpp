@@ -4,7 +4,6 @@
 
 #include "course/course_map.h"
 #include "course/course_view.h"
-#include "course/race_panels.h"
 #include "course/track_points.h"
 #include "files/result_codes.h"
 #include "graphics/palette.h"
@@ -12,6 +11,7 @@
 #include "graphics/vsync.h"
 #include "input/input.h"
 #include "machine/bus.h"
+#include "panels/race_panels.h"
 #include "race/car_motion.h"
 #include "race/laps.h"
 #include "race/opponent.h"
@@ -35,10 +35,22 @@ uint32_t race_frame = 0;
 namespace {
 
 constexpr uint8_t ATTR_PAUSE = 0xA1;
+// The race goes on for this many frames after the player's last lap.
+constexpr int16_t FINISH_FRAMES = 57;
 constexpr int16_t PAUSE_ROW = 13;
 const char PAUSE_TEXT[] = "PAUSE (ESC:CONTINUE Q:QUIT)";
 
 enum class PauseEnd { Resume, Quit };
+
+// Frames the race still runs after the player's finish; set at the start.
+int16_t finish_countdown_frames = 0;
+
+// 1 when the finish countdown has run out; counts it down in either case.
+int16_t finish_countdown() {
+    const int16_t done = finish_countdown_frames == 0 ? 1 : 0;
+    --finish_countdown_frames;
+    return done;
+}
 
 int16_t save_record_book() { return record_book_save(beside_program(RECORD_BOOK_NAME)); }
 
@@ -109,6 +121,7 @@ void start_sequence(int16_t course, int16_t opponent_count, int16_t view) {
 
     panel_static();
     start_lights_init();
+    finish_countdown_frames = FINISH_FRAMES;
     if (game_options.input_monitor) input_monitor_frame();
     pace_reset();
 }
@@ -215,7 +228,7 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     const int16_t e = int16_t(rs.page);
     const int16_t d = int16_t(1 - e);
 
-    race_tick(2);
+    pace_frame(2);
     display_start_line(uint16_t(camera_start_line(rs.view_wraps[e], rs.view_y[e])));
     display_page_select(e);
     message_tick();

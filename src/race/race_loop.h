@@ -34,10 +34,3 @@ extern uint32_t race_frame;
 // or a save at the end of a live race fails (files/result_codes.h). SHIFT +
 // ESC in the pause ends the program.
 int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t view);
-
-// Advances race_clock and tick_total by n and paces the frame to n ticks,
-// showing the slowdown mark while frames come late.
-void race_tick(uint16_t n);
-
-// 1 when the finish countdown has run out; counts it down in either case.
-int16_t finish_countdown();

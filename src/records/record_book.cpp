@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "files/dos_calls.h"
+#include "graphics/vsync.h"
 
 CourseRecord course_table[COURSE_COUNT];
 CarRecord car_table[CAR_COUNT];

@@ -14,8 +14,6 @@ constexpr char RECORD_BOOK_NAME[] = "zolt.dat";
 constexpr char RECORD_BOOK_TEMP_EXTENSION[] = ".tmp";
 constexpr char RECORD_BOOK_RECOVERY_EXTENSION[] = ".$$$";
 
-constexpr uint16_t TICKS_PER_SECOND = 57;
-constexpr uint16_t TICKS_PER_MINUTE = 3420;
 constexpr uint16_t NO_TIME = 0xFFFF;
 constexpr int16_t COURSE_COUNT = 16;
 constexpr int16_t CAR_COUNT = 8;

@@ -1,9 +1,9 @@
 #include <initializer_list>
 
-#include "course/race_panels.h"
 #include "graphics/vsync.h"
 #include "input/input.h"
 #include "machine/bus.h"
+#include "panels/race_panels.h"
 #include "records/record_book.h"
 #include "text/text_layer.h"
 

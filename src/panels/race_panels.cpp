@@ -1,17 +1,16 @@
-#include "course/race_panels.h"
+#include "panels/race_panels.h"
 
 #include <initializer_list>
 
+#include "graphics/vsync.h"
 #include "records/record_book.h"
 #include "screen/game_clocks.h"
 #include "screen/labels.h"
-#include "screen/pacer.h"
 #include "sound/sound.h"
 #include "text/text_layer.h"
 
 uint16_t message_countdown = 0;
 uint16_t light_state = LIGHTS_DONE;
-int16_t finish_countdown_frames = 0;
 
 namespace {
 
@@ -25,10 +24,9 @@ constexpr int16_t LIGHT_COLUMN = 40;
 constexpr int16_t TOP_LIGHT_ROW = 2;
 constexpr int16_t BOTTOM_LIGHT_ROW = 6;
 // tick_total at which the lights change: red after 2 s, go after 3 s, off after 6 s.
-constexpr uint16_t RED_TICK = 114;
-constexpr uint16_t GO_TICK = 171;
-constexpr uint16_t CLEAR_TICK = 342;
-constexpr int16_t FINISH_FRAMES = 57;
+constexpr uint16_t RED_TICK = 2 * TICKS_PER_SECOND;
+constexpr uint16_t GO_TICK = 3 * TICKS_PER_SECOND;
+constexpr uint16_t CLEAR_TICK = 6 * TICKS_PER_SECOND;
 
 // The jingle that goes with a lap's message.
 void lap_jingle(int16_t type) {
@@ -112,7 +110,6 @@ void draw_light(int16_t x, int16_t y, uint8_t attribute) {
 
 void start_lights_init() {
     light_state = LIGHTS_WAITING;
-    finish_countdown_frames = FINISH_FRAMES;
     draw_light(LIGHT_COLUMN, TOP_LIGHT_ROW, ATTR_UNLIT);
     draw_light(LIGHT_COLUMN, BOTTOM_LIGHT_ROW, ATTR_UNLIT);
 }

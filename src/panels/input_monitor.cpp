@@ -1,5 +1,5 @@
-#include "course/race_panels.h"
 #include "input/input.h"
+#include "panels/race_panels.h"
 #include "records/record_book.h"
 #include "screen/labels.h"
 #include "text/text_layer.h"

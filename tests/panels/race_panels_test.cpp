@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "course/race_panels.h"
-#include "course_fixture.h"
+#include "course/course_fixture.h"
 #include "input/input.h"
+#include "panels/race_panels.h"
 #include "screen/game_clocks.h"
 #include "screen/pacer.h"
 #include "text/text_layer.h"
@@ -23,7 +23,6 @@ protected:
 TEST_F(RacePanels, StartLightsFollowTickTotal) {
     start_lights_init();
     EXPECT_EQ(light_state, LIGHTS_WAITING);
-    EXPECT_EQ(finish_countdown_frames, 57);
     EXPECT_EQ(cell(36, 2), uchar(0x10));
     EXPECT_EQ(cell(42, 9), uchar(0x1F));
     // Frames advance both clocks by 2; the race clock is held at 0 up to and

@@ -1,17 +1,17 @@
 #include <cstddef>
 
-#include "course/race_panels.h"
 #include "graphics/palette.h"
 #include "graphics/video.h"
 #include "graphics/vsync.h"
 #include "input/input.h"
+#include "panels/race_panels.h"
 #include "records/record_book.h"
 #include "screen/labels.h"
 #include "text/str_format.h"
 
 namespace {
 
-constexpr int16_t BANNER_WAIT = 57;  // one second per picture
+constexpr int16_t BANNER_WAIT = TICKS_PER_SECOND;  // one second per picture
 constexpr int FADE_WAITS = 2;
 constexpr uint8_t BANNER_COLOUR = 7;
 

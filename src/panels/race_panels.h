@@ -22,8 +22,6 @@ constexpr uint16_t LIGHTS_WAITING = 3;
 extern uint16_t message_countdown;
 extern uint16_t light_state;
 extern uint16_t monitor_previous_bits;
-// Counts the frames after the player's finish (read by the race loop).
-extern int16_t finish_countdown_frames;
 
 int16_t round_banner(int16_t course);
 int16_t wait_frame_or_skip();

@@ -6,22 +6,21 @@
 #include "graphics/vsync.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
-#include "race/race_loop.h"
 #include "screen/game_clocks.h"
 #include "screen/pacer.h"
 #include "text/text_layer.h"
 
 namespace {
 
-class RaceTick : public ::testing::Test {
+class PaceFrame : public ::testing::Test {
 protected:
-    RaceTick() {
+    PaceFrame() {
         vsync_installed = 0;
         vsync_start();
         pace_reset();
         text_clear();
     }
-    ~RaceTick() override { vsync_end(); }
+    ~PaceFrame() override { vsync_end(); }
 
     static uint16_t mark_code() { return peekw(text_segment, uint16_t(23 * TEXT_COLUMNS * 2)); }
     static uint8_t mark_attr() { return peekb(text_segment, uint16_t(TEXT_ATTR_OFFSET + 23 * TEXT_COLUMNS * 2)); }
@@ -29,10 +28,10 @@ protected:
     pc98::Machine machine;
 };
 
-TEST_F(RaceTick, FramesOfTwoTicksWithoutTheMarkWhileOnTime) {
-    race_tick(2);
+TEST_F(PaceFrame, FramesOfTwoTicksWithoutTheMarkWhileOnTime) {
+    pace_frame(2);
     const int64_t first = machine.tick();
-    for (int f = 0; f < 10; ++f) race_tick(2);
+    for (int f = 0; f < 10; ++f) pace_frame(2);
     EXPECT_EQ(machine.tick() - first, 20);
     EXPECT_EQ(race_clock, 22u);
     EXPECT_EQ(tick_total, 22u);
@@ -40,23 +39,23 @@ TEST_F(RaceTick, FramesOfTwoTicksWithoutTheMarkWhileOnTime) {
     EXPECT_EQ(mark_code(), 0x20u);
 }
 
-TEST_F(RaceTick, LateFrameShowsTheMarkForTwentyEightFramesOnTime) {
-    race_tick(2);
+TEST_F(PaceFrame, LateFrameShowsTheMarkForTwentyEightFramesOnTime) {
+    pace_frame(2);
     vsync_timer = uint16_t(vsync_timer + 5);  // this frame took too long
     const uint16_t clock = race_clock;
-    race_tick(2);
+    pace_frame(2);
     EXPECT_EQ(race_clock, uint16_t(clock + 2));
     EXPECT_EQ(mark_code(), user_char_cell(0x01));
     EXPECT_EQ(mark_attr(), 0x41);
     EXPECT_EQ(lag_mark_frames, 28);
 
     vsync_timer = uint16_t(vsync_timer + 5);  // late again: the count starts over
-    race_tick(2);
+    pace_frame(2);
     EXPECT_EQ(lag_mark_frames, 28);
-    for (int f = 0; f < 27; ++f) race_tick(2);
+    for (int f = 0; f < 27; ++f) pace_frame(2);
     EXPECT_EQ(lag_mark_frames, 1);
     EXPECT_EQ(mark_code(), user_char_cell(0x01));
-    race_tick(2);
+    pace_frame(2);
     EXPECT_EQ(lag_mark_frames, 0);
     EXPECT_EQ(mark_code(), 0x20u);
     EXPECT_EQ(mark_attr(), 0xE1);
@@ -77,7 +76,7 @@ TEST(PacerWrap, FramesKeepTheirBeatAcrossTheWrapOfTheTickCounter) {
     const struct {
         const char* name;
         void (*frame)(uint16_t);
-    } pacers[] = {{"pace_frame_quiet", pace_frame_quiet}, {"race_tick", race_tick}};
+    } pacers[] = {{"pace_frame_quiet", pace_frame_quiet}, {"pace_frame", pace_frame}};
     for (bool real_time : {false, true}) {
         for (const auto& p : pacers) {
             pc98::MachineConfig config;
