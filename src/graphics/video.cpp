@@ -5,7 +5,6 @@
 #include "machine/bus.h"
 
 namespace {
-constexpr uint16_t PORT_MODE_FLIP_FLOP_2 = 0x6A;
 constexpr uint8_t MODE_SETUP = 0x41;
 constexpr uint16_t PORT_DISPLAY_PAGE = 0xA4;
 constexpr uint16_t PORT_DRAW_PAGE = 0xA6;
@@ -137,7 +136,7 @@ void charger_set_colour(uint8_t mode, uint8_t colour) {
     const bool was = interrupts_enabled();
     disable();
     charger_mode(mode);
-    for (int k = 0; k < 4; ++k) outportb(0x7E, (colour >> k) & 1 ? 0xFF : 0x00);
+    for (int k = 0; k < 4; ++k) outportb(PORT_CHARGER_TILE, (colour >> k) & 1 ? 0xFF : 0x00);
     if (was) enable();
 }
 

@@ -32,7 +32,7 @@ namespace {
 constexpr uint16_t FILE_BUFFER_BYTES = 1024;
 // CRT mode word for text_set_mode: mask D1h, value 90h.
 constexpr uint16_t START_CRT_MODE = 0xD190;
-constexpr int EXTENSION_SETTLE_TICKS = 114;
+constexpr int EXTENSION_SETTLE_TICKS = 2 * TICKS_PER_SECOND;
 constexpr int LOGO_GAP_TICKS = 28;
 
 // A start-up file that cannot be loaded is reported as missing, unless its

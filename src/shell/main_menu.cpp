@@ -2,6 +2,7 @@
 
 #include "graphics/sprites.h"
 #include "graphics/video.h"
+#include "graphics/vsync.h"
 #include "input/input.h"
 #include "records/replay.h"
 #include "screen/game_clocks.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr int MENU_ITEMS = 5;
 constexpr int MENU_FIRST_Y = 184;
 constexpr int MENU_STEP_Y = 32;
-constexpr uint16_t ATTRACT_IDLE_TICKS = 570;
+constexpr uint16_t ATTRACT_IDLE_TICKS = 10 * TICKS_PER_SECOND;
 constexpr int CAR_PATTERN_BASE = 256;
 
 const char* const MENU_TEXT[MENU_ITEMS] = {"CHAMPIONSHIP", "PRACTICE", "REPLAY", "RECORD", "EXIT"};
