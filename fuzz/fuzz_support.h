@@ -51,13 +51,9 @@ inline uint32_t fuzz_heap_free_paragraphs() {
 }
 
 // A fresh, empty heap from DOS, the last one given back first, with the
-// 1024-byte file buffer the game takes at start as its first block.
+// file buffer the game takes at start as its first block.
 inline void fuzz_fresh_heap() {
     if (heap_start) sys_free(heap_start);
     mem_heap_init(0, 0);
-    if (!mem_heap_from_dos()) __builtin_trap();
-    const uint16_t buffer = mem_alloc(1024);
-    if (buffer == 0) __builtin_trap();
-    file_buffer = FarPtr{buffer, 0};
-    file_buffer_size = 1024;
+    if (!mem_heap_from_dos() || !file_buffer_take()) __builtin_trap();
 }

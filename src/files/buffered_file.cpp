@@ -5,6 +5,7 @@
 
 #include "files/dos_calls.h"
 #include "files/far_bytes.h"
+#include "files/memory_blocks.h"
 
 int16_t file_handle = -1;
 uint16_t file_buffer_size = 0;
@@ -12,6 +13,14 @@ FarPtr file_buffer{};
 uint32_t file_base = 0;
 uint16_t buffer_index = 0;
 uint16_t buffer_fill = 0;
+
+int16_t file_buffer_take() {
+    const uint16_t block = mem_alloc(FILE_BUFFER_BYTES);
+    if (block == 0) return 0;
+    file_buffer = FarPtr{block, 0};
+    file_buffer_size = FILE_BUFFER_BYTES;
+    return 1;
+}
 
 namespace {
 

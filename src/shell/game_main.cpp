@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint16_t FILE_BUFFER_BYTES = 1024;
 // CRT mode word for text_set_mode: mask D1h, value 90h.
 constexpr uint16_t START_CRT_MODE = 0xD190;
 constexpr int EXTENSION_SETTLE_TICKS = 2 * TICKS_PER_SECOND;
@@ -59,10 +58,7 @@ void start_up(char* program) {
     break_ignore();
     pokeb(0, BIOS_GAME_FLAGS, uint8_t(peekb(0, BIOS_GAME_FLAGS) | GAME_RUNNING_BIT));
     mem_heap_from_dos();
-    const uint16_t buffer = mem_alloc(FILE_BUFFER_BYTES);
-    if (buffer == 0) game_exit(ERR_NO_MEMORY);
-    file_buffer = FarPtr{buffer, 0};
-    file_buffer_size = FILE_BUFFER_BYTES;
+    if (!file_buffer_take()) game_exit(ERR_NO_MEMORY);
     pack_install(program);
     if (!text_save(1)) game_exit(ERR_NO_MEMORY);
     text_set_lines(25);

@@ -36,13 +36,10 @@ protected:
     }
     ~FilesTest() override { reset_files_layer(); }
 
-    // A heap of `paras` paragraphs taken from DOS, with the 1024-byte file buffer as main sets it up.
+    // A heap taken from DOS, with the file buffer as main sets it up.
     void buffered_heap() {
         ASSERT_NE(mem_heap_from_dos(), 0);
-        const uint16_t buf = mem_alloc(1024);
-        ASSERT_NE(buf, 0);
-        file_buffer = FarPtr{buf, 0};
-        file_buffer_size = 1024;
+        ASSERT_NE(file_buffer_take(), 0);
     }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }

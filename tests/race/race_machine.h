@@ -158,10 +158,7 @@ public:
         fm_joystick_on = 0;
         joy_board_port = 0;
 
-        if (mem_heap_from_dos() == 0) return false;
-        const uint16_t buffer = mem_alloc(1024);
-        file_buffer = FarPtr{buffer, 0};
-        file_buffer_size = 1024;
+        if (mem_heap_from_dos() == 0 || !file_buffer_take()) return false;
         const std::string program = (dir_ / "zoltrax").string();
         pack_install(program.c_str());
         graphics_setup();

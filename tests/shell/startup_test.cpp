@@ -186,7 +186,7 @@ TEST_F(StartUp, SetsUpTheMachineAndExitPutsItBack) {
             EXPECT_EQ(in_menu.irq_mask & 0x04, 0);
             EXPECT_EQ(before.irq_mask & 0x04, 0x04);
             EXPECT_EQ(in_menu.bios_flags, before.bios_flags | 0x20);
-            EXPECT_EQ(menu_buffer, 1024);
+            EXPECT_EQ(menu_buffer, FILE_BUFFER_BYTES);
             EXPECT_TRUE(menu_heap_used);
             for (int column = 0; column < 80; ++column) {
                 EXPECT_EQ(in_menu.text_attrs[size_t(column * 2)], 0x05) << column;
