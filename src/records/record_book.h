@@ -7,10 +7,8 @@
 
 // The book's file name, beside the program.
 constexpr char RECORD_BOOK_NAME[] = "zolt.dat";
-// A save writes the new book under the temporary extension (a partial file
-// there is never read), then renames it to the recovery extension, deletes
-// the old book and renames the recovery copy into its place; so a complete
-// book stands under one of the two names at every moment.
+// The names of a save's temporary file and recovery copy beside the book
+// (records/safe_replace.h).
 constexpr char RECORD_BOOK_TEMP_EXTENSION[] = ".tmp";
 constexpr char RECORD_BOOK_RECOVERY_EXTENSION[] = ".$$$";
 
