@@ -6,7 +6,7 @@
 
 #include "course/course_map.h"
 #include "course/course_view.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "graphics/patterns.h"
 #include "machine/bus.h"
 #include "machine/machine.h"

@@ -10,7 +10,7 @@
 
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "pack_writer.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "graphics/patterns.h"
 #include "graphics/sprites.h"
 #include "graphics/video.h"

@@ -9,7 +9,7 @@
 
 #include "files/buffered_file.h"
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "machine/memory_volume.h"

@@ -5,7 +5,7 @@
 
 #include "files/dos_calls.h"
 #include "files/far_bytes.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 
 int16_t file_handle = -1;
 uint16_t file_buffer_size = 0;

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"

@@ -4,7 +4,7 @@
 
 #include "files/buffered_file.h"
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "input/input.h"
 #include "machine/bus.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "files/buffered_file.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "graphics/patterns.h"
 #include "graphics/video.h"
 #include "machine/bus.h"

@@ -13,7 +13,7 @@
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/machine.h"
 #include "scratch_dir.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "graphics/font_bank.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"

@@ -13,7 +13,7 @@
 #include "../trace_lines.h"
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"
 #include "graphics/video.h"

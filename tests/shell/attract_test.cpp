@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "course/course_map.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/bus.h"
 #include "race/race_machine.h"
 #include "screen/game_exit.h"

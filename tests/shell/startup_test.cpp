@@ -9,7 +9,7 @@
 
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "graphics/patterns.h"
 #include "graphics/video.h"
 #include "machine/bus.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "font_file.h"
 #include "machine/character_generator.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "text/text_layer.h"

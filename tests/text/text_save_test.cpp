@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/character_generator.h"
 #include "machine/machine.h"
 #include "text/text_layer.h"

@@ -1,4 +1,4 @@
-#include "ems.h"
+#include "files/ems_calls.h"
 
 #include <cstring>
 

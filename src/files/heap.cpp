@@ -1,4 +1,4 @@
-#include "memory_blocks.h"
+#include "files/heap.h"
 
 #include "files/result_codes.h"
 #include "machine/bus.h"

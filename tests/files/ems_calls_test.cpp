@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "files/ems.h"
+#include "files/ems_calls.h"
 #include "files_fixture.h"
 
 namespace {
