@@ -46,7 +46,7 @@ void BM_WholeRace(benchmark::State& state) {
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(run_race(course, 3, 1, 0));
+        benchmark::DoNotOptimize(run_race(course, 3, RACE_LIVE, VIEW_PLAYER));
         const auto end = std::chrono::steady_clock::now();
 
         state.PauseTiming();

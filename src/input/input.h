@@ -13,6 +13,8 @@ constexpr InputBits IN_BRAKE = 0x0020;
 constexpr InputBits IN_SHIFT = 0x0040;
 constexpr InputBits IN_QUIT = 0x0080;
 constexpr InputBits IN_ESC = 0x0100;
+// What drives a car: the arrows and both buttons.
+constexpr InputBits IN_DRIVING = IN_UP | IN_DOWN | IN_LEFT | IN_RIGHT | IN_ACCEL | IN_BRAKE;
 
 // joystick_detect results.
 constexpr uint16_t JOY_NONE = 0;

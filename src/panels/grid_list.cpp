@@ -11,7 +11,6 @@ namespace {
 
 constexpr int16_t BOTTOM_ROW = 23;
 constexpr uint16_t TEXT_SMOOTH_SCROLL_PORT = 0x76;
-constexpr uint16_t DRIVING_BITS = 0x3F;  // arrows and both buttons
 constexpr int16_t TRAILING_LINES = 23;
 
 uint8_t grid_attribute(int16_t k) { return k == 0 ? 0x41 : k == 1 ? 0x21 : 0x01; }
@@ -45,7 +44,7 @@ int16_t grid_list_line(int16_t x, int16_t y, const char* text, uint8_t attribute
         if (input_poll()) return 1;
         vsync_wait();
         input_add_keys();
-        if (input_bits & DRIVING_BITS) return 1;
+        if (input_bits & IN_DRIVING) return 1;
         outportb(TEXT_SMOOTH_SCROLL_PORT, offset);
     }
     vsync_wait();

@@ -13,6 +13,7 @@
 #include "machine/bus.h"
 #include "panels/race_panels.h"
 #include "race/car_motion.h"
+#include "race/control_word.h"
 #include "race/laps.h"
 #include "race/opponent.h"
 #include "race/race_trace.h"
@@ -28,7 +29,6 @@
 RaceState race_state;
 int16_t race_course = 0;
 int16_t race_opponent_count = 0;
-int16_t race_live = 0;
 int16_t race_view = 0;
 uint32_t race_frame = 0;
 
@@ -222,7 +222,10 @@ void wrap_cars(int16_t opponent_count, int16_t d) {
 
 enum class FrameEnd { Next, Finish };
 
-// Frame steps 2..24 with e the page shown and d the page drawn.
+// One frame after the pause check, with e the page shown and d the page
+// drawn: pace, show e, draw the panels and the new map row on d, move every
+// car and record the player's byte, then follow the camera and draw the cars
+// on d. Finish once the countdown after the player's last lap has run out.
 FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, int16_t view) {
     RaceState& rs = race_state;
     const int16_t e = int16_t(rs.page);
@@ -258,11 +261,11 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     if (car_table[0].flying_start) penalty_stop(0);
     if (live) {
         if (rs.finished) ai_drive(0, d);
-        update_car(course, 0, rs.fastest_lap, 1, d);
+        update_car(course, 0, rs.fastest_lap, RACE_LIVE, d);
         rs.player_control = input_bits;
     } else {
         replay_get_frame();
-        update_car(course, 0, rs.fastest_lap, 0, d);
+        update_car(course, 0, rs.fastest_lap, RACE_REPLAY, d);
     }
     bool heard_throttle = throttle_in(input_bits);
     if (game_options.input_monitor && (view == 0 || view > opponent_count)) input_monitor_update(0);
@@ -296,7 +299,6 @@ int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t v
     if (view > opponent_count && view < VIEW_CONTROL_LINE) view = 0;
     race_course = course;
     race_opponent_count = opponent_count;
-    race_live = live;
     race_view = view;
     race_frame = 0;
     race_trace_start(course, opponent_count, live, view);

@@ -3,7 +3,9 @@
 // pages, the pause, the finish and the clean-up.
 #include <cstdint>
 
+#include "course/course_view.h"
 #include "input/input.h"
+#include "race/race_live.h"
 
 // The loop's own state for one call of run_race. Values pictured on a page
 // are kept once per page: index = page number.
@@ -20,16 +22,16 @@ struct RaceState {
 
 extern RaceState race_state;
 
-// Arguments of the race that is running (the drawing and panels read them).
+// Arguments of the race that is running (its drawing reads them).
 extern int16_t race_course;
 extern int16_t race_opponent_count;
-extern int16_t race_live;
 extern int16_t race_view;
 
 // Frames run since the race's first frame (counted after each frame's last step).
 extern uint32_t race_frame;
 
-// 0 when the race ended (finish or quit), ERR_FILE_MISSING when the course map
+// `live`: RACE_LIVE or RACE_REPLAY; `view`: a car to follow or
+// VIEW_CONTROL_LINE. 0 when the race ended (finish or quit), ERR_FILE_MISSING when the course map
 // cannot be loaded, ERR_RACE_FAILED when the position file cannot be loaded
 // or a save at the end of a live race fails (files/result_codes.h). SHIFT +
 // ESC in the pause ends the program.

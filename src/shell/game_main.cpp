@@ -100,16 +100,16 @@ void start_up(char* program) {
 
 void practice_mode() {
     for (;;) {
-        const int16_t course = course_select(1);
+        const int16_t course = course_select(SELECT_FOR_PRACTICE);
         if (course < 0) return;
-        const int16_t result = run_race(course, game_options.opponent_count, 1, 0);
+        const int16_t result = run_race(course, game_options.opponent_count, RACE_LIVE, VIEW_PLAYER);
         if (result != 0) game_exit(result);
     }
 }
 
 void replay_mode() {
     for (;;) {
-        const int16_t course = course_select(0);
+        const int16_t course = course_select(SELECT_FOR_REPLAY);
         if (course < 0) return;
         for (;;) {
             // The replay races the cars it was recorded with.
@@ -119,7 +119,7 @@ void replay_mode() {
             const int16_t loaded = replay_load(course);
             if (loaded == ERR_BAD_FORMAT) continue;
             if (loaded != 0) game_exit(loaded);
-            const int16_t result = run_race(course, opponents, 0, view);
+            const int16_t result = run_race(course, opponents, RACE_REPLAY, view);
             if (result != 0) game_exit(result);
         }
     }

@@ -56,7 +56,7 @@ int race_killed_at(int kill_at, const fs::path& records, fs::path& dir, RaceEnd 
         ScriptedPlayer player;
         if (end == RaceEnd::Quit) player.at_frame(50, quit_phases());
         m.host.keys = std::ref(player);
-        ::_exit(run_race(0, 3, 1, 0) == 0 ? 0 : 103);
+        ::_exit(run_race(0, 3, RACE_LIVE, VIEW_PLAYER) == 0 ? 0 : 103);
     }
     ::close(pipe_ends[1]);
     char buf[512];
@@ -87,7 +87,7 @@ protected:
             m.trace_off();
             ScriptedPlayer player;
             m.host.keys = std::ref(player);
-            ASSERT_EQ(run_race(0, 1, 1, 0), 0);
+            ASSERT_EQ(run_race(0, 1, RACE_LIVE, VIEW_PLAYER), 0);
             fs::copy_file(RaceMachine::built_book(), before_ / "zolt.dat");
             fs::copy_file(m.dir() / "zoltvtr.000", before_ / "zoltvtr.000");
         }
@@ -145,7 +145,7 @@ TEST_F(SaveKill, EveryKillDuringTheEndOfRaceSavesLeavesACompleteBook) {
         ScriptedPlayer player;
         player.at_frame(50, quit_phases());
         m.host.keys = std::ref(player);
-        ASSERT_EQ(run_race(0, 3, 1, 0), 0) << at;
+        ASSERT_EQ(run_race(0, 3, RACE_LIVE, VIEW_PLAYER), 0) << at;
         EXPECT_EQ(test_support::read_file(m.dir() / "zolt.dat").size(), size_t(RECORD_BOOK_BYTES)) << at;
         EXPECT_EQ(record_book_load(beside_program("zolt.dat")), 0) << at;
     }
