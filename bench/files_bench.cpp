@@ -14,6 +14,7 @@
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "pack_writer.h"
+#include "shell/game_reset.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ static void BM_PackMemberRleRead50K(benchmark::State& state) {
     std::fclose(f);
 
     pc98::Machine machine;
-    mem_heap_init(0, 0);
+    game_reset();
     mem_heap_from_dos();
     const uint16_t dst = mem_alloc(uint16_t(MEMBER_SIZE / 2));
     far_write(dst, 0x7F00, "ZOLTMAP.000", 12);
@@ -84,7 +85,6 @@ static void BM_PackMemberRleRead50K(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * MEMBER_SIZE);
     pack_remove();
-    mem_heap_init(0, 0);
     std::remove(path.c_str());
 }
 BENCHMARK(BM_PackMemberRleRead50K)->Unit(benchmark::kMicrosecond);

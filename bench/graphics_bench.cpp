@@ -8,6 +8,7 @@
 #include "graphics/sprites.h"
 #include "graphics/video.h"
 #include "machine/bus.h"
+#include "shell/game_reset.h"
 
 namespace {
 struct GraphicsBench {
@@ -16,10 +17,7 @@ struct GraphicsBench {
     int car = -1;
 
     GraphicsBench() {
-        std::memset(pattern_size, 0, sizeof pattern_size);
-        std::memset(pattern_segment, 0, sizeof pattern_segment);
-        pattern_count = 0;
-        mem_heap_init(0, 0);
+        game_reset();
         mem_heap_from_dos();
         graphics_mode_640x400();
         tile = make(16, 16, 0);

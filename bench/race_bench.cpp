@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "../tests/race/race_machine.h"
 #include "course/course_map.h"
+#include "support/race_machine.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
-// The machine every input of a target runs on, made at the first input,
-// with its DOS files in a memory volume: inputs are served as files without
-// touching the host's disk. The program is shown as A:\ZOLTRAX, so the
+// The machine every input of a target runs on, made at the first input on
+// the game's globals as a new process has them, with its DOS files in a
+// memory volume: inputs are served as files without touching the host's
+// disk. The program is shown as A:\ZOLTRAX, so the
 // files it keeps beside itself have their plain names. Heap helpers.
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "machine/memory_volume.h"
+#include "shell/game_reset.h"
 
 constexpr const char* FUZZ_PROGRAM_PATH = "A:\\ZOLTRAX";
 
@@ -31,6 +33,7 @@ inline pc98::Machine& fuzz_machine() {
         pc98::MachineConfig config;
         config.memory_volume = &fuzz_volume();
         config.program_path = FUZZ_PROGRAM_PATH;
+        game_reset();
         return config;
     }());
     return machine;

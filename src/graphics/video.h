@@ -43,6 +43,11 @@ constexpr uint16_t VRAM_PLANE0_SEGMENT = VRAM_PLANE_SEGMENTS[0];
 constexpr uint16_t VRAM_LINE_BYTES = 80;
 constexpr uint16_t VRAM_PAGE_BYTES = 32000;  // visible bytes of one plane
 
+// The screen of graphics_mode_640x400 (the IM bit as the BIOS leaves it
+// aside), and its clip rectangle: the full page.
+constexpr ScreenGeometry SCREEN_GEOMETRY_640X400 = {VRAM_PLANE0_SEGMENT, 16000, 400, 0, 0};
+constexpr ClipRect FULL_PAGE_CLIP = {0, 639, 639, 0, 399, VRAM_PLANE0_SEGMENT};
+
 // The graphics charger: mode (port 7Ch) and the four tile bytes in plane
 // order (port 7Eh).
 constexpr uint16_t PORT_CHARGER_MODE = 0x7C;

@@ -35,6 +35,17 @@ uint16_t vsync_skip_acc = 0;
 uint8_t vsync_installed = 0;
 RetraceHook vsync_retrace_hook = nullptr;
 
+void vsync_reset() {
+    vsync_count = 0;
+    vsync_timer = 0;
+    vsync_skip_step = 0;
+    vsync_skip_acc = 0;
+    vsync_installed = 0;
+    vsync_retrace_hook = nullptr;
+    saved_retrace_vector = FarPtr{};
+    saved_crt_bios_vector = FarPtr{};
+}
+
 uint8_t display_mode_query() {
     if (!(peekb(0, BIOS_DISPLAY_INFO) & DISPLAY_QUERY_OFFERED)) return 0;
     Regs r;

@@ -12,7 +12,7 @@ extern uint16_t vsync_count;
 extern uint16_t vsync_timer;
 // Added to vsync_skip_acc on every retrace; a carry skips the count.
 extern uint16_t vsync_skip_step;  // 33FFh or 0
-extern uint16_t vsync_skip_acc;   // never reset
+extern uint16_t vsync_skip_acc;   // vsync_start leaves it as it is
 // 0 not installed; else FBh or FFh, bit 2 = the IRQ2 mask bit found at start.
 extern uint8_t vsync_installed;
 
@@ -33,6 +33,9 @@ extern RetraceHook vsync_retrace_hook;
 // the wrap at 65536: the two are taken to lie less than 32768 ticks apart.
 constexpr bool ticks_reached(uint16_t now, uint16_t target) { return int16_t(uint16_t(now - target)) >= 0; }
 
+// The clock's state as at program start, for a new machine: not installed,
+// no hook; whatever a previous machine had installed is forgotten.
+void vsync_reset();
 void vsync_start();
 void vsync_end();
 // Returns after the next counted tick (installed) or at the start of the

@@ -4,9 +4,10 @@
 #include "screen/labels.h"
 #include "text/text_layer.h"
 
-uint16_t monitor_previous_bits = 0;
-
 namespace {
+
+// The bits shown, to redraw only the cells that change.
+uint16_t monitor_previous_bits = 0;
 
 constexpr uint8_t ATTR_OFF = 0x01;
 constexpr uint8_t ATTR_ON = 0x41;
@@ -23,6 +24,8 @@ constexpr MonitorCells MONITOR_CELLS[] = {
 };
 
 }  // namespace
+
+void input_monitor_reset() { monitor_previous_bits = 0; }
 
 void input_monitor_frame() {
     monitor_previous_bits = 0;

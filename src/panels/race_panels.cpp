@@ -59,6 +59,12 @@ void put_time(int16_t x, int16_t row, uint16_t t, uint8_t attribute) {
 
 }  // namespace
 
+void panels_reset() {
+    message_countdown = 0;
+    light_state = LIGHTS_DONE;
+    input_monitor_reset();
+}
+
 void panel_static() {
     text_put_ustr(2, PANEL_ROW, "ZOLTRAX", ATTR_WHITE);
     text_put_ustr(18, PANEL_ROW, "LAP:", ATTR_WHITE);

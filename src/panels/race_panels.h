@@ -21,7 +21,9 @@ constexpr uint16_t LIGHTS_WAITING = 3;
 
 extern uint16_t message_countdown;
 extern uint16_t light_state;
-extern uint16_t monitor_previous_bits;
+
+// As at program start: no message, the lights done, the monitor clear.
+void panels_reset();
 
 int16_t round_banner(int16_t course);
 int16_t wait_frame_or_skip();
@@ -36,5 +38,6 @@ void start_lights_init();
 void start_lights_step();
 void start_lights_clear();
 void draw_light(int16_t x, int16_t y, uint8_t attribute);
+void input_monitor_reset();
 void input_monitor_frame();
 void input_monitor_update(int16_t k);

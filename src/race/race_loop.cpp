@@ -294,6 +294,15 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
 
 }  // namespace
 
+void race_loop_reset() {
+    race_state = RaceState{};
+    race_course = 0;
+    race_opponent_count = 0;
+    race_view = 0;
+    race_frame = 0;
+    finish_countdown_frames = 0;
+}
+
 int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t view) {
     // A car that does not race cannot be followed: such a view follows the player.
     if (view > opponent_count && view < VIEW_CONTROL_LINE) view = 0;

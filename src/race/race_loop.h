@@ -30,6 +30,9 @@ extern int16_t race_view;
 // Frames run since the race's first frame (counted after each frame's last step).
 extern uint32_t race_frame;
 
+// The loop's globals as at program start: no race run yet.
+void race_loop_reset();
+
 // `live`: RACE_LIVE or RACE_REPLAY; `view`: a car to follow or
 // VIEW_CONTROL_LINE. 0 when the race ended (finish or quit), ERR_FILE_MISSING when the course map
 // cannot be loaded, ERR_RACE_FAILED when the position file cannot be loaded

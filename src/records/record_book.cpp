@@ -8,7 +8,7 @@
 CourseRecord course_table[COURSE_COUNT];
 CarRecord car_table[CAR_COUNT];
 // Until a book is loaded every definition counts as sound (tables filled by hand).
-uint16_t course_definitions_valid = 0xFFFF;
+uint16_t course_definitions_valid = ALL_COURSES;
 
 namespace {
 

@@ -145,5 +145,7 @@ int16_t record_book_load(const char* path);
 int16_t record_book_save(const char* path);
 // "mm'ss\"hh", or "??'??\"??" for NO_TIME, in a static 9-byte buffer.
 const char* format_time(uint16_t t);
-// Bit k set when course k's definition passed the load checks.
+// Bit k set when course k's definition passed the load checks; every bit
+// until a book is loaded.
+constexpr uint16_t ALL_COURSES = 0xFFFF;
 extern uint16_t course_definitions_valid;

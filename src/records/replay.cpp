@@ -14,9 +14,11 @@
 uint16_t replay_buffer = 0;
 uint16_t replay_cursor = 0;
 uint16_t replay_length = 0;
-ReplayHeader replay_header;
 
 namespace {
+
+// The header of the file being saved, or read last.
+ReplayHeader replay_header;
 
 constexpr char REPLAY_MAGIC[11] = {'Z', 'O', 'L', 'T', 'R', 'A', 'X', 'V', 'T', 'R', 0x1A};
 constexpr char REPLAY_VERSION[3] = {'0', '8', '3'};
@@ -113,6 +115,13 @@ bool write_replay_body() {
 }
 
 }  // namespace
+
+void replay_reset() {
+    replay_buffer = 0;
+    replay_cursor = 0;
+    replay_length = 0;
+    replay_header = ReplayHeader{};
+}
 
 FarPtr replay_rewind() {
     if (replay_buffer == 0) replay_buffer = mem_alloc(REPLAY_BUFFER_BYTES);

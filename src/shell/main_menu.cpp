@@ -23,9 +23,10 @@ const uint16_t TITLE_GRID[TITLE_ROWS * TITLE_COLUMNS] = {
 };
 
 uint16_t menu_cursor = MENU_PRACTICE;
-uint16_t title_frame = 0;
 
 namespace {
+
+uint16_t title_frame = 0;  // 0..31, the car picture the title grid shows next
 
 constexpr int MENU_ITEMS = 5;
 constexpr int MENU_FIRST_Y = 184;
@@ -36,6 +37,11 @@ constexpr int CAR_PATTERN_BASE = 256;
 const char* const MENU_TEXT[MENU_ITEMS] = {"CHAMPIONSHIP", "PRACTICE", "REPLAY", "RECORD", "EXIT"};
 
 }  // namespace
+
+void main_menu_reset() {
+    menu_cursor = MENU_PRACTICE;
+    title_frame = 0;
+}
 
 void title_grid_draw() {
     const int pattern = CAR_PATTERN_BASE + title_frame;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "files/ems_calls.h"
-#include "files_fixture.h"
+#include "support/files_fixture.h"
 
 namespace {
 

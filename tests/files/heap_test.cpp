@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "files/result_codes.h"
-#include "files_fixture.h"
+#include "support/files_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "machine/fm_board.h"
 #include "machine/machine.h"
 #include "machine/retrace_clock.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

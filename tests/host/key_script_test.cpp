@@ -9,7 +9,7 @@
 
 #include "host/key_codes.h"
 #include "host/key_script.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "host/program_place.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "host/host_stop.h"
 #include "machine/machine.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

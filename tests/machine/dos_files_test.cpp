@@ -12,7 +12,7 @@
 #include "dos_helpers.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "course/course_fixture.h"
 #include "graphics/palette.h"
 #include "machine/keyboard.h"
 #include "panels/race_panels.h"
+#include "support/prepared_machine.h"
 #include "text/text_layer.h"
 
 namespace {

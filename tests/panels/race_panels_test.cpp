@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "course/course_fixture.h"
 #include "input/input.h"
 #include "panels/race_panels.h"
 #include "screen/game_clocks.h"
 #include "screen/pacer.h"
+#include "support/prepared_machine.h"
 #include "text/text_layer.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "race/car_motion.h"
 #include "race/laps.h"
 #include "race/opponent.h"
-#include "race_machine.h"
 #include "screen/game_clocks.h"
 #include "screen/pacer.h"
+#include "support/race_machine.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "course/course_view.h"
 #include "files/result_codes.h"
 #include "race/laps.h"
-#include "race_machine.h"
 #include "screen/pacer.h"
+#include "support/race_machine.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "machine/machine.h"
 #include "machine/ssg.h"
 #include "records/record_book.h"
+#include "shell/game_reset.h"
 #include "sound/sound.h"
 
 namespace {
@@ -46,6 +47,7 @@ TEST(RaceSound, AWallHitTurnsTheSpeedRoundTheReboundsDecayDoesNot) {
         {{40, 0}, 42, 0, false},    // driving on
     };
     pc98::Machine m;
+    game_reset();
     for (const auto& c : kCases) {
         sound_init();
         CarRecord& car = car_table[1];

@@ -4,10 +4,10 @@
 
 #include <sys/resource.h>
 
-#include "course/course_fixture.h"
 #include "course/course_map.h"
 #include "files/result_codes.h"
 #include "records/record_book.h"
+#include "support/prepared_machine.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "course/course_fixture.h"
 #include "files/result_codes.h"
 #include "input/input.h"
 #include "machine/bus.h"
 #include "records/replay.h"
+#include "support/prepared_machine.h"
 
 namespace {
 
@@ -16,12 +16,8 @@ namespace {
 class Replay : public ::testing::Test {
 protected:
     Replay() : machine(config(scratch.path().string() + "/zoltrax")) {
-        file_handle = -1;
-        file_buffer_size = 0;
-        mem_heap_init(0, 0);
+        game_reset();
         mem_heap_from_dos();
-        replay_buffer = 0;
-        replay_length = 0;
     }
 
     static pc98::MachineConfig config(const std::string& program) {

@@ -8,6 +8,7 @@
 #include "machine/machine.h"
 #include "screen/game_clocks.h"
 #include "screen/pacer.h"
+#include "shell/game_reset.h"
 #include "text/text_layer.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 class PaceFrame : public ::testing::Test {
 protected:
     PaceFrame() {
-        vsync_installed = 0;
+        game_reset();
         vsync_start();
         pace_reset();
         text_clear();
@@ -84,7 +85,7 @@ TEST(PacerWrap, FramesKeepTheirBeatAcrossTheWrapOfTheTickCounter) {
             pc98::Machine machine(config);
             SleepingHost host;
             machine.set_host(&host);
-            vsync_installed = 0;
+            game_reset();
             vsync_start();
             vsync_wait();
             vsync_timer = 65526;

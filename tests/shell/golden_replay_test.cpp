@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "course_list.h"
 #include "golden_playback.h"
-#include "race/race_machine.h"
-#include "trace_lines.h"
+#include "support/course_list.h"
+#include "support/race_machine.h"
+#include "support/trace_lines.h"
 
 namespace {
 

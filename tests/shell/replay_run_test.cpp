@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "program_runner.h"
-#include "race/race_machine.h"
-#include "trace_lines.h"
+#include "support/program_runner.h"
+#include "support/race_machine.h"
+#include "support/trace_lines.h"
 
 namespace {
 

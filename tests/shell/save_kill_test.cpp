@@ -13,8 +13,8 @@
 
 #include "files/result_codes.h"
 #include "machine/dos.h"
-#include "program_runner.h"
-#include "race/race_machine.h"
+#include "support/program_runner.h"
+#include "support/race_machine.h"
 
 namespace {
 

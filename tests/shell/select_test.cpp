@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "course_list.h"
 #include "shell/main_menu.h"
 #include "shell/record_screens.h"
 #include "shell/select.h"
 #include "shell_fixture.h"
+#include "support/course_list.h"
 
 namespace {
 

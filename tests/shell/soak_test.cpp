@@ -25,9 +25,9 @@
 #include "course/course_map.h"
 #include "course/course_view.h"
 #include "race/car_motion.h"
-#include "race/race_machine.h"
 #include "screen/game_clocks.h"
 #include "screen/pacer.h"
+#include "support/race_machine.h"
 
 namespace {
 

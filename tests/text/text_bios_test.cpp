@@ -6,6 +6,7 @@
 #include "files/heap.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
+#include "shell/game_reset.h"
 #include "text/text_layer.h"
 
 namespace {
@@ -43,11 +44,10 @@ struct FakeExtensions {
 class TextBios : public ::testing::Test {
 protected:
     TextBios() {
-        mem_heap_init(0, 0);
+        game_reset();
         mem_heap_from_dos();
         machine.set_vector(0x18, machine.register_code([this](Regs& r) { fake.answer(r); }));
     }
-    ~TextBios() override { mem_heap_init(0, 0); }
     bool called(uint16_t ax, uint16_t bx) const {
         for (const auto& c : fake.calls)
             if (c.first == ax && c.second == bx) return true;
@@ -119,10 +119,9 @@ TEST_F(TextBios, SecondExtensionGetsItsOwnCalls) {
 
 TEST(TextBiosPlain, TheMachineHasNoExtensions) {
     pc98::Machine machine;
-    mem_heap_init(0, 0);
+    game_reset();
     mem_heap_from_dos();
     EXPECT_EQ(text_bios_caps(), 0);
-    mem_heap_init(0, 0);
 }
 
 }  // namespace

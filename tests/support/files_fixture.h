@@ -1,6 +1,6 @@
 #pragma once
-// A fresh machine with a scratch directory as the current directory, and the
-// files layer's global state put back to its start-up values.
+// A fresh machine with a scratch directory as the current directory, on the
+// game's globals as a new process has them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,26 +15,15 @@
 #include "files/dos_calls.h"
 #include "files/heap.h"
 #include "machine/machine.h"
-#include "scratch_dir.h"
-
-inline void reset_files_layer() {
-    mem_heap_init(0, 0);
-    file_handle = -1;
-    file_buffer_size = 0;
-    file_buffer = FarPtr{};
-    file_base = 0;
-    buffer_index = 0;
-    buffer_fill = 0;
-    pack_state = PackState{FarPtr{}, 0, nullptr, -1, {}, PACK_DEFAULT_KEY, 512};
-}
+#include "shell/game_reset.h"
+#include "support/scratch_dir.h"
 
 class FilesTest : public ::testing::Test {
 protected:
     explicit FilesTest(const pc98::MachineConfig& config = {})
         : machine_(config), dir_("files_" + test_support::current_test_name()) {
-        reset_files_layer();
+        game_reset();
     }
-    ~FilesTest() override { reset_files_layer(); }
 
     // A heap taken from DOS, with the file buffer as main sets it up.
     void buffered_heap() {

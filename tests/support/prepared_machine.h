@@ -1,7 +1,7 @@
 #pragma once
-// A prepared machine for the course and record book tests: a heap from DOS,
-// unbuffered file access, an empty pattern bank, and a scratch directory
-// as the current directory, where the plain file names resolve.
+// A prepared machine for the course, panel and record book tests: the
+// game's globals as a new process has them, a heap from DOS, and a scratch
+// directory as the current directory, where the plain file names resolve.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,7 +18,8 @@
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
-#include "scratch_dir.h"
+#include "shell/game_reset.h"
+#include "support/scratch_dir.h"
 
 // The running test's scratch folder as the current directory.
 class ScratchDirectory : public test_support::ScratchCurrentDir {
@@ -39,16 +40,8 @@ inline std::vector<uint8_t> read_file(const std::string& name) {
 class PreparedMachine : public ::testing::Test {
 protected:
     explicit PreparedMachine(uint32_t memory_kb = 512) : machine(config(memory_kb)) {
-        file_handle = -1;
-        file_buffer_size = 0;
-        mem_heap_init(0, 0);
+        game_reset();
         mem_heap_from_dos();
-        std::memset(pattern_size, 0, sizeof pattern_size);
-        std::memset(pattern_segment, 0, sizeof pattern_segment);
-        pattern_count = 0;
-        std::memset(course_table, 0, sizeof course_table);
-        std::memset(car_table, 0, sizeof car_table);
-        course_definitions_valid = 0xFFFF;
     }
 
     static pc98::MachineConfig config(uint32_t memory_kb) {

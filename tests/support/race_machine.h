@@ -1,16 +1,15 @@
 #pragma once
-// A machine brought up as the game brings it up (without logos), with the
-// built program and a fresh record book copied into a scratch directory as
-// the program's own directory, a trace sink on the debug port, and a key
-// host that holds keys by retrace tick and race frame.
+// A machine brought up as the game brings it up (without logos), from the
+// game's globals as a new process has them, with the built program and a
+// fresh record book copied into a scratch directory as the program's own
+// directory, a trace sink on the debug port, and a key host that holds keys
+// by retrace tick and race frame.
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "../scratch_dir.h"
-#include "../trace_lines.h"
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
 #include "files/heap.h"
@@ -27,6 +26,9 @@
 #include "records/record_book.h"
 #include "records/replay.h"
 #include "screen/game_options.h"
+#include "shell/game_reset.h"
+#include "support/scratch_dir.h"
+#include "support/trace_lines.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
 
@@ -143,21 +145,8 @@ public:
     bool start_up(int16_t opponent_count, bool fresh_book = true) {
         std::filesystem::copy_file(built_program(), dir_ / "zoltrax");
         if (fresh_book) std::filesystem::copy_file(built_book(), dir_ / "zolt.dat");
-        game_options = GameOptions{};
+        game_reset();
         game_options.opponent_count = opponent_count;
-        file_handle = -1;
-        file_buffer_size = 0;
-        mem_heap_init(0, 0);
-        pack_state = PackState{FarPtr{}, 0, nullptr, -1, {}, PACK_DEFAULT_KEY, 512};
-        pattern_count = 0;
-        std::memset(pattern_size, 0, sizeof(pattern_size));
-        std::memset(pattern_segment, 0, sizeof(pattern_segment));
-        vsync_installed = 0;
-        replay_buffer = 0;
-        replay_length = 0;
-        fm_joystick_on = 0;
-        joy_board_port = 0;
-
         if (mem_heap_from_dos() == 0 || !file_buffer_take()) return false;
         const std::string program = (dir_ / "zoltrax").string();
         pack_install(program.c_str());
