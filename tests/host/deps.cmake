@@ -75,6 +75,7 @@ if(ZOLTRAX_WINDOW)
   function(window_check name)
     add_executable(window_${name}_check ${CMAKE_CURRENT_SOURCE_DIR}/host/tools/window_${name}_check.cpp ${window_sources})
     target_link_libraries(window_${name}_check PRIVATE zoltrax_host PkgConfig::SDL2)
+    target_include_directories(window_${name}_check PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     add_test(NAME host_window_${name}_under_xvfb
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/under_xvfb.sh $<TARGET_FILE:window_${name}_check> ${ARGN})
     set_tests_properties(host_window_${name}_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE

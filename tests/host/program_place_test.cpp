@@ -10,6 +10,7 @@
 
 #include "host/program_place.h"
 #include "support/scratch_dir.h"
+#include "support/test_name.h"
 
 namespace {
 

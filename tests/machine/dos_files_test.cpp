@@ -13,6 +13,7 @@
 #include "machine/dos.h"
 #include "machine/machine.h"
 #include "support/scratch_dir.h"
+#include "support/test_name.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "machine/dos.h"
 #include "support/program_runner.h"
 #include "support/race_machine.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -77,10 +78,6 @@ class SaveKill : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!RaceMachine::data_built()) GTEST_SKIP() << "the program with its pack is not built";
-        const std::string id = std::to_string(::getpid());
-        before_ = fs::temp_directory_path() / ("zoltrax_kill_before_" + id);
-        fs::remove_all(before_);
-        fs::create_directories(before_);
         {
             RaceMachine m("kill_previous");
             ASSERT_TRUE(m.start_up(1));
@@ -92,7 +89,7 @@ protected:
             fs::copy_file(m.dir() / "zoltvtr.000", before_ / "zoltvtr.000");
         }
         fs::path unkilled;
-        ASSERT_TRUE(finished(race_killed_at(0, before_, unkilled)));
+        ASSERT_TRUE(finished(race_killed_at(0, before_.path(), unkilled)));
         old_book_ = test_support::read_file(before_ / "zolt.dat");
         new_book_ = test_support::read_file(unkilled / "zolt.dat");
         old_replay_ = test_support::read_file(before_ / "zoltvtr.000");
@@ -101,8 +98,6 @@ protected:
         ASSERT_NE(old_book_, new_book_);
         ASSERT_NE(old_replay_, new_replay_);
     }
-    void TearDown() override { fs::remove_all(before_); }
-
     // Starts again on what a killed run left in `dir`: the book is the old or
     // the new one (or `later_book`, one a later save completed), the replay
     // too and it loads, nothing else is left.
@@ -120,7 +115,7 @@ protected:
             EXPECT_FALSE(fs::exists(m.dir() / left)) << at << ": " << left;
     }
 
-    fs::path before_;
+    const test_support::ScratchDir before_{"kill_before"};
     std::string old_book_, new_book_, old_replay_, new_replay_;
 };
 
@@ -128,7 +123,7 @@ TEST_F(SaveKill, EveryKillDuringTheEndOfRaceSavesLeavesACompleteBook) {
     int kills = 0;
     for (int kill_at = 1; kill_at < 200; ++kill_at) {
         fs::path dir;
-        const int status = race_killed_at(kill_at, before_, dir);
+        const int status = race_killed_at(kill_at, before_.path(), dir);
         if (!killed(status)) {
             EXPECT_TRUE(finished(status)) << status;
             fs::remove_all(dir);
@@ -159,7 +154,7 @@ TEST_F(SaveKill, TwoKillsInARowLeaveACompleteBook) {
     int pairs = 0;
     for (int first = 1; first < 50; ++first) {
         fs::path dir;
-        const int status = race_killed_at(first, before_, dir, RaceEnd::Finished, false);
+        const int status = race_killed_at(first, before_.path(), dir, RaceEnd::Finished, false);
         if (!killed(status)) {
             fs::remove_all(dir);
             break;

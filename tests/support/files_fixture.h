@@ -17,6 +17,7 @@
 #include "machine/machine.h"
 #include "shell/game_reset.h"
 #include "support/scratch_dir.h"
+#include "support/test_name.h"
 
 class FilesTest : public ::testing::Test {
 protected:

@@ -20,6 +20,7 @@
 #include "records/record_book.h"
 #include "shell/game_reset.h"
 #include "support/scratch_dir.h"
+#include "support/test_name.h"
 
 // The running test's scratch folder as the current directory.
 class ScratchDirectory : public test_support::ScratchCurrentDir {

@@ -3,7 +3,6 @@
 // empty when made, removed with all it holds when the object goes. Its name
 // carries a tag and the process id, because ctest runs the tests of one
 // program in parallel processes.
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,12 +10,6 @@
 #include <system_error>
 
 namespace test_support {
-
-// The running test's name, for tags that differ from test to test.
-inline std::string current_test_name() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return info ? info->name() : "none";
-}
 
 class ScratchDir {
 public:

@@ -3,7 +3,6 @@
 // xdotool, under a virtual X server) holds the PC-98 key X, and the other
 // way round; the keys not named keep their binding. Exit 0 when they do.
 #include <SDL.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "host/key_codes.h"
 #include "host/window_monitor.h"
 #include "machine/machine.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -50,10 +50,8 @@ bool xdotool(const std::string& words) { return std::system(("xdotool " + words)
 }  // namespace
 
 int main() {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("zoltrax_keymap_check_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path conf = dir / "keys.conf";
+    const test_support::ScratchDir dir("keymap_check");
+    const std::filesystem::path conf = dir / "keys.conf";
     std::ofstream(conf) << "# accelerate and brake change places\nZ = X\nX = Z\n";
 
     HostOptions options;
@@ -62,7 +60,6 @@ int main() {
     pc98::Machine machine;  // virtual time: the window pumps its events at each retrace
     std::string error;
     auto window = make_window_monitor(machine, harness, options, error);
-    fs::remove_all(dir);
     if (!window) {
         std::fprintf(stderr, "window_keymap_check: %s\n", error.c_str());
         return 1;
