@@ -7,11 +7,12 @@
 #include "course/course_map.h"
 #include "course/course_view.h"
 #include "dos/dos_machine.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "graphics/patterns.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
+#include "shell/game_reset.h"
 
 namespace {
 
@@ -29,15 +30,12 @@ int16_t solid(int bytes, int rows, int colour) {
 // 256 rows of tiles, an overlay of 48 rows with a bridge and shadows, the
 // map and car patterns, four cars around the camera.
 void prepare() {
-    mem_heap_init(0, 0);
+    game_reset();
     mem_heap_from_dos();
-    std::memset(pattern_size, 0, sizeof pattern_size);
-    pattern_count = 0;
     for (int n = 0; n < 256; ++n) solid(2, 16, n % 16);
     for (int n = 0; n < 32; ++n) solid(4, 32, 15);
     map_rows = 256;
     for (int i = 0; i < 256 * 40; ++i) course_map[i] = uint8_t(2 + i % 5);
-    std::memset(course_table, 0, sizeof course_table);
     CourseRecord& c = course_table[COURSE];
     c.overlay_count = 1;
     c.overlays[0].first_row = 100;

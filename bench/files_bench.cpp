@@ -11,10 +11,11 @@
 #include "dos/dos_machine.h"
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "pack_writer.h"
+#include "shell/game_reset.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ static void BM_PackMemberRleRead50K(benchmark::State& state) {
     std::fclose(f);
 
     pc98::DosMachine machine;
-    mem_heap_init(0, 0);
+    game_reset();
     mem_heap_from_dos();
     const uint16_t dst = mem_alloc(uint16_t(MEMBER_SIZE / 2));
     far_write(dst, 0x7F00, "ZOLTMAP.000", 12);
@@ -85,7 +86,6 @@ static void BM_PackMemberRleRead50K(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * MEMBER_SIZE);
     pack_remove();
-    mem_heap_init(0, 0);
     std::remove(path.c_str());
 }
 BENCHMARK(BM_PackMemberRleRead50K)->Unit(benchmark::kMicrosecond);

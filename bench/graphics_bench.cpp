@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "dos/dos_machine.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "graphics/patterns.h"
 #include "graphics/sprites.h"
 #include "graphics/video.h"
 #include "machine/bus.h"
+#include "shell/game_reset.h"
 
 namespace {
 struct GraphicsBench {
@@ -17,10 +18,7 @@ struct GraphicsBench {
     int car = -1;
 
     GraphicsBench() {
-        std::memset(pattern_size, 0, sizeof pattern_size);
-        std::memset(pattern_segment, 0, sizeof pattern_segment);
-        pattern_count = 0;
-        mem_heap_init(0, 0);
+        game_reset();
         mem_heap_from_dos();
         graphics_mode_640x400();
         tile = make(16, 16, 0);

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "../tests/race/race_machine.h"
 #include "course/course_map.h"
+#include "support/race_machine.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void BM_WholeRace(benchmark::State& state) {
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(run_race(course, 3, 1, 0));
+        benchmark::DoNotOptimize(run_race(course, 3, RACE_LIVE, VIEW_PLAYER));
         const auto end = std::chrono::steady_clock::now();
 
         state.PauseTiming();

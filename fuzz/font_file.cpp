@@ -2,7 +2,7 @@
 // not a usable one-bit font and never touch memory outside their buffers.
 #include <cstdint>
 
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "fuzz_support.h"
 #include "text/user_font.h"
 

@@ -1,7 +1,8 @@
 #pragma once
-// The machine every input of a target runs on, made at the first input,
-// with its DOS files in a memory store: inputs are served as files without
-// touching the host's disk. The program is shown as A:\ZOLTRAX, so the
+// The machine every input of a target runs on, made at the first input on
+// the game's globals as a new process has them, with its DOS files in a
+// memory store: inputs are served as files without touching the host's
+// disk. The program is shown as A:\ZOLTRAX, so the
 // files it keeps beside itself have their plain names. Heap helpers.
 #include <cstdint>
 #include <cstring>
@@ -11,8 +12,9 @@
 #include "dos/memory_file_store.h"
 #include "files/buffered_file.h"
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/bus.h"
+#include "shell/game_reset.h"
 
 constexpr const char* FUZZ_PROGRAM_PATH = "A:\\ZOLTRAX";
 
@@ -31,6 +33,7 @@ inline pc98::DosMachine& fuzz_machine() {
         pc98::DosMachineConfig config;
         config.file_store = &fuzz_store();
         config.program_path = FUZZ_PROGRAM_PATH;
+        game_reset();
         return config;
     }());
     return machine;
@@ -51,13 +54,9 @@ inline uint32_t fuzz_heap_free_paragraphs() {
 }
 
 // A fresh, empty heap from DOS, the last one given back first, with the
-// 1024-byte file buffer the game takes at start as its first block.
+// file buffer the game takes at start as its first block.
 inline void fuzz_fresh_heap() {
     if (heap_start) sys_free(heap_start);
     mem_heap_init(0, 0);
-    if (!mem_heap_from_dos()) __builtin_trap();
-    const uint16_t buffer = mem_alloc(1024);
-    if (buffer == 0) __builtin_trap();
-    file_buffer = FarPtr{buffer, 0};
-    file_buffer_size = 1024;
+    if (!mem_heap_from_dos() || !file_buffer_take()) __builtin_trap();
 }

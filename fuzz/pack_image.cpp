@@ -5,7 +5,7 @@
 
 #include "files/data_pack.h"
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/pack_member.h"
 #include "fuzz_support.h"
 #include "machine/bus.h"

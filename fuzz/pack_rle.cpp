@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/data_pack.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/pack_member.h"
 #include "fuzz_support.h"
 #include "machine/bus.h"

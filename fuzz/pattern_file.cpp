@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "fuzz_support.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"

@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t free_before = fuzz_heap_free_paragraphs();
     const uint16_t patterns = pattern_count;
     keys().reset();
-    const int16_t r = run_race(course, opponents, 1, 0);
+    const int16_t r = run_race(course, opponents, RACE_LIVE, VIEW_PLAYER);
     if (r == ERR_FILE_MISSING && race_frame == 0) {
         // The book's overlays name rows past the map or files the course
         // does not have: the map does not load and the race does not start.

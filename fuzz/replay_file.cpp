@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/buffered_file.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "fuzz_support.h"
 #include "input/input.h"

@@ -1,7 +1,7 @@
 #include "course/course_map.h"
 
 #include "files/buffered_file.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "machine/bus.h"
 #include "records/record_book.h"

@@ -6,6 +6,7 @@
 
 constexpr int16_t RING_ROWS = 25;
 constexpr int16_t RING_LINES = 400;
+constexpr int16_t VIEW_PLAYER = 0;        // view code of car 0, the player's
 constexpr int16_t VIEW_CONTROL_LINE = 8;  // view code of the fixed camera
 // Half the screen height: the camera sits at screen line 200, and cars this
 // close to it are visible.

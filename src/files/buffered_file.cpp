@@ -5,13 +5,34 @@
 
 #include "files/dos_calls.h"
 #include "files/far_bytes.h"
+#include "files/heap.h"
 
-int16_t file_handle = -1;
+int16_t file_handle = NO_FILE;
 uint16_t file_buffer_size = 0;
 FarPtr file_buffer{};
 uint32_t file_base = 0;
-uint16_t buffer_index = 0;
-uint16_t buffer_fill = 0;
+
+namespace {
+uint16_t buffer_index = 0;  // reading: next byte to deliver; writing: bytes waiting
+uint16_t buffer_fill = 0;   // reading: bytes in the buffer; 0 while writing
+}  // namespace
+
+void current_file_reset() {
+    file_handle = NO_FILE;
+    file_buffer_size = 0;
+    file_buffer = FarPtr{};
+    file_base = 0;
+    buffer_index = 0;
+    buffer_fill = 0;
+}
+
+int16_t file_buffer_take() {
+    const uint16_t block = mem_alloc(FILE_BUFFER_BYTES);
+    if (block == 0) return 0;
+    file_buffer = FarPtr{block, 0};
+    file_buffer_size = FILE_BUFFER_BYTES;
+    return 1;
+}
 
 namespace {
 
@@ -104,7 +125,7 @@ int16_t write_through(uint16_t count, Place src) {
 }  // namespace
 
 int16_t file_ropen(const char* path) {
-    if (file_handle != -1) return 0;
+    if (file_handle != NO_FILE) return 0;
     const int16_t h = sys_open_read(path);
     if (h < 0) return 0;
     file_handle = h;
@@ -113,7 +134,7 @@ int16_t file_ropen(const char* path) {
 }
 
 int16_t file_create(const char* path) {
-    if (file_handle != -1) return 0;
+    if (file_handle != NO_FILE) return 0;
     int16_t status = 0;
     const int32_t h = sys_call(0x3C00, path, ARCHIVE_ATTRIBUTE, &status);
     if (status < 0) return 0;
@@ -123,12 +144,12 @@ int16_t file_create(const char* path) {
 }
 
 uint16_t file_read(uint16_t count, FarPtr dst) {
-    if (file_handle == -1) return 0;
+    if (file_handle == NO_FILE) return 0;
     return read_through(count, Place{dst, nullptr});
 }
 
 uint16_t file_read(uint16_t count, void* dst) {
-    if (file_handle == -1) return 0;
+    if (file_handle == NO_FILE) return 0;
     return read_through(count, Place{{}, static_cast<uint8_t*>(dst)});
 }
 
@@ -147,17 +168,17 @@ uint32_t file_read_far(FarPtr dst, uint32_t count) {
 }
 
 int16_t file_write(uint16_t count, FarPtr src) {
-    if (file_handle == -1) return 0;
+    if (file_handle == NO_FILE) return 0;
     return write_through(count, Place{src, nullptr});
 }
 
 int16_t file_write(uint16_t count, const void* src) {
-    if (file_handle == -1) return 0;
+    if (file_handle == NO_FILE) return 0;
     return write_through(count, Place{{}, const_cast<uint8_t*>(static_cast<const uint8_t*>(src))});
 }
 
 int16_t file_flush() {
-    if (file_handle == -1) return 1;
+    if (file_handle == NO_FILE) return 1;
     if (buffer_index > buffer_fill) {
         const int32_t put = sys_write(file_handle, file_buffer, buffer_index);
         const bool whole = put == buffer_index;
@@ -176,10 +197,10 @@ int16_t file_flush() {
 }
 
 int16_t file_close() {
-    if (file_handle == -1) return 1;
+    if (file_handle == NO_FILE) return 1;
     const int16_t flushed = file_flush();
     const int16_t closed = sys_close(file_handle);
-    file_handle = -1;
+    file_handle = NO_FILE;
     return flushed != 0 && closed == 0 ? 1 : 0;
 }
 
@@ -191,7 +212,7 @@ int16_t file_exist(const char* path) {
 }
 
 int32_t file_size() {
-    if (file_handle == -1) return -1;
+    if (file_handle == NO_FILE) return -1;
     const int32_t size = sys_handle_size(file_handle);
     return size < 0 ? -1 : size;
 }

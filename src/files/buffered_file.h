@@ -1,19 +1,27 @@
 #pragma once
 // The one current file of the game's own file operations, read or written
-// through a buffer that the caller provides (main: a 1024-byte heap block).
+// through a buffer that the caller provides (main: file_buffer_take).
 // Only one current file can be open at a time.
 #include <cstdint>
 
 #include "machine/bus.h"
 
 // CurrentFile.
-extern int16_t file_handle;        // DOS handle; -1 when no file is open
+constexpr int16_t NO_FILE = -1;
+extern int16_t file_handle;        // DOS handle; NO_FILE when no file is open
 extern uint16_t file_buffer_size;  // 0 = unbuffered
 extern FarPtr file_buffer;         // the buffer, file_buffer_size bytes
 extern uint32_t file_base;         // offset the buffer's first byte stands for (reading),
                                    // or of the next byte to be written out (writing)
-extern uint16_t buffer_index;      // reading: next byte to deliver; writing: bytes waiting
-extern uint16_t buffer_fill;       // reading: bytes in the buffer; 0 while writing
+
+// As at program start: no file open, access unbuffered.
+void current_file_reset();
+
+// The file buffer the game takes at start.
+constexpr uint16_t FILE_BUFFER_BYTES = 1024;
+// Takes FILE_BUFFER_BYTES from the heap as the buffer of the file access:
+// 1, or 0 when the heap has no room (access stays as it was).
+int16_t file_buffer_take();
 
 // Open for reading / create (archive attribute): 1, or 0 when a current
 // file is already open or DOS refuses.

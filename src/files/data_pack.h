@@ -36,14 +36,15 @@ struct PackEntryHeader {
 PackEntryHeader pack_header_decode(const uint8_t bytes[32]);
 void pack_header_encode(const PackEntryHeader& header, uint8_t bytes[32]);
 
+// As at program start: nothing installed, no member open.
 struct PackState {
-    FarPtr previous_handler;  // INT 21h handler before pack_install; zero while not installed
-    uint8_t busy;             // non-zero while the handler is at work
-    PackMember* open_member;  // the one open member, or null
-    int16_t member_handle;    // handle the open member is known by; -1 when none
-    char pack_path[128];      // zero-terminated; empty when the path did not fit
-    uint8_t pack_key;
-    uint16_t pack_buffer_size;  // read buffer of a member's pack file
+    FarPtr previous_handler{};          // INT 21h handler before pack_install; zero while not installed
+    uint8_t busy = 0;                   // non-zero while the handler is at work
+    PackMember* open_member = nullptr;  // the one open member, or null
+    int16_t member_handle = -1;         // handle the open member is known by; -1 when none
+    char pack_path[PACK_PATH_SIZE]{};   // zero-terminated; empty when the path did not fit
+    uint8_t pack_key = PACK_DEFAULT_KEY;
+    uint16_t pack_buffer_size = 512;  // read buffer of a member's pack file
 };
 extern PackState pack_state;
 
@@ -54,6 +55,9 @@ extern PackState pack_state;
 void pack_install(const char* path);
 // Unhooks INT 21h and closes an open member.
 void pack_remove();
+// The pack's state as at program start, for a new machine: whatever the
+// previous one had installed is forgotten, not undone.
+void pack_reset();
 
 // Opens the member `name` of the pack file `pack_path`; null when there is
 // no such member or anything fails.

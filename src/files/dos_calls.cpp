@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "files/dos_transfer.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "files/data_pack.h"
 #include "files/dos_calls.h"
 #include "files/far_bytes.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "files/dos_calls.h"
 #include "files/pack_member.h"
 
-PackState pack_state{FarPtr{}, 0, nullptr, -1, {}, PACK_DEFAULT_KEY, 512};
+PackState pack_state;
 
 namespace {
 
@@ -184,6 +184,11 @@ void pack_install(const char* path) {
         return;
     }
     std::memcpy(pack_state.pack_path, path, n + 1);
+}
+
+void pack_reset() {
+    pack_state = PackState{};
+    chain_to = FarPtr{};
 }
 
 void pack_remove() {

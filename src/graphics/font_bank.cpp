@@ -1,3 +1,3 @@
 #include "graphics/font_bank.h"
 
-FontBank font_bank = {0, 0, 0};
+FontBank font_bank = {};

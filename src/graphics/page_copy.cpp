@@ -1,4 +1,4 @@
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "graphics/plane_window.h"
 #include "graphics/video.h"
 

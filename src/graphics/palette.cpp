@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/video.h"
 #include "graphics/vsync.h"
 #include "machine/bus.h"
 
@@ -10,7 +11,6 @@ constexpr uint16_t PORT_PALETTE_INDEX = 0xA8;
 constexpr uint16_t PORT_PALETTE_GREEN = 0xAA;
 constexpr uint16_t PORT_PALETTE_RED = 0xAC;
 constexpr uint16_t PORT_PALETTE_BLUE = 0xAE;
-constexpr uint16_t PORT_MODE_FLIP_FLOP = 0x6A;
 constexpr uint8_t MODE_8_COLOUR = 0x00;
 constexpr uint8_t MODE_16_COLOUR = 0x01;
 
@@ -61,14 +61,14 @@ void palette_apply() {
 
 void palette_reset() {
     std::memcpy(current_palette, DEFAULT_PALETTE, sizeof current_palette);
-    outportb(PORT_MODE_FLIP_FLOP, MODE_8_COLOUR);
+    outportb(PORT_MODE_FLIP_FLOP_2, MODE_8_COLOUR);
     // Identity digital palette: each register holds the 3-bit values of two
     // colour numbers.
     outportb(PORT_PALETTE_BLUE, 0x04);
     outportb(PORT_PALETTE_RED, 0x26);
     outportb(PORT_PALETTE_GREEN, 0x15);
     outportb(PORT_PALETTE_INDEX, 0x37);
-    outportb(PORT_MODE_FLIP_FLOP, MODE_16_COLOUR);
+    outportb(PORT_MODE_FLIP_FLOP_2, MODE_16_COLOUR);
     palette_tone = TONE_NORMAL;
     palette_apply();
 }

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "graphics/patterns.h"
 #include "machine/bus.h"

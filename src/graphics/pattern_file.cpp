@@ -1,15 +1,13 @@
 #include <cstring>
 
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"
 
 namespace {
 PatternFileHeader pattern_header;
-
-constexpr uint16_t PALETTE_BYTES = 48;
 
 // The transparent colour from the extension records in `ext` (ext_size
 // bytes), or -13 when the chain runs outside the block or a record is too
@@ -71,13 +69,14 @@ int16_t load_open(int16_t handle) {
     }
 
     if (h.colour_format & BFNT_PALETTE_FLAG) {
-        uint8_t file_palette[PALETTE_BYTES];
-        if (sys_read(handle, file_palette, PALETTE_BYTES) != PALETTE_BYTES) return ERR_BAD_FORMAT;
-        // File order blue, red, green; memory order red, green, blue.
-        for (int i = 0; i < 16; ++i) {
-            current_palette[i][0] = file_palette[i * 3 + 1];
-            current_palette[i][1] = file_palette[i * 3 + 2];
-            current_palette[i][2] = file_palette[i * 3 + 0];
+        uint8_t file_palette[BFNT_PALETTE_BYTES];
+        if (sys_read(handle, file_palette, BFNT_PALETTE_BYTES) != BFNT_PALETTE_BYTES) return ERR_BAD_FORMAT;
+        // Memory order red, green, blue.
+        for (int i = 0; i < BFNT_PALETTE_ENTRIES; ++i) {
+            const uint8_t* entry = file_palette + 3 * i;
+            current_palette[i][0] = entry[BFNT_PALETTE_RED];
+            current_palette[i][1] = entry[BFNT_PALETTE_GREEN];
+            current_palette[i][2] = entry[BFNT_PALETTE_BLUE];
         }
     }
 

@@ -4,10 +4,13 @@
 // at linear addresses (the windows apply the draw page and the charger).
 #include <cstdint>
 
+#include "graphics/video.h"
 #include "machine/bus.h"
 
-constexpr uint32_t PLANE0_LINEAR = 0xA8000;
-constexpr uint32_t PLANE_WINDOW_LINEAR[4] = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
+constexpr uint32_t PLANE_WINDOW_LINEAR[4] = {
+    pc98::linear(VRAM_PLANE_SEGMENTS[0], 0), pc98::linear(VRAM_PLANE_SEGMENTS[1], 0),
+    pc98::linear(VRAM_PLANE_SEGMENTS[2], 0), pc98::linear(VRAM_PLANE_SEGMENTS[3], 0)};
+constexpr uint32_t PLANE0_LINEAR = PLANE_WINDOW_LINEAR[0];
 
 class PlaneWindow {
 public:
@@ -77,12 +80,12 @@ private:
     uint32_t base_;
 };
 
-inline void charger_mode(uint8_t mode) { outportb(0x7C, mode); }
+inline void charger_mode(uint8_t mode) { outportb(PORT_CHARGER_MODE, mode); }
 inline void charger_tiles(uint8_t t0, uint8_t t1, uint8_t t2, uint8_t t3) {
-    outportb(0x7E, t0);
-    outportb(0x7E, t1);
-    outportb(0x7E, t2);
-    outportb(0x7E, t3);
+    outportb(PORT_CHARGER_TILE, t0);
+    outportb(PORT_CHARGER_TILE, t1);
+    outportb(PORT_CHARGER_TILE, t2);
+    outportb(PORT_CHARGER_TILE, t3);
 }
 // Mode and four equal tiles with interrupts disabled, the flag restored after.
 inline void charger_load(uint8_t mode, uint8_t tile) {

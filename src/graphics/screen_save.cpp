@@ -1,4 +1,4 @@
-#include "files/ems.h"
+#include "files/ems_calls.h"
 #include "graphics/plane_window.h"
 #include "graphics/video.h"
 

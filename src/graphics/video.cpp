@@ -5,7 +5,6 @@
 #include "machine/bus.h"
 
 namespace {
-constexpr uint16_t PORT_MODE_FLIP_FLOP_2 = 0x6A;
 constexpr uint8_t MODE_SETUP = 0x41;
 constexpr uint16_t PORT_DISPLAY_PAGE = 0xA4;
 constexpr uint16_t PORT_DRAW_PAGE = 0xA6;
@@ -15,7 +14,7 @@ constexpr uint8_t GDC_STATUS_FIFO_EMPTY = 0x04;
 constexpr uint8_t GDC_SCROLL = 0x70;
 constexpr uint16_t BIOS_CRT_FLAGS = 0x054D;  // bit 2: the GDC scroll counts carry IM
 constexpr uint16_t LINE_WORDS = 40;
-constexpr uint16_t SCREEN_LINES = 400;
+constexpr uint16_t SCREEN_LINES = SCREEN_GEOMETRY_640X400.screen_lines;
 
 void crt_bios(uint16_t ax, uint16_t cx = 0) {
     Regs r;
@@ -68,8 +67,8 @@ void column_box_write(int x1, int r1, int x2, int r2, uint8_t first_data, uint8_
 }
 }  // namespace
 
-ScreenGeometry screen_geometry = {VRAM_PLANE0_SEGMENT, 16000, SCREEN_LINES, 0, 0};
-ClipRect clip_rect = {0, 639, 639, 0, 399, VRAM_PLANE0_SEGMENT};
+ScreenGeometry screen_geometry = SCREEN_GEOMETRY_640X400;
+ClipRect clip_rect = FULL_PAGE_CLIP;
 uint16_t screen_save_handle = 0;
 uint8_t saved_pages = 0;
 
@@ -87,17 +86,9 @@ void graphics_setup() {
 
 void graphics_mode_640x400() {
     crt_bios(0x4200, 0xC000);
-    screen_geometry.vram_segment = VRAM_PLANE0_SEGMENT;
-    screen_geometry.plane_words = 16000;
-    screen_geometry.screen_lines = SCREEN_LINES;
-    screen_geometry.line_shift = 0;
+    screen_geometry = SCREEN_GEOMETRY_640X400;
     screen_geometry.scroll_im = (peekb(0, BIOS_CRT_FLAGS) & 0x04) ? 0x40 : 0x00;
-    clip_rect.left = 0;
-    clip_rect.width = 639;
-    clip_rect.right = 639;
-    clip_rect.top = 0;
-    clip_rect.height = 399;
-    clip_rect.top_segment = uint16_t(VRAM_PLANE0_SEGMENT + clip_rect.top * 5);
+    clip_rect = FULL_PAGE_CLIP;
 }
 
 void graphics_display_on() { crt_bios(0x4000); }
@@ -137,7 +128,7 @@ void charger_set_colour(uint8_t mode, uint8_t colour) {
     const bool was = interrupts_enabled();
     disable();
     charger_mode(mode);
-    for (int k = 0; k < 4; ++k) outportb(0x7E, (colour >> k) & 1 ? 0xFF : 0x00);
+    for (int k = 0; k < 4; ++k) outportb(PORT_CHARGER_TILE, (colour >> k) & 1 ? 0xFF : 0x00);
     if (was) enable();
 }
 

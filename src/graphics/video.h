@@ -33,16 +33,26 @@ extern uint8_t saved_pages;          // bit 0 page 0, bit 1 page 1
 
 // The graphic GDC's status (read) and the CRT BIOS's interrupt.
 constexpr uint16_t PORT_GDC_STATUS = 0xA0;
+// The second mode flip-flop: the palette's 8/16-colour mode among others.
+constexpr uint16_t PORT_MODE_FLIP_FLOP_2 = 0x6A;
 constexpr uint8_t VECTOR_CRT_BIOS = 0x18;
 
-constexpr uint16_t VRAM_PLANE0_SEGMENT = 0xA800;
-constexpr uint16_t VRAM_PLANE1_SEGMENT = 0xB000;
-constexpr uint16_t VRAM_PLANE2_SEGMENT = 0xB800;
-constexpr uint16_t VRAM_PLANE3_SEGMENT = 0xE000;
+// The plane windows, plane 0 to 3.
+constexpr uint16_t VRAM_PLANE_SEGMENTS[4] = {0xA800, 0xB000, 0xB800, 0xE000};
+constexpr uint16_t VRAM_PLANE0_SEGMENT = VRAM_PLANE_SEGMENTS[0];
 constexpr uint16_t VRAM_LINE_BYTES = 80;
 constexpr uint16_t VRAM_PAGE_BYTES = 32000;  // visible bytes of one plane
 
-// Charger mode bytes (port 7Ch).
+// The screen of graphics_mode_640x400 (the IM bit as the BIOS leaves it
+// aside), and its clip rectangle: the full page.
+constexpr ScreenGeometry SCREEN_GEOMETRY_640X400 = {VRAM_PLANE0_SEGMENT, 16000, 400, 0, 0};
+constexpr ClipRect FULL_PAGE_CLIP = {0, 639, 639, 0, 399, VRAM_PLANE0_SEGMENT};
+
+// The graphics charger: mode (port 7Ch) and the four tile bytes in plane
+// order (port 7Eh).
+constexpr uint16_t PORT_CHARGER_MODE = 0x7C;
+constexpr uint16_t PORT_CHARGER_TILE = 0x7E;
+// Mode bytes.
 constexpr uint8_t CHARGER_OFF = 0x00;
 constexpr uint8_t CHARGER_TDW = 0x80;  // tile write, all planes
 constexpr uint8_t CHARGER_RMW = 0xC0;  // read-modify-write, all planes

@@ -3,7 +3,6 @@
 #include "files/dos_calls.h"
 #include "graphics/video.h"
 #include "machine/bus.h"
-#include "sound/sound.h"
 
 namespace {
 constexpr uint16_t PORT_PIC_MASTER_COMMAND = 0x00;
@@ -34,6 +33,18 @@ uint16_t vsync_timer = 0;
 uint16_t vsync_skip_step = 0;
 uint16_t vsync_skip_acc = 0;
 uint8_t vsync_installed = 0;
+RetraceHook vsync_retrace_hook = nullptr;
+
+void vsync_reset() {
+    vsync_count = 0;
+    vsync_timer = 0;
+    vsync_skip_step = 0;
+    vsync_skip_acc = 0;
+    vsync_installed = 0;
+    vsync_retrace_hook = nullptr;
+    saved_retrace_vector = FarPtr{};
+    saved_crt_bios_vector = FarPtr{};
+}
 
 uint8_t display_mode_query() {
     if (!(peekb(0, BIOS_DISPLAY_INFO) & DISPLAY_QUERY_OFFERED)) return 0;
@@ -49,8 +60,7 @@ void vsync_handler(Regs&) {
     if (!(sum >> 16)) {
         ++vsync_count;
         ++vsync_timer;
-        // On the counted ticks, so the sound keeps its tempo on every display.
-        sound_frame();
+        if (vsync_retrace_hook) vsync_retrace_hook();
     }
     outportb(PORT_PIC_MASTER_COMMAND, PIC_EOI);
     outportb(PORT_RETRACE_REARM, 0);

@@ -13,6 +13,8 @@ constexpr InputBits IN_BRAKE = 0x0020;
 constexpr InputBits IN_SHIFT = 0x0040;
 constexpr InputBits IN_QUIT = 0x0080;
 constexpr InputBits IN_ESC = 0x0100;
+// What drives a car: the arrows and both buttons.
+constexpr InputBits IN_DRIVING = IN_UP | IN_DOWN | IN_LEFT | IN_RIGHT | IN_ACCEL | IN_BRAKE;
 
 // joystick_detect results.
 constexpr uint16_t JOY_NONE = 0;
@@ -33,10 +35,6 @@ extern uint16_t joy_board_port;
 // byte at 0000:052Ah + k / 8.
 constexpr uint16_t KEY_TABLE_OFFSET = 0x052A;
 
-// FM board (YM2203) ports: register select and status, data.
-constexpr uint16_t FM_ADDRESS_PORT = 0x188;
-constexpr uint16_t FM_DATA_PORT = 0x18A;
-
 struct KeyScan {
     InputBits keys1;  // player one with IN_ESC
     InputBits keys2;  // second key set (always 0 in this program)
@@ -47,5 +45,3 @@ uint16_t joystick_detect(uint16_t mode);
 int input_poll();
 int input_add_keys();
 KeyScan scan_key_table();
-void fm_write(uint8_t reg, uint8_t value);
-uint8_t fm_read(uint8_t reg);

@@ -1,3 +1,4 @@
+#include "fm/fm_access.h"
 #include "input/input.h"
 #include "machine/bus.h"
 
@@ -6,9 +7,6 @@ namespace {
 constexpr uint16_t kBoardBases[] = {0xE3E0, 0xE5E0, 0xE7E0};
 constexpr unsigned kFmProbeReads = 256;
 
-constexpr uint8_t kSsgMixer = 0x07;  // bit 6: I/O port A output, bit 7: I/O port B output
-constexpr uint8_t kSsgPortA = 0x0E;
-constexpr uint8_t kSsgPortB = 0x0F;
 constexpr uint8_t kSelectStick1 = 0x80;
 constexpr uint8_t kSelectStick2 = 0xC0;
 constexpr uint8_t kLineBits = 0x3F;  // up, down, left, right, trigger 1, trigger 2
@@ -35,8 +33,8 @@ void restore_interrupts(bool was_enabled) {
 
 // The lines are active-low.
 InputBits fm_stick(uint8_t select) {
-    fm_write(kSsgPortB, select);
-    outportb(FM_ADDRESS_PORT, kSsgPortA);
+    fm_write(SSG_PORT_B, select);
+    outportb(FM_ADDRESS_PORT, SSG_PORT_A);
     return InputBits(~inportb(FM_DATA_PORT) & kLineBits);
 }
 
@@ -61,11 +59,8 @@ uint16_t joystick_detect(uint16_t mode) {
         return JOY_NONE;
     }
 
-    const bool was_enabled = interrupts_enabled();
-    disable();
     // Port B drives the stick select, port A reads the lines.
-    fm_write(kSsgMixer, uint8_t((fm_read(kSsgMixer) & 0x3F) | 0x80));
-    restore_interrupts(was_enabled);
+    ssg_mixer_write(SSG_MIXER_PORT_BITS, SSG_MIXER_PORT_B_OUTPUT);
     fm_joystick_on = 1;
     return JOY_FM_BOARD;
 }

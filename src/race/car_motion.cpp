@@ -1,8 +1,8 @@
 #include "race/car_motion.h"
 
 #include "course/course_map.h"
-#include "course/race_panels.h"
 #include "input/input.h"
+#include "panels/race_panels.h"
 #include "race/laps.h"
 #include "screen/game_clocks.h"
 #include "screen/pacer.h"

@@ -3,6 +3,7 @@
 // spin, fixed-point motion, level gates and the reaction to the map.
 #include <cstdint>
 
+#include "race/race_live.h"
 #include "records/record_book.h"
 
 // round(256 * sin(2 pi k / 256)) for k = 0..319; cos(a) = SINE_TABLE[a + 64].

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "course/course_map.h"
-#include "course/race_panels.h"
 #include "course/track_points.h"
 #include "input/input.h"
+#include "panels/race_panels.h"
+#include "race/control_word.h"
 #include "records/record_book.h"
 #include "screen/game_clocks.h"
 #include "screen/pacer.h"

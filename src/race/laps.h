@@ -3,15 +3,13 @@
 // penalty and the records of a finished race.
 #include <cstdint>
 
+#include "graphics/vsync.h"
+#include "race/race_live.h"
+
 constexpr int16_t RANK_ROWS = 17;
 constexpr int16_t RANK_ROW_START = 0;
 constexpr int16_t RANK_ROW_GOAL = 16;
-constexpr uint16_t PENALTY_TICKS = 570;      // ten seconds
-constexpr uint16_t LAP_EVENT_BEST = 0x80;    // car 0 drove a best lap
-constexpr uint16_t LAP_EVENT_RECORD = 0x40;  // a car drove a course record lap
-// Both lap events ride in the low byte of input_bits beside the controls,
-// so the replay records them; steering a car leaves them as they are.
-constexpr uint16_t LAP_EVENT_BITS = LAP_EVENT_BEST | LAP_EVENT_RECORD;
+constexpr uint16_t PENALTY_TICKS = 10 * TICKS_PER_SECOND;
 
 // Rows START, laps 1..15, GOAL; 8 car indices each, -1 = empty.
 using RankingTable = int16_t[RANK_ROWS][8];

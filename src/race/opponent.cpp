@@ -4,6 +4,7 @@
 #include "course/track_points.h"
 #include "graphics/vector_angle.h"
 #include "input/input.h"
+#include "race/control_word.h"
 #include "race/laps.h"
 #include "records/record_book.h"
 

@@ -4,7 +4,6 @@
 
 #include "course/course_map.h"
 #include "course/course_view.h"
-#include "course/race_panels.h"
 #include "course/track_points.h"
 #include "files/result_codes.h"
 #include "graphics/palette.h"
@@ -12,7 +11,9 @@
 #include "graphics/vsync.h"
 #include "input/input.h"
 #include "machine/bus.h"
+#include "panels/race_panels.h"
 #include "race/car_motion.h"
+#include "race/control_word.h"
 #include "race/laps.h"
 #include "race/opponent.h"
 #include "race/race_trace.h"
@@ -28,17 +29,28 @@
 RaceState race_state;
 int16_t race_course = 0;
 int16_t race_opponent_count = 0;
-int16_t race_live = 0;
 int16_t race_view = 0;
 uint32_t race_frame = 0;
 
 namespace {
 
 constexpr uint8_t ATTR_PAUSE = 0xA1;
+// The race goes on for this many frames after the player's last lap.
+constexpr int16_t FINISH_FRAMES = 57;
 constexpr int16_t PAUSE_ROW = 13;
 const char PAUSE_TEXT[] = "PAUSE (ESC:CONTINUE Q:QUIT)";
 
 enum class PauseEnd { Resume, Quit };
+
+// Frames the race still runs after the player's finish; set at the start.
+int16_t finish_countdown_frames = 0;
+
+// 1 when the finish countdown has run out; counts it down in either case.
+int16_t finish_countdown() {
+    const int16_t done = finish_countdown_frames == 0 ? 1 : 0;
+    --finish_countdown_frames;
+    return done;
+}
 
 int16_t save_record_book() { return record_book_save(beside_program(RECORD_BOOK_NAME)); }
 
@@ -109,6 +121,7 @@ void start_sequence(int16_t course, int16_t opponent_count, int16_t view) {
 
     panel_static();
     start_lights_init();
+    finish_countdown_frames = FINISH_FRAMES;
     if (game_options.input_monitor) input_monitor_frame();
     pace_reset();
 }
@@ -209,13 +222,16 @@ void wrap_cars(int16_t opponent_count, int16_t d) {
 
 enum class FrameEnd { Next, Finish };
 
-// Frame steps 2..24 with e the page shown and d the page drawn.
+// One frame after the pause check, with e the page shown and d the page
+// drawn: pace, show e, draw the panels and the new map row on d, move every
+// car and record the player's byte, then follow the camera and draw the cars
+// on d. Finish once the countdown after the player's last lap has run out.
 FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, int16_t view) {
     RaceState& rs = race_state;
     const int16_t e = int16_t(rs.page);
     const int16_t d = int16_t(1 - e);
 
-    race_tick(2);
+    pace_frame(2);
     display_start_line(uint16_t(camera_start_line(rs.view_wraps[e], rs.view_y[e])));
     display_page_select(e);
     message_tick();
@@ -245,11 +261,11 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     if (car_table[0].flying_start) penalty_stop(0);
     if (live) {
         if (rs.finished) ai_drive(0, d);
-        update_car(course, 0, rs.fastest_lap, 1, d);
+        update_car(course, 0, rs.fastest_lap, RACE_LIVE, d);
         rs.player_control = input_bits;
     } else {
         replay_get_frame();
-        update_car(course, 0, rs.fastest_lap, 0, d);
+        update_car(course, 0, rs.fastest_lap, RACE_REPLAY, d);
     }
     bool heard_throttle = throttle_in(input_bits);
     if (game_options.input_monitor && (view == 0 || view > opponent_count)) input_monitor_update(0);
@@ -278,12 +294,20 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
 
 }  // namespace
 
+void race_loop_reset() {
+    race_state = RaceState{};
+    race_course = 0;
+    race_opponent_count = 0;
+    race_view = 0;
+    race_frame = 0;
+    finish_countdown_frames = 0;
+}
+
 int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t view) {
     // A car that does not race cannot be followed: such a view follows the player.
     if (view > opponent_count && view < VIEW_CONTROL_LINE) view = 0;
     race_course = course;
     race_opponent_count = opponent_count;
-    race_live = live;
     race_view = view;
     race_frame = 0;
     race_trace_start(course, opponent_count, live, view);

@@ -3,7 +3,9 @@
 // pages, the pause, the finish and the clean-up.
 #include <cstdint>
 
+#include "course/course_view.h"
 #include "input/input.h"
+#include "race/race_live.h"
 
 // The loop's own state for one call of run_race. Values pictured on a page
 // are kept once per page: index = page number.
@@ -20,24 +22,20 @@ struct RaceState {
 
 extern RaceState race_state;
 
-// Arguments of the race that is running (the drawing and panels read them).
+// Arguments of the race that is running (its drawing reads them).
 extern int16_t race_course;
 extern int16_t race_opponent_count;
-extern int16_t race_live;
 extern int16_t race_view;
 
 // Frames run since the race's first frame (counted after each frame's last step).
 extern uint32_t race_frame;
 
-// 0 when the race ended (finish or quit), ERR_FILE_MISSING when the course map
+// The loop's globals as at program start: no race run yet.
+void race_loop_reset();
+
+// `live`: RACE_LIVE or RACE_REPLAY; `view`: a car to follow or
+// VIEW_CONTROL_LINE. 0 when the race ended (finish or quit), ERR_FILE_MISSING when the course map
 // cannot be loaded, ERR_RACE_FAILED when the position file cannot be loaded
 // or a save at the end of a live race fails (files/result_codes.h). SHIFT +
 // ESC in the pause ends the program.
 int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t view);
-
-// Advances race_clock and tick_total by n and paces the frame to n ticks,
-// showing the slowdown mark while frames come late.
-void race_tick(uint16_t n);
-
-// 1 when the finish countdown has run out; counts it down in either case.
-int16_t finish_countdown();

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "files/dos_calls.h"
+#include "graphics/vsync.h"
 
 CourseRecord course_table[COURSE_COUNT];
 CarRecord car_table[CAR_COUNT];
 // Until a book is loaded every definition counts as sound (tables filled by hand).
-uint16_t course_definitions_valid = 0xFFFF;
+uint16_t course_definitions_valid = ALL_COURSES;
 
 namespace {
 

@@ -7,15 +7,11 @@
 
 // The book's file name, beside the program.
 constexpr char RECORD_BOOK_NAME[] = "zolt.dat";
-// A save writes the new book under the temporary extension (a partial file
-// there is never read), then renames it to the recovery extension, deletes
-// the old book and renames the recovery copy into its place; so a complete
-// book stands under one of the two names at every moment.
+// The names of a save's temporary file and recovery copy beside the book
+// (records/safe_replace.h).
 constexpr char RECORD_BOOK_TEMP_EXTENSION[] = ".tmp";
 constexpr char RECORD_BOOK_RECOVERY_EXTENSION[] = ".$$$";
 
-constexpr uint16_t TICKS_PER_SECOND = 57;
-constexpr uint16_t TICKS_PER_MINUTE = 3420;
 constexpr uint16_t NO_TIME = 0xFFFF;
 constexpr int16_t COURSE_COUNT = 16;
 constexpr int16_t CAR_COUNT = 8;
@@ -149,5 +145,7 @@ int16_t record_book_load(const char* path);
 int16_t record_book_save(const char* path);
 // "mm'ss\"hh", or "??'??\"??" for NO_TIME, in a static 9-byte buffer.
 const char* format_time(uint16_t t);
-// Bit k set when course k's definition passed the load checks.
+// Bit k set when course k's definition passed the load checks; every bit
+// until a book is loaded.
+constexpr uint16_t ALL_COURSES = 0xFFFF;
 extern uint16_t course_definitions_valid;

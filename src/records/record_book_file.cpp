@@ -6,6 +6,7 @@
 #include "graphics/patterns.h"
 #include "machine/bus.h"
 #include "records/record_book.h"
+#include "records/safe_replace.h"
 
 namespace {
 
@@ -77,18 +78,7 @@ bool sibling_name(char* out, const char* path, const char* ext) {
     return true;
 }
 
-// A save writes the new book under the temporary name, which may hold a
-// partial file and is never read; once it is checked complete it is renamed
-// to the recovery name; then the old book is deleted and the recovery copy
-// renamed into its place. So at every moment a complete book stands under
-// the book's own name or the recovery name.
-
-struct BookNames {
-    char temp[PATH_BYTES];
-    char recovery[PATH_BYTES];
-};
-
-bool book_names(BookNames& names, const char* path) {
+bool book_names(SafeReplaceNames& names, const char* path) {
     return sibling_name(names.temp, path, RECORD_BOOK_TEMP_EXTENSION) &&
            sibling_name(names.recovery, path, RECORD_BOOK_RECOVERY_EXTENSION);
 }
@@ -98,23 +88,23 @@ bool book_names(BookNames& names, const char* path) {
 // file an older save left under that name) goes when the book is there. The
 // temporary file is never the only copy and goes too. True when a complete
 // recovery copy is still there after (it could not be renamed).
-bool finish_interrupted_save(const char* path, const BookNames& names) {
-    sys_delete(names.temp);
-    if (!file_ropen(names.recovery)) return false;
+bool finish_interrupted_save(const char* path, const SafeReplaceNames& names) {
+    if (!safe_replace_open_recovery(names)) return false;
     const bool complete = file_size() >= int32_t(RECORD_BOOK_BYTES);
     file_close();
     if (!complete) {
         if (file_exist(path)) sys_delete(names.recovery);
         return false;
     }
-    sys_delete(path);
-    return sys_rename(names.recovery, path) != 0;
+    return !safe_replace_commit(names, path);
 }
+
+bool write_tables() { return file_write(COURSE_TABLE_BYTES, course_table) && file_write(CAR_TABLE_BYTES, car_table); }
 
 }  // namespace
 
 int16_t record_book_load(const char* path) {
-    BookNames names;
+    SafeReplaceNames names;
     const bool named = book_names(names, path);
     const bool recovery_left = named && finish_interrupted_save(path, names);
     // A folder where the recovery copy cannot be renamed still lets it be read.
@@ -149,27 +139,10 @@ int16_t record_book_load(const char* path) {
 }
 
 int16_t record_book_save(const char* path) {
-    BookNames names;
+    SafeReplaceNames names;
     if (!book_names(names, path)) return ERR_CREATE_FAILED;
     // A recovery copy left by an earlier save goes in place first, so that
     // this save's own can take its name.
     finish_interrupted_save(path, names);
-    if (!file_create(names.temp)) return ERR_CREATE_FAILED;
-    bool written = file_write(COURSE_TABLE_BYTES, course_table) && file_write(CAR_TABLE_BYTES, car_table);
-    // The buffer's last bytes reach the disk here; the size shows whether
-    // they all did.
-    if (written) {
-        file_flush();
-        written = file_size() == int32_t(RECORD_BOOK_BYTES);
-    }
-    file_close();
-    if (!written || sys_rename(names.temp, names.recovery) != 0) {
-        sys_delete(names.temp);
-        return ERR_WRITE_FAILED;
-    }
-    // The old book goes only once the complete new one stands as the
-    // recovery copy; a rename that fails leaves it there for the next load.
-    sys_delete(path);
-    if (sys_rename(names.recovery, path) != 0) return ERR_WRITE_FAILED;
-    return 0;
+    return safe_replace(path, names, write_tables, int32_t(RECORD_BOOK_BYTES));
 }

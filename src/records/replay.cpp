@@ -4,25 +4,26 @@
 
 #include "files/buffered_file.h"
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "input/input.h"
 #include "machine/bus.h"
 #include "records/record_book.h"
+#include "records/safe_replace.h"
 
 uint16_t replay_buffer = 0;
 uint16_t replay_cursor = 0;
 uint16_t replay_length = 0;
-ReplayHeader replay_header;
 
 namespace {
 
+// The header of the file being saved, or read last.
+ReplayHeader replay_header;
+
 constexpr char REPLAY_MAGIC[11] = {'Z', 'O', 'L', 'T', 'R', 'A', 'X', 'V', 'T', 'R', 0x1A};
 constexpr char REPLAY_VERSION[3] = {'0', '8', '3'};
-// A save writes the new file under the temporary name, which may hold a
-// partial file and is never read; once it is checked complete it is renamed
-// to the recovery name (its header names its course); then the course's old
-// file is deleted and the recovery copy renamed into its place.
+// A save's temporary file and recovery copy (records/safe_replace.h); the
+// recovery copy's header names its course.
 constexpr const char* REPLAY_TEMP_NAME = "zoltvtr.tmp";
 constexpr const char* REPLAY_RECOVERY_NAME = "zoltvtr.$$$";
 // The first reserved word holds the number of program-driven cars of the
@@ -83,42 +84,44 @@ bool header_is(int16_t course) {
 
 // Finishes a save that was cut short: a recovery copy is complete and goes
 // in place of its course's file; the temporary file is never the only copy.
+SafeReplaceNames save_names() {
+    SafeReplaceNames names;
+    beside_program_copy(REPLAY_TEMP_NAME, names.temp);
+    beside_program_copy(REPLAY_RECOVERY_NAME, names.recovery);
+    return names;
+}
+
 void finish_interrupted_save() {
-    char temp[PATH_BYTES], recovery[PATH_BYTES], path[PATH_BYTES];
-    beside_program_copy(REPLAY_TEMP_NAME, temp);
-    beside_program_copy(REPLAY_RECOVERY_NAME, recovery);
-    sys_delete(temp);
-    if (!file_ropen(recovery)) return;
+    const SafeReplaceNames names = save_names();
+    if (!safe_replace_open_recovery(names)) return;
     const bool header = read_header();
     file_close();
     const int16_t course = int16_t(replay_header.course);
     if (!header || course < 0 || course >= COURSE_COUNT || !header_is(course)) {
-        sys_delete(recovery);  // nothing a save of ours made
+        sys_delete(names.recovery);  // nothing a save of ours made
         return;
     }
+    char path[PATH_BYTES];
     replay_path(course, path);
-    sys_delete(path);
-    sys_rename(recovery, path);
+    safe_replace_commit(names, path);
 }
 
-// Writes the header and the recorded frames to a newly created file.
-int16_t write_replay_file(const char* path, int16_t course, int16_t opponent_count) {
-    if (!file_create(path)) return ERR_CREATE_FAILED;
-    fill_header(course, opponent_count);
+// The header and the recorded frames.
+bool write_replay_body() {
     uint8_t bytes[REPLAY_HEADER_BYTES];
     header_bytes(bytes);
-    bool ok = file_write(REPLAY_HEADER_BYTES, bytes) != 0;
-    if (ok && replay_cursor > 0) ok = file_write(replay_cursor, FarPtr{replay_buffer, 0}) != 0;
-    const bool closed = file_close() != 0;
-    if (!ok || !closed) return ERR_WRITE_FAILED;
-    // The file must hold every byte before it may replace the old one.
-    if (!file_ropen(path)) return ERR_WRITE_FAILED;
-    const int32_t size = file_size();
-    file_close();
-    return size == int32_t(REPLAY_HEADER_BYTES) + replay_cursor ? 0 : ERR_WRITE_FAILED;
+    if (!file_write(REPLAY_HEADER_BYTES, bytes)) return false;
+    return replay_cursor == 0 || file_write(replay_cursor, FarPtr{replay_buffer, 0});
 }
 
 }  // namespace
+
+void replay_reset() {
+    replay_buffer = 0;
+    replay_cursor = 0;
+    replay_length = 0;
+    replay_header = ReplayHeader{};
+}
 
 FarPtr replay_rewind() {
     if (replay_buffer == 0) replay_buffer = mem_alloc(REPLAY_BUFFER_BYTES);
@@ -143,22 +146,10 @@ int16_t replay_get_frame() {
 
 int16_t replay_save(int16_t course, int16_t opponent_count) {
     finish_interrupted_save();
-    char path[PATH_BYTES], temp[PATH_BYTES], recovery[PATH_BYTES];
+    char path[PATH_BYTES];
     replay_path(course, path);
-    beside_program_copy(REPLAY_TEMP_NAME, temp);
-    beside_program_copy(REPLAY_RECOVERY_NAME, recovery);
-
-    int16_t written = write_replay_file(temp, course, opponent_count);
-    if (written == 0 && sys_rename(temp, recovery) != 0) written = ERR_WRITE_FAILED;
-    if (written != 0) {
-        sys_delete(temp);
-        return written;
-    }
-    // The old file goes only once the complete new one stands as the
-    // recovery copy; a rename that fails leaves it there for the next use.
-    sys_delete(path);
-    if (sys_rename(recovery, path) != 0) return ERR_WRITE_FAILED;
-    return 0;
+    fill_header(course, opponent_count);
+    return safe_replace(path, save_names(), write_replay_body, int32_t(REPLAY_HEADER_BYTES) + replay_cursor);
 }
 
 int16_t replay_load(int16_t course) {

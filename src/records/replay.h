@@ -21,7 +21,10 @@ static_assert(sizeof(ReplayHeader) == REPLAY_HEADER_BYTES);
 extern uint16_t replay_buffer;  // segment of the buffer, 0 before the first rewind
 extern uint16_t replay_cursor;  // next byte, 0..32768
 extern uint16_t replay_length;  // frames the buffer holds: recorded or loaded
-extern ReplayHeader replay_header;
+
+// As at program start: no buffer (for a new machine: the previous one's is
+// forgotten, not freed), nothing recorded.
+void replay_reset();
 
 // Allocates the buffer on the first call; sets the cursor to 0. Null when
 // no memory.

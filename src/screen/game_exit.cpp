@@ -3,7 +3,7 @@
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "graphics/video.h"
 #include "graphics/vsync.h"

@@ -5,6 +5,7 @@
 #include "machine/bus.h"
 #include "screen/game_clocks.h"
 #include "screen/game_options.h"
+#include "text/text_layer.h"
 
 uint16_t pace_target = 0;
 int16_t lag_mark_frames = 0;
@@ -22,10 +23,46 @@ void pace_reset() {
     lag_mark_frames = 0;
 }
 
-void pace_frame_quiet(uint16_t n) {
+namespace {
+
+constexpr int16_t LAG_MARK_COLUMN = 0;
+constexpr int16_t LAG_MARK_ROW = 23;
+constexpr uint16_t LAG_MARK_CHAR = 0x01;
+constexpr uint8_t LAG_MARK_ATTR = 0x41;
+
+void advance_clocks(uint16_t n) {
     race_clock = uint16_t(race_clock + n);
     tick_total = uint16_t(tick_total + n);
+}
+
+void wait_for_target() {
     while (!ticks_reached(vsync_timer, pace_target)) machine_idle();
+}
+
+// A target of 0 follows pace_reset (or the counter's wrap): no frame before
+// it to be late against, but a target still to wait for.
+bool frame_late() { return pace_target != 0 && ticks_reached(vsync_timer, pace_target); }
+
+}  // namespace
+
+void pace_frame(uint16_t n) {
+    advance_clocks(n);
+    if (frame_late()) {
+        if (lag_mark_frames == 0) text_put_uchar(LAG_MARK_COLUMN, LAG_MARK_ROW, LAG_MARK_CHAR, LAG_MARK_ATTR);
+        lag_mark_frames = int16_t(TICKS_PER_SECOND / n);
+    } else {
+        if (lag_mark_frames != 0) {
+            --lag_mark_frames;
+            if (lag_mark_frames == 0) text_puts(LAG_MARK_COLUMN, LAG_MARK_ROW, "  ", ATTR_WHITE);
+        }
+        wait_for_target();
+    }
+    pace_target = uint16_t(vsync_timer + n);
+}
+
+void pace_frame_quiet(uint16_t n) {
+    advance_clocks(n);
+    wait_for_target();
     pace_target = uint16_t(vsync_timer + n);
 }
 
@@ -86,7 +123,7 @@ int16_t menu_read(uint16_t n) {
             input_bits = InputBits(input_bits & ~slot.bit);
             --c;
         } else if (c == 0) {
-            c = int16_t(57 / (3 * n));
+            c = int16_t(TICKS_PER_SECOND / (3 * n));
         } else {
             c = int16_t(c + 3 / n);
         }

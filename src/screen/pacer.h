@@ -12,7 +12,12 @@ extern int16_t repeat_down;
 
 // Waits for one retrace, then zeroes vsync_timer, the clocks and the pacer.
 void pace_reset();
-// Paces one frame of n ticks without the slowdown mark.
+// Advances race_clock and tick_total by n and paces the frame to n ticks:
+// waits until n ticks have passed since the previous frame's end, or, when
+// the frame comes late, goes on at once and shows the slowdown mark at the
+// bottom-left corner for a second of frames on time.
+void pace_frame(uint16_t n);
+// pace_frame without the slowdown mark.
 void pace_frame_quiet(uint16_t n);
 // Reads the input for n frames: 1 when ESC was pressed and released, else 0
 // with input_bits filtered (buttons on release, directions auto-repeated).

@@ -5,7 +5,7 @@
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"
@@ -29,10 +29,9 @@
 
 namespace {
 
-constexpr uint16_t FILE_BUFFER_BYTES = 1024;
 // CRT mode word for text_set_mode: mask D1h, value 90h.
 constexpr uint16_t START_CRT_MODE = 0xD190;
-constexpr int EXTENSION_SETTLE_TICKS = 114;
+constexpr int EXTENSION_SETTLE_TICKS = 2 * TICKS_PER_SECOND;
 constexpr int LOGO_GAP_TICKS = 28;
 
 // A start-up file that cannot be loaded is reported as missing, unless its
@@ -59,10 +58,7 @@ void start_up(char* program) {
     break_ignore();
     pokeb(0, BIOS_GAME_FLAGS, uint8_t(peekb(0, BIOS_GAME_FLAGS) | GAME_RUNNING_BIT));
     mem_heap_from_dos();
-    const uint16_t buffer = mem_alloc(FILE_BUFFER_BYTES);
-    if (buffer == 0) game_exit(ERR_NO_MEMORY);
-    file_buffer = FarPtr{buffer, 0};
-    file_buffer_size = FILE_BUFFER_BYTES;
+    if (!file_buffer_take()) game_exit(ERR_NO_MEMORY);
     pack_install(program);
     if (!text_save(1)) game_exit(ERR_NO_MEMORY);
     text_set_lines(25);
@@ -75,6 +71,7 @@ void start_up(char* program) {
     cursor_hide();
     joystick_detect(JOY_PROBE_FM);
     sound_init();
+    vsync_retrace_hook = sound_frame;
     if (!cg_save()) game_exit(ERR_NO_MEMORY);
     if (!cg_load_font("wareme16.fnt")) game_exit(ERR_FILE_MISSING);
     const int16_t font = font_bank_load("wareme16.fnt");
@@ -103,16 +100,16 @@ void start_up(char* program) {
 
 void practice_mode() {
     for (;;) {
-        const int16_t course = course_select(1);
+        const int16_t course = course_select(SELECT_FOR_PRACTICE);
         if (course < 0) return;
-        const int16_t result = run_race(course, game_options.opponent_count, 1, 0);
+        const int16_t result = run_race(course, game_options.opponent_count, RACE_LIVE, VIEW_PLAYER);
         if (result != 0) game_exit(result);
     }
 }
 
 void replay_mode() {
     for (;;) {
-        const int16_t course = course_select(0);
+        const int16_t course = course_select(SELECT_FOR_REPLAY);
         if (course < 0) return;
         for (;;) {
             // The replay races the cars it was recorded with.
@@ -122,7 +119,7 @@ void replay_mode() {
             const int16_t loaded = replay_load(course);
             if (loaded == ERR_BAD_FORMAT) continue;
             if (loaded != 0) game_exit(loaded);
-            const int16_t result = run_race(course, opponents, 0, view);
+            const int16_t result = run_race(course, opponents, RACE_REPLAY, view);
             if (result != 0) game_exit(result);
         }
     }

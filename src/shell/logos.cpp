@@ -22,7 +22,7 @@ const uint8_t POLY_VERTEX_ANGLES[4][6] = {
 namespace {
 
 constexpr uint8_t COLOUR_PANEL = 15;
-constexpr int LOGO_HOLD_TICKS = 57;
+constexpr int LOGO_HOLD_TICKS = TICKS_PER_SECOND;
 constexpr int PANEL_HALF_WIDTH = 120;
 constexpr int PANEL_HALF_HEIGHT = 120;
 constexpr int PANEL_CORNER = 12;

@@ -2,6 +2,7 @@
 
 #include "graphics/sprites.h"
 #include "graphics/video.h"
+#include "graphics/vsync.h"
 #include "input/input.h"
 #include "records/replay.h"
 #include "screen/game_clocks.h"
@@ -22,19 +23,25 @@ const uint16_t TITLE_GRID[TITLE_ROWS * TITLE_COLUMNS] = {
 };
 
 uint16_t menu_cursor = MENU_PRACTICE;
-uint16_t title_frame = 0;
 
 namespace {
+
+uint16_t title_frame = 0;  // 0..31, the car picture the title grid shows next
 
 constexpr int MENU_ITEMS = 5;
 constexpr int MENU_FIRST_Y = 184;
 constexpr int MENU_STEP_Y = 32;
-constexpr uint16_t ATTRACT_IDLE_TICKS = 570;
+constexpr uint16_t ATTRACT_IDLE_TICKS = 10 * TICKS_PER_SECOND;
 constexpr int CAR_PATTERN_BASE = 256;
 
 const char* const MENU_TEXT[MENU_ITEMS] = {"CHAMPIONSHIP", "PRACTICE", "REPLAY", "RECORD", "EXIT"};
 
 }  // namespace
+
+void main_menu_reset() {
+    menu_cursor = MENU_PRACTICE;
+    title_frame = 0;
+}
 
 void title_grid_draw() {
     const int pattern = CAR_PATTERN_BASE + title_frame;

@@ -18,9 +18,10 @@ extern const uint16_t TITLE_GRID[TITLE_ROWS * TITLE_COLUMNS];
 extern const char ATTRACT_TEXT[28];
 
 extern uint16_t menu_cursor;     // 1..4, kept for the whole run
-extern uint16_t title_frame;     // 0..31
 extern uint16_t attract_course;  // 0..15, the course the next attract title shows
 
+// The menu cursor and the title's car picture as at program start.
+void main_menu_reset();
 // A MenuItem from 1 to 4.
 int16_t main_menu();
 // Shows the attract title once; 0, or the code of a course map that failed to load.

@@ -31,7 +31,7 @@ bool in_set(uint16_t set, int course) { return (set >> (course & 15)) & 1; }
 int16_t course_select(int16_t mode) {
     list_screen_open("COURSE SELECT");
     uint16_t selectable = course_maps_present();
-    if (mode == 0) selectable &= replay_files_present();
+    if (mode == SELECT_FOR_REPLAY) selectable &= replay_files_present();
     // Nothing to choose: leave at once rather than search for ever.
     if (selectable == 0) return -1;
     int cursor = course_cursor % 16;

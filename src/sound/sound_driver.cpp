@@ -4,6 +4,7 @@
 #include "machine/ssg.h"
 #include "sound/sound.h"
 #include "sound/sound_data.h"
+#include "sound/sound_reset.h"
 #include "sound/ssg_registers.h"
 
 namespace {
@@ -169,6 +170,11 @@ void stop_all() {
 }
 
 }  // namespace
+
+void sound_reset() {
+    driver = Driver{};
+    ssg_forget();
+}
 
 void sound_init() {
     driver.board = ssg_board_answers();

@@ -2,18 +2,16 @@
 
 #include <array>
 
-#include "input/input.h"
+#include "fm/fm_access.h"
 #include "machine/bus.h"
-#include "machine/ssg.h"
 
 namespace {
 
-constexpr uint8_t kSoundBits = 0x3F;
 constexpr uint8_t kNoBoard = 0xFF;  // an open bus
 
 struct Shadow {
-    std::array<uint8_t, pc98::Ssg::kSoundRegisters> value{};
-    std::array<bool, pc98::Ssg::kSoundRegisters> known{};
+    std::array<uint8_t, SSG_SOUND_REGISTERS> value{};
+    std::array<bool, SSG_SOUND_REGISTERS> known{};
 };
 Shadow shadow;
 
@@ -50,12 +48,8 @@ void ssg_set(uint8_t reg, uint8_t value) {
 }
 
 void ssg_set_mixer(uint8_t sound_bits) {
-    constexpr uint8_t reg = pc98::Ssg::kMixer;
-    sound_bits &= kSoundBits;
-    if (shadow.known[reg] && (shadow.value[reg] & kSoundBits) == sound_bits) return;
-    const InterruptsOff off;
-    const uint8_t ports = fm_read(reg) & uint8_t(~kSoundBits);
-    write_register(reg, uint8_t(ports | sound_bits));
-    shadow.value[reg] = uint8_t(ports | sound_bits);
-    shadow.known[reg] = true;
+    sound_bits &= SSG_MIXER_SOUND_BITS;
+    if (shadow.known[SSG_MIXER] && (shadow.value[SSG_MIXER] & SSG_MIXER_SOUND_BITS) == sound_bits) return;
+    shadow.value[SSG_MIXER] = ssg_mixer_write(SSG_MIXER_SOUND_BITS, sound_bits);
+    shadow.known[SSG_MIXER] = true;
 }

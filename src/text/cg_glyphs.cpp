@@ -1,4 +1,4 @@
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "text/cg_ports.h"
 #include "text/user_font.h"
 

@@ -1,5 +1,5 @@
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "text/user_font.h"
 

@@ -1,4 +1,4 @@
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/bus.h"
 #include "text/text_layer.h"
 

@@ -1,3 +1,4 @@
+#include "text/cg_ports.h"
 #include "text/text_vram.h"
 
 namespace {
@@ -30,7 +31,7 @@ void edge_row(uint8_t* codes, uint8_t* attrs, int x1, int x2, int row, uint16_t 
 }  // namespace
 
 void text_frame(int x1, int y1, int x2, int y2, uint16_t frame_attr, uint16_t inner_attr, uint16_t style) {
-    outportb(0x68, 0x00);  // attribute bit 4 draws the cell's left edge line
+    outportb(MODE_FLIP_FLOP_PORT, MODE_ATTR_VLINE);  // attribute bit 4 draws the cell's left edge line
     uint8_t* codes = text_code_plane();
     uint8_t* attrs = text_attr_plane();
     const uint16_t corner = (style & 1) ? 0x9C : 0x98;

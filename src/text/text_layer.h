@@ -35,6 +35,8 @@ struct TextWindow {
     uint16_t window_rows;     // bottom row - top row
     uint16_t window_columns;  // width in cells
 };
+// The whole screen.
+constexpr TextWindow TEXT_WINDOW_FULL = {0, 24, 80};
 extern TextWindow text_window_area;
 
 // What text_save keeps until text_restore.

@@ -1,5 +1,5 @@
-#include "files/ems.h"
-#include "files/memory_blocks.h"
+#include "files/ems_calls.h"
+#include "files/heap.h"
 #include "text/text_layer.h"
 
 namespace {

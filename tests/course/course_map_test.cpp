@@ -2,9 +2,9 @@
 
 #include "course/course_map.h"
 #include "course/track_points.h"
-#include "course_fixture.h"
-#include "course_list.h"
 #include "files/result_codes.h"
+#include "support/course_list.h"
+#include "support/prepared_machine.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "course/course_map.h"
 #include "course/course_view.h"
-#include "course_fixture.h"
 #include "input/input.h"
+#include "support/prepared_machine.h"
 
 namespace {
 

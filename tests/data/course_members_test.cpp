@@ -5,8 +5,8 @@
 
 #include "course/course_map.h"
 #include "course/track_points.h"
-#include "course_list.h"
 #include "data_fixture.h"
+#include "support/course_list.h"
 
 namespace {
 

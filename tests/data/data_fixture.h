@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "files/files_fixture.h"
 #include "graphics/patterns.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
+#include "support/files_fixture.h"
 
 inline const std::string BUILD_DIR = ZOLTRAX_BINARY_DIR;
 inline const std::string DATA_DIR = BUILD_DIR + "/data";
@@ -22,9 +22,6 @@ class DataTest : public FilesTest {
 protected:
     DataTest() {
         buffered_heap();
-        std::memset(pattern_size, 0, sizeof pattern_size);
-        std::memset(pattern_segment, 0, sizeof pattern_segment);
-        pattern_count = 0;
         pack_install(PROGRAM.c_str());
     }
     ~DataTest() override { pack_remove(); }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "course_list.h"
 #include "data_fixture.h"
+#include "support/course_list.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "course_list.h"
 #include "data_fixture.h"
 #include "graphics/palette.h"
+#include "support/course_list.h"
 #include "text/user_font.h"
 
 namespace {

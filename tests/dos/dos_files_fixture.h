@@ -15,7 +15,8 @@
 #include "dos/dos_machine.h"
 #include "dos/memory_file_store.h"
 #include "dos_helpers.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
+#include "support/test_name.h"
 
 namespace dos_test {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "files_fixture.h"
+#include "support/files_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "files/result_codes.h"
-#include "files_fixture.h"
+#include "support/files_fixture.h"
 
 namespace {
 

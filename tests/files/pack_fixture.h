@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "files/pack_member.h"
-#include "files_fixture.h"
 #include "pack_writer.h"
+#include "support/files_fixture.h"
 
 inline packer::Member member(const std::string& name, uint8_t method, std::vector<uint8_t> data, bool scrambled = false,
                              bool inverted = false) {

@@ -1,14 +1,15 @@
 #pragma once
-// A fresh machine with the graphics library's state as at program start and
-// a heap taken from DOS, plus pixel access to the VRAM pages.
+// A fresh machine with the game's globals as at program start and a heap
+// taken from DOS, plus pixel access to the VRAM pages.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "dos/dos_machine.h"
 #include "files/dos_calls.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "graphics/font_bank.h"
+#include "graphics/graphics_reset.h"
 #include "graphics/palette.h"
 #include "graphics/patterns.h"
 #include "graphics/video.h"
@@ -17,25 +18,13 @@
 #include "machine/bus.h"
 #include "machine/graphic_gdc.h"
 #include "machine/interrupt_controller.h"
-
-inline void reset_graphics_state() {
-    std::memset(pattern_size, 0, sizeof pattern_size);
-    std::memset(pattern_segment, 0, sizeof pattern_segment);
-    pattern_count = 0;
-    vsync_count = vsync_timer = vsync_skip_step = vsync_skip_acc = 0;
-    vsync_installed = 0;
-    screen_save_handle = 0;
-    saved_pages = 0;
-    palette_tone = TONE_NORMAL;
-    font_bank = FontBank{0, 0, 0};
-}
+#include "shell/game_reset.h"
 
 class GraphicsTest : public ::testing::Test {
 protected:
     explicit GraphicsTest(const pc98::DosMachineConfig& config = {}) : machine(config) {
-        reset_graphics_state();
+        game_reset();
         graphics_mode_640x400();
-        mem_heap_init(0, 0);
         EXPECT_NE(mem_heap_from_dos(), 0);
     }
 

@@ -6,7 +6,7 @@
 
 #include "files/result_codes.h"
 #include "graphics_fixture.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 struct BfntLayout {
@@ -178,7 +178,7 @@ TEST_F(PatternTest, UnusableFilesAreRefusedAndLeaveTheBank) {
          ERR_BAD_FORMAT},
     };
     for (const Case& c : cases) {
-        reset_graphics_state();
+        graphics_reset();
         renew_heap();
         const uint16_t bottom = heap_bottom;
         const int16_t r = load(bfnt(c.layout));

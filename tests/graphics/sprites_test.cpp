@@ -79,7 +79,7 @@ TEST_F(SpriteTest, TransparentDrawAtAnyShiftKeepsTheBackground) {
         {sprite_put, 6, 150, 6, 72, 6},
     };
     for (const Case& c : cases) {
-        reset_graphics_state();
+        graphics_reset();
         renew_heap();
         const int n = make_pattern(c.w, c.h, 0, busy);
         fill_page(0, BACKGROUND);

@@ -8,6 +8,9 @@ void run_retraces(pc98::Machine& m, int64_t n) {
     const int64_t end = m.tick() + n;
     while (m.tick() < end) m.idle();
 }
+
+uint32_t retrace_hook_calls = 0;
+void count_retrace_hook() { ++retrace_hook_calls; }
 }  // namespace
 
 TEST_F(VsyncTest, WaitBeforeStartReturnsAtTheNextRetraceStart) {
@@ -83,11 +86,15 @@ TEST_F(VsyncTest, SkipStepCountsFiftyTwoThousandOfEverySixtyFiveThousand) {
     ASSERT_EQ(vsync_skip_step, VSYNC_SKIP_STEP);
     vsync_count = 0xFFF0;  // the counters wrap on the way
     vsync_timer = 100;
+    retrace_hook_calls = 0;
+    vsync_retrace_hook = count_retrace_hook;  // called on the counted ticks only
     run_retraces(machine, 65536);
     EXPECT_EQ(vsync_count, uint16_t(0xFFF0 + 52225));
     EXPECT_EQ(vsync_timer, uint16_t(100 + 52225));
+    EXPECT_EQ(retrace_hook_calls, 52225u);
     EXPECT_EQ(vsync_skip_acc, 0x1234);
     vsync_end();
+    vsync_retrace_hook = nullptr;
 }
 
 TEST_F(VsyncTest, WithoutTheQueryEveryRetraceCounts) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "dos/dos_machine.h"
+#include "fm/fm_access.h"
 #include "input/input.h"
 #include "machine/fm_board.h"
 #include "machine/joystick_board.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "shell/game_reset.h"
 
 namespace {
 
@@ -17,12 +19,6 @@ pc98::DosMachineConfig with_joystick(JoystickHardware hardware, uint16_t board_b
     config.joystick = hardware;
     config.joystick_board_base = board_base;
     return config;
-}
-
-void reset_input_state() {
-    input_bits = input_bits2 = 0;
-    fm_joystick_on = 0;
-    joy_board_port = 0;
 }
 
 // Stick lines (as the host gives them) and the bits they set.
@@ -42,7 +38,7 @@ constexpr LineCase kLineCases[] = {
 };
 
 TEST(JoystickSensing, NoHardwareGivesOnlyKeys) {
-    reset_input_state();
+    game_reset();
     pc98::DosMachine machine(with_joystick(JoystickHardware::None));
     EXPECT_EQ(joystick_detect(JOY_PROBE_FM), JOY_NONE);
     EXPECT_EQ(fm_joystick_on, 0);
@@ -54,7 +50,7 @@ TEST(JoystickSensing, NoHardwareGivesOnlyKeys) {
 }
 
 TEST(JoystickSensing, FmBoardSticksFeedBothWords) {
-    reset_input_state();
+    game_reset();
     pc98::DosMachine machine(with_joystick(JoystickHardware::Fm));
     // Mixer bits 0-5 must survive the set-up.
     machine.out(0x188, 0x07);
@@ -89,7 +85,7 @@ TEST(JoystickSensing, FmBoardSticksFeedBothWords) {
 }
 
 TEST(JoystickSensing, FmBoardCanBeRefusedOrAssumed) {
-    reset_input_state();
+    game_reset();
     pc98::DosMachine machine(with_joystick(JoystickHardware::Fm));
     const uint8_t mixer = machine.fm_board()->reg(0x07);
     EXPECT_EQ(joystick_detect(JOY_NO_FM), JOY_NONE);
@@ -101,7 +97,7 @@ TEST(JoystickSensing, FmBoardCanBeRefusedOrAssumed) {
 
 TEST(JoystickSensing, InterfaceBoardStopsTheFmProbe) {
     for (uint16_t base : {uint16_t(0xE3E0), uint16_t(0xE5E0), uint16_t(0xE7E0)}) {
-        reset_input_state();
+        game_reset();
         pc98::DosMachine machine(with_joystick(JoystickHardware::Board, base));
         machine.fm_board()->set_stick(0, FmBoard::kDown);  // never read
         machine.out(0x188, 0x07);
@@ -128,7 +124,7 @@ TEST(JoystickSensing, InterfaceBoardStopsTheFmProbe) {
 }
 
 TEST(JoystickSensing, InterruptStateIsKeptAcrossStickReads) {
-    reset_input_state();
+    game_reset();
     pc98::DosMachine machine(with_joystick(JoystickHardware::Fm));
     for (bool enabled : {true, false}) {
         machine.set_interrupts_enabled(enabled);

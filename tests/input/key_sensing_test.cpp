@@ -6,18 +6,14 @@
 #include "input/input.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "shell/game_reset.h"
 
 namespace {
 
 class KeySensing : public ::testing::Test {
 protected:
-    void SetUp() override {
-        input_bits = 0;
-        input_bits2 = 0;
-        // No joystick hardware: only the keys count.
-        joy_board_port = 0;
-        fm_joystick_on = 0;
-    }
+    // No joystick hardware: only the keys count.
+    void SetUp() override { game_reset(); }
     void hold(const std::vector<uint8_t>& scans) {
         machine.keyboard().release_all();
         for (uint8_t s : scans) machine.keyboard().set_key(s, true);

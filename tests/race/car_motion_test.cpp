@@ -12,7 +12,7 @@ protected:
     // One frame of car 0 on page c with the given control bits.
     void frame(int16_t c, InputBits bits) {
         input_bits = bits;
-        update_car(COURSE, 0, fastest_lap, 1, c);
+        update_car(COURSE, 0, fastest_lap, RACE_LIVE, c);
     }
     CarRecord& car = car_table[0];
 };
@@ -214,7 +214,7 @@ TEST_F(CarMotion, FlyingStartWhileTheClockReadsZero) {
     EXPECT_EQ(car.flying_start, 1);
     car_table[1].speed = 0;
     input_bits = 0;
-    update_car(COURSE, 1, fastest_lap, 1, 0);
+    update_car(COURSE, 1, fastest_lap, RACE_LIVE, 0);
     EXPECT_EQ(car_table[1].flying_start, 0);
 }
 

@@ -2,6 +2,7 @@
 #include <iterator>
 #include <vector>
 
+#include "race/control_word.h"
 #include "race_fixture.h"
 #include "screen/game_clocks.h"
 
@@ -17,7 +18,7 @@ protected:
         car.y[1] = 505;
         car.x[1] = 300;
         car.wraps[1] = -loops;
-        count_lap(COURSE, k, fastest_lap, 1, 1);
+        count_lap(COURSE, k, fastest_lap, RACE_LIVE, 1);
     }
     std::vector<int16_t> row(int r, int n = 4) const {
         return std::vector<int16_t>(ranking_table[r], ranking_table[r] + n);
@@ -51,7 +52,7 @@ TEST_F(Laps, CountsACrossingOnlyAfterAFullLoopPastTheSeam) {
         car.x[1] = c.x;
         car.wraps[1] = c.wraps;
         race_clock = 1000;
-        count_lap(COURSE, 0, fastest_lap, 1, 1);
+        count_lap(COURSE, 0, fastest_lap, RACE_LIVE, 1);
         EXPECT_EQ(car.lap, c.counted ? c.lap + 1 : c.lap)
             << c.y_before << "->" << c.y_after << " x " << c.x << " wraps " << c.wraps << " lap " << c.lap;
         EXPECT_EQ(car.lap_clock[c.lap], c.counted ? 1000 : NO_TIME);
@@ -107,7 +108,7 @@ TEST_F(Laps, ReplayChangesNoRecordAndTakesItsEventsFromTheRecordedByte) {
     car.wraps[1] = -1;
     race_clock = 700;
     input_bits = LAP_EVENT_BEST;
-    count_lap(COURSE, 0, fastest_lap, 0, 1);
+    count_lap(COURSE, 0, fastest_lap, RACE_REPLAY, 1);
     EXPECT_EQ(car.lap, 2u);
     EXPECT_EQ(fastest_lap, 700u);
     EXPECT_EQ(rec.best_lap, NO_TIME);

@@ -13,9 +13,9 @@
 #include "race/car_motion.h"
 #include "race/laps.h"
 #include "race/opponent.h"
-#include "race_machine.h"
 #include "screen/game_clocks.h"
 #include "screen/pacer.h"
+#include "support/race_machine.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void race_without_pictures(int16_t course, CarFigures (&figures)[4]) {
             // The player's car waits for the go light, as a player would.
             if (k == 0 && race_clock == 0) input_bits = 0;
             if (car_table[k].flying_start) penalty_stop(k);
-            update_car(course, k, fastest, 0, d);
+            update_car(course, k, fastest, RACE_REPLAY, d);
         }
         bool all_done = true;
         for (int16_t k = 0; k <= count; ++k) {

@@ -1,7 +1,8 @@
 #pragma once
-// A prepared machine with a plain open course in memory: 64 rows of road
-// (map height 1024), no overlays, control line at y 512, three laps, and
-// the car table's first four cars at rest.
+// A prepared machine, on the game's globals as a new process has them, with
+// a plain open course in memory: 64 rows of road (map height 1024), no
+// overlays, control line at y 512, three laps, and the car table's first
+// four cars at rest.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,15 +17,15 @@
 #include "records/record_book.h"
 #include "screen/game_clocks.h"
 #include "screen/pacer.h"
+#include "shell/game_reset.h"
 
 class RaceFixture : public ::testing::Test {
 protected:
     static constexpr int16_t COURSE = 0;
 
     void SetUp() override {
+        game_reset();
         map_rows = 64;
-        std::memset(course_map, 0, sizeof(course_map));
-        std::memset(&course_table[COURSE], 0, sizeof(CourseRecord));
         CourseRecord& rec = course_table[COURSE];
         rec.race_laps = 3;
         rec.line_x_min = 100;
@@ -38,16 +39,13 @@ protected:
         clear_records(rec);
         for (int16_t k = 0; k < CAR_COUNT; ++k) {
             CarRecord& car = car_table[k];
-            std::memset(&car, 0, sizeof(CarRecord));
             car.car_number = int16_t(k + 1);
             car.top_speed = 60;
             car.speed_cap = 60;
             for (int16_t& a : car.accel_table) a = 3;
             init_car(k, COURSE);
         }
-        track_point_count = 0;
         race_clock = 100;
-        input_bits = 0;
         std::memset(ranking_table, 0xFF, sizeof(ranking_table));
     }
 

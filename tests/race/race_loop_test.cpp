@@ -7,8 +7,8 @@
 #include "course/course_view.h"
 #include "files/result_codes.h"
 #include "race/laps.h"
-#include "race_machine.h"
 #include "screen/pacer.h"
+#include "support/race_machine.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST_F(RaceLoop, RecordedPracticePlaysBackFrameForFrame) {
     ASSERT_GE(course, 0);
     ScriptedPlayer player;
     m.host.keys = std::ref(player);
-    ASSERT_EQ(run_race(course, 3, 1, 0), 0);
+    ASSERT_EQ(run_race(course, 3, RACE_LIVE, VIEW_PLAYER), 0);
     ASSERT_EQ(m.trace.front(), "race course=" + std::to_string(course) + " opponents=3 live=1 view=0");
     ASSERT_EQ(m.trace.back(), "end result=0");
     const std::vector<std::string> live = m.frames_without_ticks();
@@ -88,7 +88,7 @@ TEST_F(RaceLoop, RecordedPracticePlaysBackFrameForFrame) {
     replay_rewind();
     far_fill(replay_buffer, 0, 0, REPLAY_BUFFER_BYTES);
     ASSERT_EQ(replay_load(course), 0);
-    ASSERT_EQ(run_race(course, 3, 0, 0), 0);
+    ASSERT_EQ(run_race(course, 3, RACE_REPLAY, VIEW_PLAYER), 0);
     const std::vector<std::string> played = m.frames_without_ticks();
     ASSERT_EQ(played.size(), live.size());
     for (size_t f = 0; f < live.size(); ++f) ASSERT_EQ(played[f], live[f]) << "frame " << f;
@@ -107,7 +107,7 @@ TEST_F(RaceLoop, PauseOfAnyLengthLeavesTimesAndPaceAsTheyWere) {
         if (lengths[run] > 0) player.at_frame(PAUSE_FRAME, pause_phases(2, lengths[run]));
         player.at_frame(QUIT_FRAME, quit_phases());
         m.host.keys = std::ref(player);
-        ASSERT_EQ(run_race(first_course(), 2, 1, 0), 0);
+        ASSERT_EQ(run_race(first_course(), 2, RACE_LIVE, VIEW_PLAYER), 0);
         frames[run] = m.frames_without_ticks();
         ticks[run] = m.frame_ticks();
         ASSERT_GE(frames[run].size(), QUIT_FRAME);
@@ -140,7 +140,7 @@ TEST_F(RaceLoop, QuitFromThePauseKeepsTheReplayFileAndSavesTheBook) {
     m.host.keys = std::ref(player);
     const auto book = m.dir() / "zolt.dat";
     const auto before = std::filesystem::last_write_time(book);
-    ASSERT_EQ(run_race(course, 1, 1, 0), 0);
+    ASSERT_EQ(run_race(course, 1, RACE_LIVE, VIEW_PLAYER), 0);
     EXPECT_EQ(replay_files_present(), 0u);
     EXPECT_GE(replay_cursor, 50u);
     EXPECT_GE(std::filesystem::last_write_time(book), before);
@@ -156,7 +156,7 @@ TEST_F(RaceLoop, ViewOfACarThatDoesNotRaceFollowsThePlayer) {
     ScriptedPlayer player;
     player.at_frame(30, quit_phases());
     m.host.keys = std::ref(player);
-    ASSERT_EQ(run_race(first_course(), 1, 0, 5), 0);
+    ASSERT_EQ(run_race(first_course(), 1, RACE_REPLAY, 5), 0);
     EXPECT_EQ(m.trace.front(), "race course=" + std::to_string(first_course()) + " opponents=1 live=0 view=0");
     EXPECT_EQ(race_state.view_y[race_state.page], car_table[0].y[race_state.page]);
 }
@@ -169,7 +169,7 @@ TEST_F(RaceLoop, MissingCourseFilesGiveTheirResultCodes) {
     for (int16_t c = 0; c < COURSE_COUNT && missing < 0; ++c)
         if (!(present & (1u << c))) missing = c;
     ASSERT_GE(missing, 0);
-    EXPECT_EQ(run_race(missing, 0, 1, 0), ERR_FILE_MISSING);
+    EXPECT_EQ(run_race(missing, 0, RACE_LIVE, VIEW_PLAYER), ERR_FILE_MISSING);
     EXPECT_EQ(m.trace.back(), "end result=-2");
 }
 
@@ -186,7 +186,7 @@ TEST_F(RaceLoop, ShiftWithEscEndsTheProgramAfterSavingTheBook) {
     const auto book = m.dir() / "zolt.dat";
     std::filesystem::remove(book);
     try {
-        run_race(first_course(), 1, 1, 0);
+        run_race(first_course(), 1, RACE_LIVE, VIEW_PLAYER);
         FAIL() << "run_race returned";
     } catch (const pc98::DosExit& exit) {
         EXPECT_EQ(exit.code, 0);
@@ -214,7 +214,7 @@ TEST_F(RaceLoop, FixedCameraStartsOnTheLineAndMovesSixteenPerFrameWithUp) {
             camera.push_back(int32_t(race_state.view_wraps[race_state.page]) * map_height() +
                              race_state.view_y[race_state.page]);
     });
-    ASSERT_EQ(run_race(course, 2, 0, VIEW_CONTROL_LINE), 0);
+    ASSERT_EQ(run_race(course, 2, RACE_REPLAY, VIEW_CONTROL_LINE), 0);
     ASSERT_GT(camera.size(), 50u);
     EXPECT_EQ(camera.front(), course_table[course].line_y);
     int moves = 0;

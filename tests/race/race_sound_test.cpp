@@ -10,6 +10,7 @@
 #include "machine/machine.h"
 #include "machine/ssg.h"
 #include "records/record_book.h"
+#include "shell/game_reset.h"
 #include "sound/sound.h"
 
 namespace {
@@ -47,6 +48,7 @@ TEST(RaceSound, AWallHitTurnsTheSpeedRoundTheReboundsDecayDoesNot) {
         {{40, 0}, 42, 0, false},    // driving on
     };
     pc98::DosMachine m;
+    game_reset();
     for (const auto& c : kCases) {
         sound_init();
         CarRecord& car = car_table[1];

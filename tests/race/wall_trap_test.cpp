@@ -54,7 +54,7 @@ TEST_F(WallTrapRace, NoMoveEndsInTheWallNearItsCentre) {
                     car.speed = int16_t(speed);
                     // Page 0: no coasting, no steering; the car moves as it points.
                     input_bits = 0;
-                    update_car(COURSE, 0, fastest_lap, 1, 0);
+                    update_car(COURSE, 0, fastest_lap, RACE_LIVE, 0);
                     if (in_trap(car.x[0], car.y[0]) && ++count <= 3)
                         trapped.push_back(std::to_string(x) + "," + std::to_string(y) + " heading " +
                                           std::to_string(heading) + " speed " + std::to_string(speed) + " -> " +

@@ -4,10 +4,10 @@
 
 #include <sys/resource.h>
 
-#include "course/course_fixture.h"
 #include "course/course_map.h"
 #include "files/result_codes.h"
 #include "records/record_book.h"
+#include "support/prepared_machine.h"
 
 namespace {
 
@@ -188,9 +188,7 @@ TEST_F(RecordBook, BufferedSaveMatchesUnbuffered) {
     define_courses();
     course_table[15].best_ranking[16][7] = 0x1357;
     ASSERT_EQ(record_book_save("plain.dat"), 0);
-    const uint16_t buffer = mem_alloc(1024);
-    file_buffer = FarPtr{buffer, 0};
-    file_buffer_size = 1024;
+    ASSERT_NE(file_buffer_take(), 0);
     ASSERT_EQ(record_book_save("buffered.dat"), 0);
     EXPECT_EQ(read_file("plain.dat"), read_file("buffered.dat"));
     ASSERT_EQ(record_book_load("buffered.dat"), 0);
@@ -207,8 +205,8 @@ TEST_F(RecordBook, FailedSaveKeepsThePreviousBook) {
     course_table[0].record_lap = 2222;
 
     // No room for the whole book: writes past 4 KiB fail as on a full disk.
-    for (uint16_t buffered : {uint16_t(0), uint16_t(1024)}) {
-        file_buffer = FarPtr{mem_alloc(1024), 0};
+    ASSERT_NE(file_buffer_take(), 0);
+    for (uint16_t buffered : {uint16_t(0), FILE_BUFFER_BYTES}) {
         file_buffer_size = buffered;
         const FileSizeLimit limit(4096);
         EXPECT_EQ(record_book_save("zolt.dat"), ERR_WRITE_FAILED) << buffered;

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "course/course_fixture.h"
 #include "dos/dos_machine.h"
 #include "files/result_codes.h"
 #include "input/input.h"
 #include "machine/bus.h"
 #include "records/replay.h"
+#include "support/prepared_machine.h"
 
 namespace {
 
@@ -17,12 +17,8 @@ namespace {
 class Replay : public ::testing::Test {
 protected:
     Replay() : machine(config(scratch.path().string() + "/zoltrax")) {
-        file_handle = -1;
-        file_buffer_size = 0;
-        mem_heap_init(0, 0);
+        game_reset();
         mem_heap_from_dos();
-        replay_buffer = 0;
-        replay_length = 0;
     }
 
     static pc98::DosMachineConfig config(const std::string& program) {

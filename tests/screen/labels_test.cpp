@@ -5,6 +5,7 @@
 #include "machine/bus.h"
 #include "machine/machine.h"
 #include "screen/labels.h"
+#include "shell/game_reset.h"
 #include "text/text_layer.h"
 
 namespace {
@@ -16,7 +17,10 @@ uint8_t attr(int column, int row) {
 
 class Labels : public ::testing::Test {
 protected:
-    Labels() { text_fill(0, 0, 79, 24, 0x20, 0xE1); }
+    Labels() {
+        game_reset();
+        text_fill(0, 0, 79, 24, 0x20, 0xE1);
+    }
 
     int at(int x, int y) {
         int colour = 0;

@@ -14,6 +14,7 @@
 #include "screen/game_clocks.h"
 #include "screen/game_options.h"
 #include "screen/pacer.h"
+#include "shell/game_reset.h"
 
 namespace {
 
@@ -39,11 +40,7 @@ class Pacer : public ::testing::Test {
 protected:
     Pacer() {
         machine.set_host(&host);
-        fm_joystick_on = 0;
-        joy_board_port = 0;
-        game_options = GameOptions{};
-        repeat_left = repeat_right = repeat_up = repeat_down = 0;
-        vsync_installed = 0;
+        game_reset();
         vsync_start();
         pace_reset();
     }

@@ -5,12 +5,12 @@
 #include <tuple>
 
 #include "course/course_map.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/bus.h"
-#include "race/race_machine.h"
 #include "screen/game_exit.h"
 #include "screen/pacer.h"
 #include "shell/main_menu.h"
+#include "support/race_machine.h"
 #include "text/text_layer.h"
 
 namespace {
@@ -26,9 +26,6 @@ protected:
         m = std::make_unique<RaceMachine>("attract");
         m->trace_off();
         ASSERT_TRUE(m->start_up(3));
-        game_options = GameOptions{};
-        repeat_left = repeat_right = repeat_up = repeat_down = 0;
-        attract_course = 0;
     }
     std::unique_ptr<RaceMachine> m;
 };

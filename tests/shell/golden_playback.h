@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "course_list.h"
 #include "host/monitor/crc32_fold.h"
-#include "program_runner.h"
-#include "trace_lines.h"
+#include "support/course_list.h"
+#include "support/program_runner.h"
+#include "support/trace_lines.h"
 
 namespace golden {
 

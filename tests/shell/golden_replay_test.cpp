@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "course_list.h"
 #include "golden_playback.h"
-#include "race/race_machine.h"
-#include "trace_lines.h"
+#include "support/course_list.h"
+#include "support/race_machine.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ protected:
             ScriptedPlayer player;
             if (g.pause_frame > 0) player.at_frame(g.pause_frame, pause_phases(2, g.pause_ticks));
             m.host.keys = std::ref(player);
-            ASSERT_EQ(run_race(g.course, g.opponents, 1, 0), 0);
+            ASSERT_EQ(run_race(g.course, g.opponents, RACE_LIVE, VIEW_PLAYER), 0);
             live = m.frames_without_ticks();
             if (g.pause_frame > 0) {
                 // The pause shows as one gap in the retrace ticks of the frames.

@@ -12,7 +12,7 @@
 #include "golden_playback.h"
 #include "machine/retrace_clock.h"
 #include "machine/ssg.h"
-#include "race/race_machine.h"
+#include "support/race_machine.h"
 
 namespace {
 

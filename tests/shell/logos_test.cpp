@@ -5,6 +5,7 @@
 #include "dos/dos_machine.h"
 #include "graphics/video.h"
 #include "machine/machine.h"
+#include "shell/game_reset.h"
 #include "shell/logos.h"
 
 namespace {
@@ -31,6 +32,7 @@ Extent drawn_extent(pc98::Machine& m) {
 
 TEST(PolygonRing, VerticalShiftHalvesTheRingsHeightOnly) {
     pc98::DosMachine machine;
+    game_reset();
     graphics_setup();
     LogoShape shapes[LOGO_SHAPES];
     for (int i = 0; i < LOGO_SHAPES; ++i) shapes[i] = LogoShape{uint8_t(i % 12 + 1), uint8_t(i % 4 + 3)};

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "course_list.h"
-#include "program_runner.h"
+#include "support/course_list.h"
+#include "support/program_runner.h"
 
 namespace {
 

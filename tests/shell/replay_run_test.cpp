@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "program_runner.h"
-#include "race/race_machine.h"
-#include "trace_lines.h"
+#include "support/program_runner.h"
+#include "support/race_machine.h"
+#include "support/trace_lines.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void record_race(const char* name, int16_t opponents, const fs::path& into, std:
     ASSERT_TRUE(m.start_up(opponents));
     ScriptedPlayer player;
     m.host.keys = std::ref(player);
-    ASSERT_EQ(run_race(0, opponents, 1, 0), 0);
+    ASSERT_EQ(run_race(0, opponents, RACE_LIVE, VIEW_PLAYER), 0);
     live = frames_without_ticks(m.trace);
     ASSERT_TRUE(fs::exists(m.dir() / "zoltvtr.000"));
     fs::copy_file(m.dir() / "zoltvtr.000", into / "zoltvtr.000", fs::copy_options::overwrite_existing);

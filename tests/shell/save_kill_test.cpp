@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos.h"
 #include "dos/dos_machine.h"
 #include "files/result_codes.h"
-#include "program_runner.h"
-#include "race/race_machine.h"
+#include "support/program_runner.h"
+#include "support/race_machine.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ int race_killed_at(int kill_at, const fs::path& records, fs::path& dir, RaceEnd 
         ScriptedPlayer player;
         if (end == RaceEnd::Quit) player.at_frame(50, quit_phases());
         m.host.keys = std::ref(player);
-        ::_exit(run_race(0, 3, 1, 0) == 0 ? 0 : 103);
+        ::_exit(run_race(0, 3, RACE_LIVE, VIEW_PLAYER) == 0 ? 0 : 103);
     }
     ::close(pipe_ends[1]);
     char buf[512];
@@ -77,22 +79,18 @@ class SaveKill : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!RaceMachine::data_built()) GTEST_SKIP() << "the program with its pack is not built";
-        const std::string id = std::to_string(::getpid());
-        before_ = fs::temp_directory_path() / ("zoltrax_kill_before_" + id);
-        fs::remove_all(before_);
-        fs::create_directories(before_);
         {
             RaceMachine m("kill_previous");
             ASSERT_TRUE(m.start_up(1));
             m.trace_off();
             ScriptedPlayer player;
             m.host.keys = std::ref(player);
-            ASSERT_EQ(run_race(0, 1, 1, 0), 0);
+            ASSERT_EQ(run_race(0, 1, RACE_LIVE, VIEW_PLAYER), 0);
             fs::copy_file(RaceMachine::built_book(), before_ / "zolt.dat");
             fs::copy_file(m.dir() / "zoltvtr.000", before_ / "zoltvtr.000");
         }
         fs::path unkilled;
-        ASSERT_TRUE(finished(race_killed_at(0, before_, unkilled)));
+        ASSERT_TRUE(finished(race_killed_at(0, before_.path(), unkilled)));
         old_book_ = test_support::read_file(before_ / "zolt.dat");
         new_book_ = test_support::read_file(unkilled / "zolt.dat");
         old_replay_ = test_support::read_file(before_ / "zoltvtr.000");
@@ -101,8 +99,6 @@ protected:
         ASSERT_NE(old_book_, new_book_);
         ASSERT_NE(old_replay_, new_replay_);
     }
-    void TearDown() override { fs::remove_all(before_); }
-
     // Starts again on what a killed run left in `dir`: the book is the old or
     // the new one (or `later_book`, one a later save completed), the replay
     // too and it loads, nothing else is left.
@@ -120,7 +116,7 @@ protected:
             EXPECT_FALSE(fs::exists(m.dir() / left)) << at << ": " << left;
     }
 
-    fs::path before_;
+    const test_support::ScratchDir before_{"kill_before"};
     std::string old_book_, new_book_, old_replay_, new_replay_;
 };
 
@@ -128,7 +124,7 @@ TEST_F(SaveKill, EveryKillDuringTheEndOfRaceSavesLeavesACompleteBook) {
     int kills = 0;
     for (int kill_at = 1; kill_at < 200; ++kill_at) {
         fs::path dir;
-        const int status = race_killed_at(kill_at, before_, dir);
+        const int status = race_killed_at(kill_at, before_.path(), dir);
         if (!killed(status)) {
             EXPECT_TRUE(finished(status)) << status;
             fs::remove_all(dir);
@@ -145,7 +141,7 @@ TEST_F(SaveKill, EveryKillDuringTheEndOfRaceSavesLeavesACompleteBook) {
         ScriptedPlayer player;
         player.at_frame(50, quit_phases());
         m.host.keys = std::ref(player);
-        ASSERT_EQ(run_race(0, 3, 1, 0), 0) << at;
+        ASSERT_EQ(run_race(0, 3, RACE_LIVE, VIEW_PLAYER), 0) << at;
         EXPECT_EQ(test_support::read_file(m.dir() / "zolt.dat").size(), size_t(RECORD_BOOK_BYTES)) << at;
         EXPECT_EQ(record_book_load(beside_program("zolt.dat")), 0) << at;
     }
@@ -159,7 +155,7 @@ TEST_F(SaveKill, TwoKillsInARowLeaveACompleteBook) {
     int pairs = 0;
     for (int first = 1; first < 50; ++first) {
         fs::path dir;
-        const int status = race_killed_at(first, before_, dir, RaceEnd::Finished, false);
+        const int status = race_killed_at(first, before_.path(), dir, RaceEnd::Finished, false);
         if (!killed(status)) {
             fs::remove_all(dir);
             break;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "course_list.h"
 #include "shell/main_menu.h"
 #include "shell/record_screens.h"
 #include "shell/select.h"
 #include "shell_fixture.h"
+#include "support/course_list.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_F(CourseSelect, CursorVisitsOnlyCoursesWithAMapAndWraps) {
         s.taps(key_codes::UP, c.ups).taps(key_codes::DOWN, c.downs).tap({key_codes::Z});
         const std::string name =
             std::to_string(c.start) + " up " + std::to_string(c.ups) + " down " + std::to_string(c.downs);
-        EXPECT_EQ(course_select(1), c.chosen) << name;
+        EXPECT_EQ(course_select(SELECT_FOR_PRACTICE), c.chosen) << name;
         EXPECT_EQ(course_cursor, uint16_t(c.chosen)) << name;
         // All the names are shown; those without a map in grey.
         int grey = 0;
@@ -93,7 +93,7 @@ TEST_F(CourseSelect, ReplayModeOffersOnlyCoursesWithMapAndReplay) {
         course_cursor = c.start;
         Script s(host, now());
         s.taps(key_codes::DOWN, c.downs).tap({key_codes::Z});
-        EXPECT_EQ(course_select(0), c.chosen) << c.start << " down " << c.downs;
+        EXPECT_EQ(course_select(SELECT_FOR_REPLAY), c.chosen) << c.start << " down " << c.downs;
     }
     EXPECT_EQ(course(b), WHITE_LABEL);
     EXPECT_EQ(course(maps[1]), GREY_LABEL);  // a map but no replay
@@ -106,7 +106,7 @@ TEST_F(CourseSelect, NothingToReplayLeavesAtOnce) {
     ASSERT_FALSE(unmapped.empty());
     touch(test_support::course_file("zoltvtr", unmapped.front()));
     const int64_t start = machine.tick();
-    EXPECT_EQ(course_select(0), -1);
+    EXPECT_EQ(course_select(SELECT_FOR_REPLAY), -1);
     EXPECT_LT(machine.tick() - start, 5);
 }
 
@@ -128,7 +128,8 @@ TEST_F(CourseSelect, CancelAndEscGoBack) {
         game_options.cancel_mask = c.swapped ? IN_ACCEL : IN_BRAKE;
         course_cursor = uint16_t(on);
         Script(host, now()).tap(c.keys);
-        EXPECT_EQ(course_select(1), c.result) << c.keys.size() << " " << int(c.keys[0]) << " " << c.swapped;
+        EXPECT_EQ(course_select(SELECT_FOR_PRACTICE), c.result)
+            << c.keys.size() << " " << int(c.keys[0]) << " " << c.swapped;
     }
 }
 
@@ -207,7 +208,7 @@ TEST_F(HeldDirection, RepeatsAfterItsDelayInEachMenu) {
     // Lists read one tick per call: again after 19 calls, then every 4th.
     // The main menu reads three ticks per call: after 6 calls, then every 2nd.
     for (int i = 0; i < COURSE_COUNT; ++i) touch(test_support::course_file("zoltmap", i));
-    EXPECT_EQ(step_gaps(host, course_cursor, now(), 19 + 4 * 3 + 2, [] { course_select(1); }),
+    EXPECT_EQ(step_gaps(host, course_cursor, now(), 19 + 4 * 3 + 2, [] { course_select(SELECT_FOR_PRACTICE); }),
               (std::vector<uint64_t>{19, 4, 4, 4}));
     EXPECT_EQ(step_gaps(host, record_cursor, now(), 19 + 4 * 2 + 2, [] { record_list_select(); }),
               (std::vector<uint64_t>{19, 4, 4}));

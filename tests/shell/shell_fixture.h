@@ -1,9 +1,10 @@
 #pragma once
-// A prepared machine for the menu screens: a scratch folder that is both the
-// current directory (course map names) and the program's folder (replay
-// files), a key script by retrace tick, the vsync clock running, and user
-// characters whose glyphs light only their left half, so that a label's text
-// colour and its box colour can both be read from the page.
+// A prepared machine for the menu screens, on the game's globals as a new
+// process has them: a scratch folder that is both the current directory
+// (course map names) and the program's folder (replay files), a key script
+// by retrace tick, the vsync clock running, and user characters whose glyphs
+// light only their left half, so that a label's text colour and its box
+// colour can both be read from the page.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,12 +25,13 @@
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
-#include "scratch_dir.h"
 #include "screen/game_options.h"
 #include "screen/pacer.h"
+#include "shell/game_reset.h"
 #include "shell/main_menu.h"
 #include "shell/record_screens.h"
 #include "shell/select.h"
+#include "support/scratch_dir.h"
 
 namespace shell_test {
 
@@ -110,16 +112,7 @@ protected:
                 std::memset(g, 0xFF, 16);
                 std::memset(g + 16, 0x00, 16);
             }
-        game_options = GameOptions{};
-        fm_joystick_on = 0;
-        joy_board_port = 0;
-        repeat_left = repeat_right = repeat_up = repeat_down = 0;
-        menu_cursor = 1;
-        course_cursor = 0;
-        view_cursor = 0;
-        record_cursor = 0;
-        page_scroll = 0;
-        course_definitions_valid = 0xFFFF;
+        game_reset();
         for (int i = 0; i < COURSE_COUNT; ++i) {
             course_table[i] = CourseRecord{};
             std::snprintf(course_table[i].course_name, sizeof course_table[i].course_name, "C%d", i);
@@ -133,7 +126,6 @@ protected:
             car_table[i].car_number = int16_t(10 + i);
         }
         graphics_setup();
-        vsync_installed = 0;
         vsync_start();
     }
     ~ShellScreen() override { vsync_end(); }

@@ -25,9 +25,9 @@
 #include "course/course_map.h"
 #include "course/course_view.h"
 #include "race/car_motion.h"
-#include "race/race_machine.h"
 #include "screen/game_clocks.h"
 #include "screen/pacer.h"
+#include "support/race_machine.h"
 
 namespace {
 
@@ -443,7 +443,7 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
         const HeapFigures before = heap_figures();
         game_options.opponent_count = opponents;
         m.host.keys = std::ref(player);
-        ASSERT_EQ(run_race(course, opponents, 1, 0), 0);
+        ASSERT_EQ(run_race(course, opponents, RACE_LIVE, VIEW_PLAYER), 0);
         m.host.keys = nullptr;
         EXPECT_EQ(player.forced(), "") << "the race had to be ended";
         totals.recoveries += player.recoveries();
@@ -488,7 +488,7 @@ TEST_F(RaceSoak, TwentyPracticeRacesWithPausesQuitsAndReplaysLeaveHeapBookAndRep
             SCOPED_TRACE(rplan.str());
             game_options.opponent_count = rn;
             m.host.keys = std::ref(watcher);
-            ASSERT_EQ(run_race(rc, rn, 0, view), 0);
+            ASSERT_EQ(run_race(rc, rn, RACE_REPLAY, view), 0);
             m.host.keys = nullptr;
             ++totals.replays;
             EXPECT_EQ(watcher.forced(), "") << "the replay had to be ended";

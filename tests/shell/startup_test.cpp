@@ -10,16 +10,17 @@
 #include "dos/dos_machine.h"
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "graphics/patterns.h"
 #include "graphics/video.h"
 #include "machine/bus.h"
 #include "machine/interrupt_controller.h"
-#include "program_runner.h"
 #include "records/replay.h"
 #include "screen/game_exit.h"
 #include "shell/game_main.h"
+#include "shell/game_reset.h"
 #include "shell_fixture.h"
+#include "support/program_runner.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
 
@@ -84,7 +85,8 @@ protected:
             for (int k = 0; k < 4; ++k)
                 for (int i = 0; i < 32000; ++i) machine.vram().plane(page, k)[i] = uint8_t(i * (k + 1) + page);
         before = MachineState::take(machine);
-        fresh_process();
+        // This binary runs game_main more than once: each starts as a new process.
+        game_reset();
 
         args.insert(args.begin(), p.program().string());
         std::vector<char*> argv;
@@ -100,29 +102,6 @@ protected:
         heap_empty = heap_lowest == heap_top && first_free == 0;
         buffered = file_buffer_size != 0;
         return code;
-    }
-
-    // The globals as a new process has them: this binary runs game_main
-    // more than once.
-    static void fresh_process() {
-        file_handle = -1;
-        file_buffer_size = 0;
-        mem_heap_init(0, 0);
-        pack_state = PackState{pc98::FarPtr{}, 0, nullptr, -1, {}, PACK_DEFAULT_KEY, 512};
-        pattern_count = 0;
-        std::memset(pattern_size, 0, sizeof pattern_size);
-        std::memset(pattern_segment, 0, sizeof pattern_segment);
-        vsync_installed = 0;
-        replay_buffer = 0;
-        replay_length = 0;
-        fm_joystick_on = 0;
-        joy_board_port = 0;
-        font_bank = FontBank{0, 0, 0};
-        cg_save_block = 0;
-        text_saved = TextSave{0, 0, 0, 0, 0};
-        screen_save_handle = 0;
-        saved_pages = 0;
-        menu_cursor = MENU_PRACTICE;
     }
 
     ScriptHost host;
@@ -186,7 +165,7 @@ TEST_F(StartUp, SetsUpTheMachineAndExitPutsItBack) {
             EXPECT_EQ(in_menu.irq_mask & 0x04, 0);
             EXPECT_EQ(before.irq_mask & 0x04, 0x04);
             EXPECT_EQ(in_menu.bios_flags, before.bios_flags | 0x20);
-            EXPECT_EQ(menu_buffer, 1024);
+            EXPECT_EQ(menu_buffer, FILE_BUFFER_BYTES);
             EXPECT_TRUE(menu_heap_used);
             for (int column = 0; column < 80; ++column) {
                 EXPECT_EQ(in_menu.text_attrs[size_t(column * 2)], 0x05) << column;

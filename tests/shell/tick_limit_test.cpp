@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "program_runner.h"
-#include "trace_lines.h"
+#include "support/program_runner.h"
+#include "support/trace_lines.h"
 
 namespace {
 

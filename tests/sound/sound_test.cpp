@@ -10,6 +10,7 @@
 #include "machine/machine.h"
 #include "machine/retrace_clock.h"
 #include "machine/ssg.h"
+#include "shell/game_reset.h"
 #include "sound/sound_data.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr double kFrameSeconds = 0.017724211;
 class Sound : public testing::Test {
 protected:
     void SetUp() override {
+        game_reset();
         m.out(FmBoard::kAddressPort, 0x07);
         const uint8_t mixer = m.in(FmBoard::kDataPort);
         m.out(FmBoard::kDataPort, uint8_t((mixer & 0x3F) | 0x80));
@@ -212,6 +214,7 @@ TEST(SoundWithoutBoard, EveryCallReturns) {
     pc98::DosMachineConfig config;
     config.joystick = pc98::JoystickHardware::None;
     pc98::DosMachine bare(config);
+    game_reset();
     sound_init();
     sound_tune_start(TUNE_TITLE);
     sound_engine(40, true);

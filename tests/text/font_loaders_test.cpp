@@ -4,12 +4,13 @@
 #include <string>
 
 #include "dos/dos_machine.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "files/result_codes.h"
 #include "font_file.h"
 #include "machine/character_generator.h"
 #include "machine/machine.h"
-#include "scratch_dir.h"
+#include "shell/game_reset.h"
+#include "support/scratch_dir.h"
 #include "text/user_font.h"
 
 namespace {
@@ -17,13 +18,11 @@ namespace {
 class FontLoading : public ::testing::Test {
 protected:
     FontLoading() {
-        font_bank = {};
-        mem_heap_init(0, 0);
+        game_reset();
         EXPECT_NE(mem_heap_from_dos(), 0);
         path = (scratch / "font.fnt").string();
         missing = (scratch / "no_such_font.fnt").string();
     }
-    ~FontLoading() override { mem_heap_init(0, 0); }
     void fill_user_glyphs(uint8_t value) {
         for (int c = 0; c < 256; ++c) std::memset(machine.cg().user_glyph(0x76 + (c >> 7), c & 0x7F), value, 32);
     }

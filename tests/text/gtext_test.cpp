@@ -7,6 +7,7 @@
 #include "machine/character_generator.h"
 #include "machine/machine.h"
 #include "machine/mode_flip_flops.h"
+#include "shell/game_reset.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
 
@@ -52,6 +53,7 @@ protected:
     // Background: a different byte on every plane and line, so that both the
     // set dots (which take the colour) and the clear ones (left alone) show.
     void SetUp() override {
+        game_reset();
         for (int p = 0; p < 4; ++p) {
             uint8_t* plane = machine.vram().plane(0, p);
             for (unsigned i = 0; i < pc98::GraphicsVram::kPlaneBytes; ++i) plane[i] = uint8_t(i / 80 * 3 + p * 0x55);

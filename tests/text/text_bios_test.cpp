@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "dos/dos_machine.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/bus.h"
 #include "machine/machine.h"
+#include "shell/game_reset.h"
 #include "text/text_layer.h"
 
 namespace {
@@ -44,11 +45,10 @@ struct FakeExtensions {
 class TextBios : public ::testing::Test {
 protected:
     TextBios() {
-        mem_heap_init(0, 0);
+        game_reset();
         mem_heap_from_dos();
         machine.set_vector(0x18, machine.register_code([this](Regs& r) { fake.answer(r); }));
     }
-    ~TextBios() override { mem_heap_init(0, 0); }
     bool called(uint16_t ax, uint16_t bx) const {
         for (const auto& c : fake.calls)
             if (c.first == ax && c.second == bx) return true;
@@ -120,10 +120,9 @@ TEST_F(TextBios, SecondExtensionGetsItsOwnCalls) {
 
 TEST(TextBiosPlain, TheMachineHasNoExtensions) {
     pc98::DosMachine machine;
-    mem_heap_init(0, 0);
+    game_reset();
     mem_heap_from_dos();
     EXPECT_EQ(text_bios_caps(), 0);
-    mem_heap_init(0, 0);
 }
 
 }  // namespace

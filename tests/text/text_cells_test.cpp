@@ -4,6 +4,7 @@
 #include "machine/machine.h"
 #include "machine/mode_flip_flops.h"
 #include "machine/text_gdc.h"
+#include "shell/game_reset.h"
 #include "text/text_layer.h"
 #include "text_screen.h"
 
@@ -11,7 +12,10 @@ namespace {
 
 class TextCells : public ::testing::Test {
 protected:
-    void SetUp() override { mark_screen(); }
+    void SetUp() override {
+        game_reset();
+        mark_screen();
+    }
     pc98::DosMachine machine;
 };
 

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "dos/dos_machine.h"
-#include "files/memory_blocks.h"
+#include "files/heap.h"
 #include "machine/character_generator.h"
 #include "machine/machine.h"
+#include "shell/game_reset.h"
 #include "text/text_layer.h"
 #include "text/user_font.h"
 #include "text_screen.h"
@@ -34,16 +35,13 @@ pc98::DosMachineConfig config_with_ems(uint32_t ems_kb) {
 class TextSaving : public ::testing::Test {
 protected:
     explicit TextSaving(uint32_t ems_kb = 0) : machine(config_with_ems(ems_kb)) {
-        text_saved = {};
-        cg_save_block = 0;
-        mem_heap_init(0, 0);
+        game_reset();
         EXPECT_NE(mem_heap_from_dos(), 0);
         machine.set_vector(0x29, machine.register_code([this](Regs& r) { console.push_back(r.al()); }));
         machine.set_vector(0xDC, machine.register_code([this](Regs& r) {
             if (r.cl() == 0x10 && r.ah() == 0x03) cursor_moves.push_back(r.dx);
         }));
     }
-    ~TextSaving() override { mem_heap_init(0, 0); }
 
     pc98::DosMachine machine;
     std::vector<uint8_t> console;

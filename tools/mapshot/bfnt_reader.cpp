@@ -1,8 +1,11 @@
 #include "bfnt_reader.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "graphics/bfnt_format.h"
 
 std::vector<uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -12,17 +15,22 @@ std::vector<uint8_t> read_file(const std::string& path) {
 
 PatternSheet read_bfnt(const std::string& path) {
     const std::vector<uint8_t> f = read_file(path);
-    auto w16 = [&](size_t o) { return unsigned(f[o] | f[o + 1] << 8); };
-    if (f.size() < 80 || f[5] != 0x83 || w16(0x1C) != 0) throw std::runtime_error(path + ": not a four-bit BFNT file");
+    PatternFileHeader h;
+    size_t pos = sizeof h + BFNT_PALETTE_BYTES;
+    if (f.size() < pos) throw std::runtime_error(path + ": not a four-bit BFNT file");
+    std::memcpy(&h, f.data(), sizeof h);
+    if (h.colour_format != (BFNT_PALETTE_FLAG | BFNT_FORMAT_4BIT) || h.ext_size != 0)
+        throw std::runtime_error(path + ": not a four-bit BFNT file");
     PatternSheet s;
-    s.width = int(w16(8));
-    s.height = int(w16(10));
-    const size_t count = w16(14) - w16(12) + 1;
-    for (int i = 0; i < 16; ++i) {
-        unsigned b = f[size_t(32 + 3 * i)] >> 4, r = f[size_t(33 + 3 * i)] >> 4, g = f[size_t(34 + 3 * i)] >> 4;
+    s.width = int(h.width_dots);
+    s.height = int(h.height_dots);
+    const size_t count = size_t(h.last_code - h.first_code + 1);
+    for (size_t i = 0; i < BFNT_PALETTE_ENTRIES; ++i) {
+        const uint8_t* entry = f.data() + sizeof h + 3 * i;
+        const unsigned r = entry[BFNT_PALETTE_RED] >> 4, g = entry[BFNT_PALETTE_GREEN] >> 4,
+                       b = entry[BFNT_PALETTE_BLUE] >> 4;
         s.rgb[i] = (r * 17) << 16 | (g * 17) << 8 | b * 17;
     }
-    size_t pos = 80;
     const size_t bytes = size_t(s.width * s.height / 2);
     if (f.size() < pos + count * bytes) throw std::runtime_error(path + ": short");
     for (size_t k = 0; k < count; ++k) {

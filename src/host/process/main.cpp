@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_machine.h"
 #include "files/result_codes.h"
 #include "host/common/host_options.h"
 #include "host/common/host_stop.h"
@@ -18,7 +19,6 @@
 #include "host/monitor/trace_file.h"
 #include "host/process/records_lock.h"
 #include "host/process/version.h"
-#include "dos/dos_machine.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
 #include "shell/game_main.h"

@@ -12,6 +12,8 @@
 
 #include "host/common/key_codes.h"
 #include "host/common/key_map_defaults.h"
+#include "support/scratch_dir.h"
+#include "support/test_name.h"
 
 namespace {
 
@@ -134,13 +136,7 @@ TEST(KeyMap, TheUsersFileLivesInTheConfigFolder) {
 
 class KeyMapFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zoltrax_keymap_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    const test_support::ScratchDir dir_{"keymap_" + test_support::current_test_name()};
     FakeHosts hosts_;
 };
 

@@ -9,7 +9,8 @@
 #include <iterator>
 
 #include "host/common/program_place.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
+#include "support/test_name.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/retrace_clock.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <future>
 #include <thread>
 
+#include "host/common/key_codes.h"
 #include "host/monitor/key_script.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "dos/dos_machine.h"
 #include "host/common/host_stop.h"
 #include "machine/machine.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "program_runner.h"
+#include "support/program_runner.h"
 
 namespace {
 

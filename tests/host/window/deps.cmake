@@ -69,6 +69,7 @@ set_tests_properties(host_window_picture_under_xvfb PROPERTIES TIMEOUT 120 RUN_S
 function(window_check name)
   add_executable(window_${name}_check ${CMAKE_CURRENT_SOURCE_DIR}/host/window/tools/window_${name}_check.cpp)
   target_link_libraries(window_${name}_check PRIVATE zoltrax_host_window zoltrax_dos)
+  target_include_directories(window_${name}_check PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   add_test(NAME host_window_${name}_under_xvfb
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/window/under_xvfb.sh $<TARGET_FILE:window_${name}_check> ${ARGN})
   set_tests_properties(host_window_${name}_under_xvfb PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE

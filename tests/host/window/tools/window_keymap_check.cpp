@@ -3,7 +3,6 @@
 // xdotool, under a virtual X server) holds the PC-98 key X, and the other
 // way round; the keys not named keep their binding. Exit 0 when they do.
 #include <SDL.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "host/monitor/harness.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "support/scratch_dir.h"
 #include "window_check.h"
 
 namespace {
@@ -41,10 +41,8 @@ bool xdotool(const std::string& words) { return std::system(("xdotool " + words)
 }  // namespace
 
 int main() {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("zoltrax_keymap_check_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path conf = dir / "keys.conf";
+    const test_support::ScratchDir dir("keymap_check");
+    const std::filesystem::path conf = dir / "keys.conf";
     std::ofstream(conf) << "# accelerate and brake change places\nZ = X\nX = Z\n";
 
     HostOptions options;
@@ -52,7 +50,6 @@ int main() {
     Harness harness(options);
     pc98::DosMachine machine;  // virtual time: the window pumps its events at each retrace
     const auto window = check.open_window(machine, harness, options);
-    fs::remove_all(dir);
     if (!window) return 1;
     std::string id;
     run_until(machine, [&] {

@@ -1,0 +1,3 @@
+#pragma once
+// The input globals as at program start: no bits held, no joystick found.
+void input_reset();
