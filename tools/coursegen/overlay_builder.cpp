@@ -1,5 +1,6 @@
 // Overlay maps: a band of shadow across a course, and the bridge where a
 // course crosses itself (the upward pass raised, the other running below).
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -109,7 +110,8 @@ void paint_bridge(const BandCells& raised, const BandCells& under, CourseBuild& 
 // course: going up the first raises a car, the second lowers it again.
 class GatePlacer {
 public:
-    GatePlacer(const Centreline& c, const Crossing& x, CourseBuild& b) : c_(c), x_(x), b_(b) {}
+    GatePlacer(const Centreline& c, const Crossing& x, const BandCells& raised, CourseBuild& b)
+        : c_(c), x_(x), raised_(raised), b_(b) {}
 
     void place() {
         const double cy = c_.wrap(c_.samples()[x_.raised.centre].y);
@@ -150,15 +152,30 @@ private:
         return true;
     }
 
+    // The gate spans the raised road where the pass crosses map y: the
+    // cells that are raised on the gate's row and on the rows next to it,
+    // so that a car crossing it never changes level inside a side of the
+    // bridge or within a probe's reach of one.
     void gate(double y, int delta) {
-        const Sample& sm = on_pass(y);
-        const double wu = x_.raised.half_width;
-        b_.gates.push_back(
-            {int(std::lround(sm.x - wu - 16)), int(std::lround(sm.x + wu + 16)), int(c_.wrap(y)), delta});
+        const int gate_y = int(c_.wrap(y));
+        const int row = gate_y / TILE_SIZE - b_.overlay_first_row;
+        const int centre = int(on_pass(y).x) / TILE_SIZE;
+        int first = 0, last = MAP_COLUMNS - 1;
+        for (int r = row - 1; r <= row + 1; ++r) {
+            if (!raised_(r, centre)) throw std::runtime_error("a gate of the bridge misses its road");
+            int k = centre;
+            while (raised_(r, k - 1)) --k;
+            first = std::max(first, k);
+            k = centre;
+            while (raised_(r, k + 1)) ++k;
+            last = std::min(last, k);
+        }
+        b_.gates.push_back({first * TILE_SIZE, (last + 1) * TILE_SIZE - 1, gate_y, delta});
     }
 
     const Centreline& c_;
     const Crossing& x_;
+    const BandCells& raised_;
     CourseBuild& b_;
 };
 
@@ -187,5 +204,5 @@ void build_bridge_overlay(const Centreline& c, CourseBuild& b) {
     const BandCells raised = cells_of(c, crossing.raised, crossing.raised.half_width, b.overlay_first_row);
     const BandCells under = cells_of(c, crossing.below, crossing.below.half_width + 4, b.overlay_first_row);
     paint_bridge(raised, under, b);
-    GatePlacer(c, crossing, b).place();
+    GatePlacer(c, crossing, raised, b).place();
 }
