@@ -10,9 +10,12 @@
 
 namespace {
 
+// Samples either way of a crossing that a pass through the band spans:
+// 600 px along the loop (samples lie 2 px apart) cover the band.
+constexpr size_t PASS_REACH = 300;
+
 // One pass of the course through the bridge's band: the sample where it
-// crosses the other pass, and the samples from 600 px before to 600 px
-// after it along the loop, which cover the band.
+// crosses the other pass, and the first and last samples of its span.
 struct Pass {
     size_t centre, first, last;
     double half_width;
@@ -20,7 +23,7 @@ struct Pass {
 
 Pass pass_through(const Centreline& c, size_t centre) {
     const size_t m = c.samples().size();
-    return {centre, (centre + m - 300) % m, (centre + 300) % m, c.samples()[centre].w};
+    return {centre, (centre + m - PASS_REACH) % m, (centre + PASS_REACH) % m, c.samples()[centre].w};
 }
 
 struct Crossing {
@@ -134,7 +137,7 @@ private:
         const size_t m = s.size();
         size_t best_k = x_.raised.centre;
         double best_d = 1e9;
-        for (size_t n = 0; n <= 600; ++n) {
+        for (size_t n = 0; n <= 2 * PASS_REACH; ++n) {
             size_t k = (x_.raised.first + n) % m;
             double dy = std::fabs(c_.wrap_diff(s[k].y - y));
             if (dy < best_d) best_d = dy, best_k = k;
