@@ -231,9 +231,15 @@ void update_car(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, 
     switch (probe_walls(course, k, c)) {
     case CLASS_SLOW: car.speed_cap = int16_t(car.top_speed / 4); break;
     case CLASS_WALL:
+        // The move is undone, and with it any gate it crossed: the car has
+        // not passed the line, so it keeps the level it had there. Raised
+        // by a gate whose end meets the side of a bridge, a car sent back
+        // into that side would stand inside a wall cell of its new level,
+        // and every later move would touch it.
         car.rebound = 1;
         car.x[c] = car.x[p];
         car.y[c] = car.y[p];
+        car.level[c] = car.level[p];
         car.x_frac = car.y_frac = 0;
         car.speed = int16_t(-car.speed);
         car.skid = car.spin = 0;

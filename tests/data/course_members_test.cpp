@@ -2,6 +2,7 @@
 // control line, loaded through the program's own loaders.
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "course/course_map.h"
 #include "course/track_points.h"
@@ -141,6 +142,35 @@ TEST_F(CourseData, BridgeCarriesACarAcrossAndLetsItDown) {
     EXPECT_EQ(highest, 1) << "the car went over the bridge";
     EXPECT_EQ(level, 0);
     release_overlay_maps(14);
+}
+
+TEST_F(CourseData, GatesLieOnTheRoadTheyCrossAtBothLevels) {
+    // A car changes level wherever it crosses a gate; within a wall cell
+    // of its new level, or in the rows next to one where its probes reach,
+    // it would stand in that wall.
+    constexpr int16_t GROUND = 0, RAISED = 1;
+    for (const ShippedCourse& s : SHIPPED) {
+        SCOPED_TRACE(s.number);
+        const CourseRecord& c = course_table[s.number];
+        ASSERT_EQ(load_course_map(s.number), 0);
+        for (int i = 0; i < c.overlay_count; ++i) {
+            const OverlayRecord& ov = c.overlays[i];
+            for (int g = 0; g < ov.gate_count; ++g) {
+                SCOPED_TRACE("gate " + std::to_string(g));
+                const int row = ov.gate_y[g] / TILE_SIZE;
+                ASSERT_GT(row, ov.first_row);
+                ASSERT_LT(row, ov.last_row);
+                ASSERT_LE(ov.gate_x_min[g], ov.gate_x_max[g]);
+                for (int16_t level : {GROUND, RAISED})
+                    for (int r = row - 1; r <= row + 1; ++r)
+                        for (int k = ov.gate_x_min[g] / TILE_SIZE; k <= ov.gate_x_max[g] / TILE_SIZE; ++k)
+                            EXPECT_NE(cls(s.number, k * TILE_SIZE, r * TILE_SIZE, level), CLASS_WALL)
+                                << "x " << ov.gate_x_min[g] << ".." << ov.gate_x_max[g] << " reaches a wall in column "
+                                << k << " of row " << r << " on level " << level;
+            }
+        }
+        release_overlay_maps(s.number);
+    }
 }
 
 TEST_F(CourseData, GridStandsBehindTheControlLineOnTheRoad) {

@@ -218,20 +218,37 @@ TEST_F(CarMotion, FlyingStartWhileTheClockReadsZero) {
     EXPECT_EQ(car_table[1].flying_start, 0);
 }
 
-TEST_F(CarMotion, GateOutsideItsEndsKeepsTheLevel) {
-    CourseRecord& rec = course_table[COURSE];
-    rec.overlay_count = 1;
-    OverlayRecord& ov = rec.overlays[0];
-    ov.first_row = 40;
-    ov.last_row = 60;
-    ov.gate_count = 1;
-    ov.gate_x_min[0] = 300;
-    ov.gate_x_max[0] = 340;
-    ov.gate_y[0] = 800;
-    ov.gate_delta[0] = 1;
-    constexpr uint16_t OVERLAY_SEGMENT = 0x6000;
-    ov.overlay_data = FarAddress{0, OVERLAY_SEGMENT};
-    far_fill(OVERLAY_SEGMENT, 0, 0, 21 * MAP_COLUMNS);
+// An overlay over rows 40..60, open road for raised cars, with one gate
+// raising a car that crosses y `gate_y` upwards between x_min and x_max.
+class GateMotion : public CarMotion {
+protected:
+    static constexpr uint16_t OVERLAY_SEGMENT = 0x6000;
+    static constexpr int16_t FIRST_ROW = 40, ROWS = 21;
+
+    void open_overlay(int16_t x_min, int16_t x_max, int16_t gate_y) {
+        CourseRecord& rec = course_table[COURSE];
+        rec.overlay_count = 1;
+        OverlayRecord& ov = rec.overlays[0];
+        ov.first_row = FIRST_ROW;
+        ov.last_row = FIRST_ROW + ROWS - 1;
+        ov.gate_count = 1;
+        ov.gate_x_min[0] = x_min;
+        ov.gate_x_max[0] = x_max;
+        ov.gate_y[0] = gate_y;
+        ov.gate_delta[0] = 1;
+        ov.overlay_data = FarAddress{0, OVERLAY_SEGMENT};
+        far_fill(OVERLAY_SEGMENT, 0, OVERLAY_NONE, ROWS * MAP_COLUMNS);
+    }
+
+    // The side of a raised road: an invisible edge down a whole column.
+    static void edge_column(int16_t column) {
+        for (int16_t r = 0; r < ROWS; ++r)
+            far_fill(OVERLAY_SEGMENT, uint16_t(r * MAP_COLUMNS + column), OVERLAY_EDGE, 1);
+    }
+};
+
+TEST_F(GateMotion, GateOutsideItsEndsKeepsTheLevel) {
+    open_overlay(300, 340, 800);
 
     struct Case {
         int16_t x;
@@ -244,6 +261,33 @@ TEST_F(CarMotion, GateOutsideItsEndsKeepsTheLevel) {
         car.speed_cap = 40;
         frame(0, 0);
         EXPECT_EQ(car.level[0], tc.level_after) << tc.x;
+    }
+}
+
+TEST_F(GateMotion, LevelChangeStandsOnlyWithTheMove) {
+    // The raised road's left side is column 18 (x 288..303) and the gate
+    // spans the road from x 304. A car on the ground level in column 18,
+    // slanting up and right across the line at y 810, ends on the road in
+    // the gate's range; on the raised level its path grazes the side's cell
+    // above it. With the move undone the car has not crossed the line and
+    // stays on the ground: raised, it would stand within the probe radius
+    // of the wall cell it stands in, held there for good.
+    struct Case {
+        bool edge;
+        int16_t x_after, y_after, level_after;
+    };
+    for (const Case& tc : {Case{false, 305, 803, 1}, Case{true, 300, 816, 0}}) {
+        open_overlay(304, 340, 810);
+        if (tc.edge) edge_column(18);
+        init_car(0, COURSE);
+        place(0, 300, 816);
+        car.heading = car.steer = 48;
+        car.speed = car.speed_cap = 58;
+        frame(0, 0);
+        EXPECT_EQ(car.x[0], tc.x_after) << tc.edge;
+        EXPECT_EQ(car.y[0], tc.y_after) << tc.edge;
+        EXPECT_EQ(car.level[0], tc.level_after) << tc.edge;
+        EXPECT_EQ(car.rebound, tc.edge ? 1 : 0);
     }
 }
 

@@ -25,6 +25,9 @@ constexpr int OVERLAY_ROWS = 48;
 CourseBuild build_base_map(const CourseDesc& d, const Centreline& c);
 void build_shadow_overlay(const CourseDesc& d, const Centreline& c, CourseBuild& b);
 void build_bridge_overlay(const Centreline& c, CourseBuild& b);
+// Throws unless every gate lies inside its overlay with no wall cell, of
+// the overlay or of the map, in its x range on its row or the rows next to it.
+void check_gates(const CourseBuild& b);
 // The position file's points: on the centreline, the first one ahead of the
 // control line, placed so that the straight legs between them stay on the road.
 void choose_track_points(const CourseDesc& d, const Centreline& c, CourseBuild& b);

@@ -20,6 +20,7 @@ void build_one(const std::string& path, const std::string& dir) {
     CourseBuild b = build_base_map(d, line);
     if (d.shadow) build_shadow_overlay(d, line, b);
     if (d.bridge) build_bridge_overlay(line, b);
+    check_gates(b);
     choose_track_points(d, line, b);
 
     const std::string n = course_extension(d.number);
@@ -64,11 +65,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zoltrax_coursegen OUTDIR DESCRIPTION...\n");
         return 2;
     }
-    try {
-        for (int i = 2; i < argc; ++i) build_one(argv[i], argv[1]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zoltrax_coursegen: %s\n", e.what());
-        return 1;
+    for (int i = 2; i < argc; ++i) {
+        try {
+            build_one(argv[i], argv[1]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "zoltrax_coursegen: %s: %s\n", argv[i], e.what());
+            return 1;
+        }
     }
     return 0;
 }
