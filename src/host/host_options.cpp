@@ -11,6 +11,8 @@ constexpr uint64_t kMaxMemoryKb = 600;
 constexpr uint64_t kMaxEmsKb = 32768;
 constexpr uint64_t kMaxScale = 8;
 constexpr uint64_t kMaxVolume = 100;
+// The one word without "--" that the host takes: the usual short form of --help.
+constexpr std::string_view kShortHelp = "-h";
 
 uint64_t parse_number(const std::string& option, const std::string& text, uint64_t low, uint64_t high) {
     uint64_t value = 0;
@@ -44,6 +46,10 @@ CommandLine parse_command_line(const std::vector<std::string>& words) {
     CommandLine line;
     HostOptions& o = line.host;
     for (const std::string& word : words) {
+        if (word == kShortHelp) {
+            o.help = true;
+            continue;
+        }
         if (word.size() < 3 || word[0] != '-' || word[1] != '-') {
             line.game_words.push_back(word);
             continue;
@@ -170,7 +176,8 @@ std::string host_options_help(const std::string& program) {
            "  --mute, --volume=N  window sound off (End toggles it), or at N of 100 (default " +
            std::to_string(HostOptions::kDefaultVolume) +
            ")\n"
-           "  --help, --version\n"
+           "  -h, --help          this text\n"
+           "  --version           the version of the program\n"
            "\n"
            "In the window: F12 saves a screenshot, Alt+Enter or F11 toggles fullscreen;\n"
            "the game pauses while the window is in the background or minimised.\n";

@@ -55,9 +55,11 @@ TEST(ProgramErrors, HelpAndVersion) {
     if (!std::filesystem::exists(test_support::built_program())) GTEST_SKIP() << "the program is not built";
     ScratchProgram p("host_help");
     const std::string command =
-        "cd '" + p.dir().string() + "' && ./zoltrax --help > help.txt && ./zoltrax --version > version.txt";
+        "cd '" + p.dir().string() +
+        "' && ./zoltrax --help > help.txt && ./zoltrax -h > short_help.txt && ./zoltrax --version > version.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string help = test_support::read_file(p.dir() / "help.txt");
+    EXPECT_EQ(test_support::read_file(p.dir() / "short_help.txt"), help);
     for (const char* option : {"--headless", "--keys=FILE", "--max-ticks=N", "--shot=TICK:FILE", "--trace=FILE",
                                "--memory=KB", "--ems=KB", "--joystick=", "--scale=N", "--fullscreen", "--aspect=4:3"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
