@@ -177,7 +177,7 @@ std::string host_options_help(const std::string& program) {
            std::to_string(HostOptions::kDefaultVolume) +
            ")\n"
            "  -h, --help          this text\n"
-           "  --version           the version of the program\n"
+           "  --version           the version and the commit the program was built from\n"
            "\n"
            "In the window: F12 saves a screenshot, Alt+Enter or F11 toggles fullscreen;\n"
            "the game pauses while the window is in the background or minimised.\n";

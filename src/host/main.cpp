@@ -63,7 +63,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (o.version) {
-        std::printf("ZOLTRAX %s\n", zoltrax_version());
+        std::printf("ZOLTRAX %s\ncommit %s\n", zoltrax_version(), zoltrax_commit());
         return 0;
     }
 

@@ -2,6 +2,7 @@
 // code, never a crash.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "program_runner.h"
@@ -79,6 +80,20 @@ TEST(ProgramErrors, HelpAndVersion) {
     const std::string banner = test_support::read_file(bookless.dir() / "out.txt");
     const std::string number = version.substr(8, version.find('\n') - 8);
     EXPECT_NE(banner.find("ZOLTRAX version " + number + " "), std::string::npos) << version << banner;
+
+    // Its second line names the commit the program was built from: built
+    // from a git checkout, one of the checkout's commits.
+    const std::string commit_line = version.substr(version.find('\n') + 1);
+    std::smatch commit;
+    ASSERT_TRUE(
+        std::regex_match(commit_line, commit, std::regex("commit ([0-9a-f]{40})(-modified)?\n|commit unknown\n")))
+        << version;
+    if (std::filesystem::exists(std::filesystem::path(ZOLTRAX_SOURCE_DIR) / ".git")) {
+        ASSERT_TRUE(commit[1].matched) << version;
+        const std::string is_commit =
+            "git -C '" + std::string(ZOLTRAX_SOURCE_DIR) + "' cat-file -e " + commit[1].str() + "^{commit}";
+        EXPECT_EQ(std::system(is_commit.c_str()), 0) << version;
+    }
 }
 
 TEST(ProgramErrors, GameWordsTheGameIgnoresAreNotedOnStandardError) {
