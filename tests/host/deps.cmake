@@ -87,7 +87,8 @@ if(ZOLTRAX_WINDOW)
 endif()
 
 # The installed program: files in place, records in the user's data folder.
-add_test(NAME host_install COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/install_test.sh ${CMAKE_BINARY_DIR})
+add_test(NAME host_install COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/install_test.sh ${CMAKE_BINARY_DIR}
+                                   ${ZOLTRAX_INSTALL_BINDIR} ${ZOLTRAX_INSTALL_DATADIR})
 set_tests_properties(host_install PROPERTIES TIMEOUT 120)
 if(TARGET zoltrax_icons)
   add_dependencies(test_host zoltrax_icons)
