@@ -89,7 +89,7 @@ endif()
 # The installed program: files in place, records in the user's data folder.
 add_test(NAME host_install COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/install_test.sh ${CMAKE_BINARY_DIR}
                                    ${ZOLTRAX_INSTALL_BINDIR} ${ZOLTRAX_INSTALL_DATADIR})
-set_tests_properties(host_install PROPERTIES TIMEOUT 120)
+set_tests_properties(host_install PROPERTIES TIMEOUT 120 RESOURCE_LOCK ${install_lock})
 if(TARGET zoltrax_icons)
   add_dependencies(test_host zoltrax_icons)
 endif()
