@@ -119,13 +119,12 @@ fuzz_smoke() {
 
 # The Debian package, built by dpkg-buildpackage (source and binary) from a
 # copy of the working tree in build/deb/ that carries the commit it comes
-# from; the package and its source land in build/deb/, the package also in
-# build/. Its checks are left to ./build.sh test unless DEB_BUILD_OPTIONS
-# says otherwise.
+# from; the package and its source land in build/deb/ with the build's log,
+# the package also in build/. Its checks are left to ./build.sh test unless
+# DEB_BUILD_OPTIONS says otherwise.
 debian_package() {
-    local version arch stage
+    local version stage
     version=$(dpkg-parsechangelog -S Version)
-    arch=$(dpkg-architecture -q DEB_HOST_ARCH)
     stage=build/deb/zoltrax-$version
     rm -rf build/deb
     mkdir -p "$stage"
@@ -137,9 +136,25 @@ debian_package() {
     [[ " $options " == *" parallel="* ]] || options+=" parallel=$(jobs)"
     local profiles=()
     if [[ " $options " == *" nocheck "* ]]; then profiles=(--build-profiles=nocheck); fi
-    (cd "$stage" && DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc "${profiles[@]}")
-    cp "build/deb/zoltrax_${version}_$arch.deb" build/
-    echo "built build/zoltrax_${version}_$arch.deb"
+    echo "dpkg-buildpackage in $stage (log: build/deb/build.log)"
+    if ! (cd "$stage" && DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc "${profiles[@]}") \
+        >build/deb/build.log 2>&1; then
+        tail -50 build/deb/build.log
+        echo "the package build failed, log in build/deb/build.log"
+        return 1
+    fi
+    cp "build/deb/$(package_stem).deb" build/
+    echo "built build/$(package_stem).deb"
+}
+
+# zoltrax_VERSION_ARCH, the name of the package build's files.
+package_stem() { echo "zoltrax_$(dpkg-parsechangelog -S Version)_$(dpkg-architecture -q DEB_HOST_ARCH)"; }
+
+# The Debian package built, then installed into a throw-away root, raced
+# and removed there (tests/package/deb_test.sh).
+package_test() {
+    debian_package
+    bash tests/package/deb_test.sh "build/deb/$(package_stem).changes"
 }
 
 case "${1:-}" in
@@ -156,6 +171,7 @@ test)
     static_analysis
     build
     suite build
+    package_test
     sanitized_suite
     fuzz_smoke
     echo "all tests passed"
