@@ -76,7 +76,9 @@ TEST(ProgramErrors, HelpAndVersion) {
     ASSERT_EQ(version.rfind("ZOLTRAX ", 0), 0u) << version;
     ScratchProgram bookless("host_version_banner", false);
     const std::string banner_run = "cd '" + bookless.dir().string() + "' && ./zoltrax --headless -l > out.txt 2>&1";
-    std::system(banner_run.c_str());
+    // Without a record book the game ends at start, with its banner and 254.
+    const int bookless_status = std::system(banner_run.c_str());
+    EXPECT_TRUE(WIFEXITED(bookless_status) && WEXITSTATUS(bookless_status) == 254) << bookless_status;
     const std::string banner = test_support::read_file(bookless.dir() / "out.txt");
     const std::string number = version.substr(8, version.find('\n') - 8);
     EXPECT_NE(banner.find("ZOLTRAX version " + number + " "), std::string::npos) << version << banner;
