@@ -11,7 +11,6 @@
 set -euo pipefail
 changes=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-golden=$here/../shell/golden
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
@@ -56,27 +55,13 @@ gunzip -c "$page" >"$work/zoltrax.6"
 bash "$here/manual_check.sh" "$program" "$work/zoltrax.6" "$root"
 bash "$here/metadata_check.sh" "$root/usr"
 
-# The race: the first race frame's tick from a run up to the race, then the
-# recorded race from the keyboard to its finish and out through EXIT.
+# The race, with the player's folders in the scratch folder.
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
 records=$XDG_DATA_HOME/zoltrax
 touch "$work/before_race"
-cd "$work"
-bash "$here/replay_keys.sh" "$golden/zoltvtr.000" >menu.keys
-"$program" --headless -l --keys=menu.keys --trace=probe.txt --max-ticks=1000 >/dev/null 2>&1 || [ $? -eq 3 ] ||
-    fail "the installed program did not start"
-first_tick=$(sed -n 's/^frame 0 tick=\([0-9]*\) .*/\1/p' probe.txt)
-[ -n "$first_tick" ] || fail "no race started within 1000 ticks"
-bash "$here/replay_keys.sh" "$golden/zoltvtr.000" "$first_tick" >race.keys
-"$program" --headless -l --keys=race.keys --trace=race.txt --max-ticks=20000 >race.out 2>&1 ||
-    fail "the race did not end through EXIT (exit code $?): $(cat race.out)"
-frames() { grep '^frame' "$1" | sed 's/ tick=[0-9]*//; s/ page=[0-9A-F]*//'; }
-difference=$(diff <(frames race.txt) <(frames "$golden/trace.000") | head -3) ||
-    fail "the race is not the recorded one: $difference"
-[ "$(stat -c %s "$records/zoltvtr.000" 2>/dev/null)" = "$(stat -c %s "$golden/zoltvtr.000")" ] ||
-    fail "no replay of the race's $(frames race.txt | wc -l) frames in $records"
-cmp -s "$records/zolt.dat" "$root/usr/share/games/zoltrax/zolt.dat" && fail "the race left no record in $records/zolt.dat"
-written=$(find "$root" -newer before_race ! -path "$root/var/lib/dpkg*")
+mkdir "$work/race"
+bash "$here/race_check.sh" "$program" "$root/usr/share/games/zoltrax/zolt.dat" "$work/race"
+written=$(find "$root" -newer "$work/before_race" ! -path "$root/var/lib/dpkg*")
 [ -z "$written" ] || fail "the program wrote into the root: $written"
 
 # Removing and purging the package leave the player's records.
@@ -85,4 +70,4 @@ in_root --remove zoltrax >"$work/dpkg.out" 2>&1 || fail "dpkg could not remove t
 [ ! -e "$program" ] || fail "the program is still there after removal"
 in_root --purge zoltrax >"$work/dpkg.out" 2>&1 || fail "dpkg could not purge the package: $(cat "$work/dpkg.out")"
 [ "$(sha256sum "$records"/zolt.dat "$records"/zoltvtr.000)" = "$sums" ] || fail "removal changed the records"
-echo "package test passed: $(basename "$deb"), $(frames race.txt | wc -l) race frames"
+echo "package test passed: $(basename "$deb")"
