@@ -5,8 +5,9 @@
 # installed program, started headless from that root, races a recorded
 # practice race from the keyboard to its finish, frame for frame the
 # recorded one, and keeps the record book and the replay in
-# $XDG_DATA_HOME/zoltrax, writing nothing into the root; removing and
-# purging the package leave the player's records as they were.
+# $XDG_DATA_HOME/zoltrax, writing nothing into the root, and opens its
+# window on an X server; removing and purging the package leave the
+# player's records as they were.
 #   deb_test.sh CHANGES    (the .changes file of the package build)
 set -euo pipefail
 changes=$(realpath "$1")
@@ -61,6 +62,11 @@ records=$XDG_DATA_HOME/zoltrax
 touch "$work/before_race"
 mkdir "$work/race"
 bash "$here/race_check.sh" "$program" "$root/usr/share/games/zoltrax/zolt.dat" "$work/race"
+
+# A window, on an X server of its own: the program finds its window module
+# in the root and runs to the tick limit.
+said=$(SDL_AUDIODRIVER=dummy bash "$here/../host/under_xvfb.sh" "$program" -l --max-ticks=30 2>&1) || [ $? -eq 3 ] ||
+    fail "the installed program opened no window: $said"
 written=$(find "$root" -newer "$work/before_race" ! -path "$root/var/lib/dpkg*")
 [ -z "$written" ] || fail "the program wrote into the root: $written"
 
