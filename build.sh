@@ -3,12 +3,14 @@
 #   ./build.sh play [options]   build and start the game in a window
 #   ./build.sh test             build and run the whole test suite
 #   ./build.sh install [PREFIX] build and install (default prefix ~/.local)
+#   ./build.sh deb              build the Debian package build/zoltrax_VERSION_ARCH.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config clang libclang-rt-14-dev libsdl2-dev libpng-dev unifont
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libx11-dev
-          desktop-file-utils cppcheck clang-format imagemagick openbox x11-utils)
+          desktop-file-utils cppcheck clang-format imagemagick openbox x11-utils
+          debhelper dpkg-dev fakeroot lintian appstream groff man-db)
 
 install_missing() {
     local missing=() p
@@ -121,6 +123,46 @@ fuzz_smoke() {
     return $failed
 }
 
+# The Debian package, built by dpkg-buildpackage (source and binary) from a
+# copy of the working tree in build/deb/ that carries the commit it comes
+# from; the package and its source land in build/deb/ with the build's log,
+# the package also in build/. Its checks are left to ./build.sh test unless
+# DEB_BUILD_OPTIONS says otherwise.
+debian_package() {
+    local version stage
+    version=$(dpkg-parsechangelog -S Version)
+    stage=build/deb/zoltrax-$version
+    rm -rf build/deb
+    mkdir -p "$stage"
+    git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' f; do if [ -e "$f" ]; then printf '%s\0' "$f"; fi; done |
+        tar --null -T - -cf - | tar -xf - -C "$stage"
+    cmake -DSOURCE_DIR=. -DEXPORT_TO="$stage" -P scripts/source_commit.cmake
+    local options=${DEB_BUILD_OPTIONS-nocheck}
+    [[ " $options " == *" parallel="* ]] || options+=" parallel=$(jobs)"
+    local profiles=()
+    if [[ " $options " == *" nocheck "* ]]; then profiles=(--build-profiles=nocheck); fi
+    echo "dpkg-buildpackage in $stage (log: build/deb/build.log)"
+    if ! (cd "$stage" && DEB_BUILD_OPTIONS="$options" dpkg-buildpackage -us -uc "${profiles[@]}") \
+        >build/deb/build.log 2>&1; then
+        tail -50 build/deb/build.log
+        echo "the package build failed, log in build/deb/build.log"
+        return 1
+    fi
+    cp "build/deb/$(package_stem).deb" build/
+    echo "built build/$(package_stem).deb"
+}
+
+# zoltrax_VERSION_ARCH, the name of the package build's files.
+package_stem() { echo "zoltrax_$(dpkg-parsechangelog -S Version)_$(dpkg-architecture -q DEB_HOST_ARCH)"; }
+
+# The Debian package built, then installed into a throw-away root, raced
+# and removed there (tests/package/deb_test.sh).
+package_test() {
+    debian_package
+    bash tests/package/deb_test.sh "build/deb/$(package_stem).changes"
+}
+
 case "${1:-}" in
 play)
     shift
@@ -135,6 +177,7 @@ test)
     static_analysis
     build
     suite build
+    package_test
     sanitized_suite
     fuzz_smoke
     echo "all tests passed"
@@ -146,8 +189,12 @@ install)
     cmake --install build --prefix "$prefix"
     echo "installed in $prefix: run $prefix/bin/zoltrax"
     ;;
+deb)
+    install_missing
+    debian_package
+    ;;
 *)
-    echo "usage: $0 play [options] | test | install [PREFIX]" >&2
+    echo "usage: $0 play [options] | test | install [PREFIX] | deb" >&2
     exit 2
     ;;
 esac

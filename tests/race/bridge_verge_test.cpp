@@ -12,7 +12,7 @@
 #include "course/course_map.h"
 #include "graphics/vector_angle.h"
 #include "race/opponent.h"
-#include "race_machine.h"
+#include "support/race_machine.h"
 #include "screen/game_clocks.h"
 
 namespace {
@@ -82,9 +82,9 @@ private:
     static std::vector<uint8_t> aim_at(const CarRecord& car, int16_t d, int16_t x) {
         const int16_t dx = int16_t(x - car.x[d]);
         const int16_t turn = angle_diff(vector_angle(LOOK_AHEAD, dx), int16_t(car.heading & 0xFF));
-        std::vector<uint8_t> held{car.skid == 0 ? race_keys::Z : race_keys::X};
-        if (turn >= 4) held.push_back(race_keys::LEFT);
-        if (turn <= -4) held.push_back(race_keys::RIGHT);
+        std::vector<uint8_t> held{car.skid == 0 ? key_codes::Z : key_codes::X};
+        if (turn >= 4) held.push_back(key_codes::LEFT);
+        if (turn <= -4) held.push_back(key_codes::RIGHT);
         return held;
     }
 

@@ -13,7 +13,7 @@
 
 #include "course/course_map.h"
 #include "race/car_motion.h"
-#include "race_machine.h"
+#include "support/race_machine.h"
 #include "screen/game_clocks.h"
 
 namespace {

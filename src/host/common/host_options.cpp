@@ -11,6 +11,8 @@ constexpr uint64_t kMaxMemoryKb = 600;
 constexpr uint64_t kMaxEmsKb = 32768;
 constexpr uint64_t kMaxScale = 8;
 constexpr uint64_t kMaxVolume = 100;
+// The one word without "--" that the host takes: the usual short form of --help.
+constexpr std::string_view kShortHelp = "-h";
 
 uint64_t parse_number(const std::string& option, const std::string& text, uint64_t low, uint64_t high) {
     uint64_t value = 0;
@@ -108,7 +110,9 @@ void apply_option(HostOptions& o, const std::string& word) {
 CommandLine parse_command_line(const std::vector<std::string>& words) {
     CommandLine line;
     for (const std::string& word : words) {
-        if (is_host_option(word))
+        if (word == kShortHelp)
+            line.host.help = true;
+        else if (is_host_option(word))
             apply_option(line.host, word);
         else
             line.game_words.push_back(word);
@@ -162,7 +166,8 @@ std::string host_options_help(const std::string& program) {
            "  --mute, --volume=N  window sound off (End toggles it), or at N of 100 (default " +
            std::to_string(HostOptions::kDefaultVolume) +
            ")\n"
-           "  --help, --version\n"
+           "  -h, --help          this text\n"
+           "  --version           the version and the commit the program was built from\n"
            "\n"
            "In the window: F12 saves a screenshot, Alt+Enter or F11 toggles fullscreen;\n"
            "the game pauses while the window is in the background or minimised.\n";

@@ -13,8 +13,8 @@ struct ShotRequest {
     std::string path;
 };
 
-// The options of the host (one word each, starting with "--"). Everything
-// else on the command line belongs to the game.
+// The options of the host (one word each, starting with "--", and "-h").
+// Everything else on the command line belongs to the game.
 struct HostOptions {
     // Volume 0-100, the gain on the board's line level in percent. 40 is
     // 8 dB under it: the title tune then peaks near -19 dBFS and averages

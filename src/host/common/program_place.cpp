@@ -52,6 +52,8 @@ std::string make_ready(const fs::path& folder, const fs::path& pristine) {
 
 }  // namespace
 
+const char* installed_data_from_program() { return ZOLTRAX_DATA_INSTALLED; }
+
 DataHome data_home_from_environment() { return {std::getenv("XDG_DATA_HOME"), std::getenv("HOME")}; }
 
 ProgramPlace find_program_place(const std::string& image, const DataHome& env, bool prepare) {
@@ -62,7 +64,7 @@ ProgramPlace find_program_place(const std::string& image, const DataHome& env, b
     if (fs::exists(beside, ec) && writable(own_dir) && writable(beside)) return place;
 
     fs::path pristine = beside;
-    if (!fs::exists(pristine, ec)) pristine = own_dir.parent_path() / "share" / "zoltrax" / kBook;
+    if (!fs::exists(pristine, ec)) pristine = (own_dir / installed_data_from_program() / kBook).lexically_normal();
     if (!fs::exists(pristine, ec)) return place;  // no book anywhere: the game says so itself
 
     const fs::path folder = user_folder(env.xdg_data_home, env.home, kDataHomeDefault);

@@ -2,8 +2,8 @@
 // Where the program is shown to live, and so where its record book and
 // replays go. Run from the folder it was built in (a record book beside it
 // that can be written), everything stays beside the executable. Installed
-// (no writable book beside it, a pristine one beside it or in
-// ../share/zoltrax), the records live in the user's data folder
+// (no writable book beside it, a pristine one beside it or in the folder
+// the install put it in), the records live in the user's data folder
 // ($XDG_DATA_HOME/zoltrax or ~/.local/share/zoltrax, user_folder.h), seeded
 // with the pristine book on first start; the program is then shown to DOS as
 // living there, while its file (and the pack behind it) is still read from
@@ -17,6 +17,10 @@ struct ProgramPlace {
     std::string warning;      // set when the data folder could not be made ready,
                               // or the records folder's path is too long for the game
 };
+
+// Where an install puts the pristine record book, relative to the
+// program's folder (the build's install layout decides it).
+const char* installed_data_from_program();
 
 // The environment variables that decide the data folder.
 struct DataHome {

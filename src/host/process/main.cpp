@@ -152,7 +152,7 @@ int main(int argc, char* argv[]) {
             return 0;
         }
         if (line.host.version) {
-            std::printf("ZOLTRAX %s\n", zoltrax_version());
+            std::printf("ZOLTRAX %s\ncommit %s\n", zoltrax_version(), zoltrax_commit());
             return 0;
         }
         for (const std::string& note : game_word_notes(line.game_words)) say(note);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "screen/game_exit.h"
+#include "source_commit.h"
 
 const char* zoltrax_version() {
     // The version is the one the game's banner shows: "ZOLTRAX version V  -  …".
@@ -14,3 +15,5 @@ const char* zoltrax_version() {
     }();
     return version.c_str();
 }
+
+const char* zoltrax_commit() { return ZOLTRAX_SOURCE_COMMIT; }

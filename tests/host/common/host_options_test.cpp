@@ -87,6 +87,21 @@ TEST(HostOptions, SingleDashAndSlashWordsBelongToTheGame) {
     EXPECT_FALSE(line.host.headless);
 }
 
+// -h is --help's short form, for the host alone; the game's other words
+// stay the game's, and those it ignores are still noted.
+TEST(HostOptions, ShortHelpIsTheHostsAndTheGameNeverSeesIt) {
+    const CommandLine line = parse({"-l", "-h", "-x"});
+    EXPECT_TRUE(line.host.help);
+    EXPECT_EQ(line.game_words, (std::vector<std::string>{"-l", "-x"}));
+    EXPECT_EQ(game_word_notes(line.game_words),
+              (std::vector<std::string>{"unknown game option '-x' is ignored (see --help)"}));
+    for (const char* other : {"-hx", "/h", "-H"}) {
+        const CommandLine not_help = parse({other});
+        EXPECT_FALSE(not_help.host.help) << other;
+        EXPECT_EQ(not_help.game_words, (std::vector<std::string>{other}));
+    }
+}
+
 // The game takes its own words as it always has; the host only says which of
 // them it ignores or takes otherwise than written.
 TEST(HostOptions, GameWordsTheGameIgnoresOrLimitsAreNoted) {

@@ -33,11 +33,13 @@ protected:
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // An installed program: PREFIX/bin/zoltrax with its pristine book in PREFIX/share/zoltrax.
+    // An installed program: PREFIX/bin/zoltrax with its pristine book where
+    // the install puts it.
     fs::path install(const std::string& prefix) {
-        spit(root_ / prefix / "bin" / "zoltrax", "program");
-        spit(root_ / prefix / "share" / "zoltrax" / "zolt.dat", "pristine");
-        return root_ / prefix / "bin" / "zoltrax";
+        const fs::path bin = root_ / prefix / "bin";
+        spit(bin / "zoltrax", "program");
+        spit((bin / installed_data_from_program() / "zolt.dat").lexically_normal(), "pristine");
+        return bin / "zoltrax";
     }
     DataHome xdg() {
         xdg_ = (root_ / "xdg").string();

@@ -7,5 +7,6 @@ endif()
 if(TARGET zoltrax_icons)
   add_dependencies(test_host_process zoltrax_icons)
 endif()
-add_test(NAME host_install COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/process/install_test.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(host_install PROPERTIES TIMEOUT 120)
+add_test(NAME host_install COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/host/process/install_test.sh ${CMAKE_BINARY_DIR}
+                                   ${ZOLTRAX_INSTALL_BINDIR} ${ZOLTRAX_INSTALL_DATADIR})
+set_tests_properties(host_install PROPERTIES TIMEOUT 120 RESOURCE_LOCK ${install_lock})

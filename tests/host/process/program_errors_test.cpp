@@ -2,6 +2,7 @@
 // code, never a crash.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "support/program_runner.h"
@@ -55,9 +56,11 @@ TEST(ProgramErrors, HelpAndVersion) {
     if (!std::filesystem::exists(test_support::built_program())) GTEST_SKIP() << "the program is not built";
     ScratchProgram p("host_help");
     const std::string command =
-        "cd '" + p.dir().string() + "' && ./zoltrax --help > help.txt && ./zoltrax --version > version.txt";
+        "cd '" + p.dir().string() +
+        "' && ./zoltrax --help > help.txt && ./zoltrax -h > short_help.txt && ./zoltrax --version > version.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string help = test_support::read_file(p.dir() / "help.txt");
+    EXPECT_EQ(test_support::read_file(p.dir() / "short_help.txt"), help);
     for (const char* option : {"--headless", "--keys=FILE", "--max-ticks=N", "--shot=TICK:FILE", "--trace=FILE",
                                "--memory=KB", "--ems=KB", "--joystick=", "--scale=N", "--fullscreen", "--aspect=4:3"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
@@ -73,10 +76,26 @@ TEST(ProgramErrors, HelpAndVersion) {
     ASSERT_EQ(version.rfind("ZOLTRAX ", 0), 0u) << version;
     ScratchProgram bookless("host_version_banner", false);
     const std::string banner_run = "cd '" + bookless.dir().string() + "' && ./zoltrax --headless -l > out.txt 2>&1";
-    std::system(banner_run.c_str());
+    // Without a record book the game ends at start, with its banner and 254.
+    const int bookless_status = std::system(banner_run.c_str());
+    EXPECT_TRUE(WIFEXITED(bookless_status) && WEXITSTATUS(bookless_status) == 254) << bookless_status;
     const std::string banner = test_support::read_file(bookless.dir() / "out.txt");
     const std::string number = version.substr(8, version.find('\n') - 8);
     EXPECT_NE(banner.find("ZOLTRAX version " + number + " "), std::string::npos) << version << banner;
+
+    // Its second line names the commit the program was built from: built
+    // from a git checkout, one of the checkout's commits.
+    const std::string commit_line = version.substr(version.find('\n') + 1);
+    std::smatch commit;
+    ASSERT_TRUE(
+        std::regex_match(commit_line, commit, std::regex("commit ([0-9a-f]{40})(-modified)?\n|commit unknown\n")))
+        << version;
+    if (std::filesystem::exists(std::filesystem::path(ZOLTRAX_SOURCE_DIR) / ".git")) {
+        ASSERT_TRUE(commit[1].matched) << version;
+        const std::string is_commit =
+            "git -C '" + std::string(ZOLTRAX_SOURCE_DIR) + "' cat-file -e " + commit[1].str() + "^{commit}";
+        EXPECT_EQ(std::system(is_commit.c_str()), 0) << version;
+    }
 }
 
 TEST(ProgramErrors, GameWordsTheGameIgnoresAreNotedOnStandardError) {

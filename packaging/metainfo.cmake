@@ -1,0 +1,111 @@
+# Writes the AppStream metadata from its template:
+#   cmake -DTEMPLATE=F -DOUTPUT=F -DCONTROL=debian/control -DCHANGELOG=debian/changelog
+#         -DAPP_ID=ID -DSHOT_LIST=F -P metainfo.cmake
+# The summary, the description and the homepage are the package's
+# (debian/control), the releases its changelog's. SHOT_LIST has a line
+# NAME|CAPTION for each screenshot, the first the default; NAME is the
+# picture HOMEPAGE/screenshots/VERSION/NAME.png.
+cmake_minimum_required(VERSION 3.25)
+
+# A file's lines as a list; a semicolon in them stays one, as @SEMICOLON@.
+function(read_lines file out)
+  file(READ ${file} text)
+  string(REPLACE ";" "@SEMICOLON@" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(xml_escape text out)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+macro(add_paragraph)
+  string(STRIP "${paragraph}" paragraph)
+  if(paragraph)
+    xml_escape("${paragraph}" paragraph)
+    string(APPEND DESCRIPTION "    <p>${paragraph}</p>\n")
+  endif()
+  set(paragraph "")
+endmacro()
+
+# debian/control: Homepage, and the binary package's Description: its
+# first line the summary, its paragraphs (" ." between them) the description.
+read_lines(${CONTROL} control_lines)
+set(in_description FALSE)
+set(DESCRIPTION "")
+set(paragraph "")
+foreach(line IN LISTS control_lines)
+  if(line MATCHES "^Homepage: *(.*)$")
+    set(HOMEPAGE ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^Description: *(.*)$")
+    xml_escape("${CMAKE_MATCH_1}" SUMMARY)
+    set(in_description TRUE)
+  elseif(in_description AND line MATCHES "^ \\.$")
+    add_paragraph()
+  elseif(in_description AND line MATCHES "^ (.*)$")
+    string(APPEND paragraph " ${CMAKE_MATCH_1}")
+  elseif(in_description)
+    add_paragraph()
+    set(in_description FALSE)
+  endif()
+endforeach()
+add_paragraph()
+if(NOT HOMEPAGE OR NOT SUMMARY OR NOT DESCRIPTION)
+  message(FATAL_ERROR "${CONTROL}: no Homepage, or no Description with paragraphs")
+endif()
+string(REGEX REPLACE "\n$" "" DESCRIPTION "${DESCRIPTION}")
+
+# debian/changelog: each entry's version, and its date from the trailer line.
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+read_lines(${CHANGELOG} changelog_lines)
+set(RELEASES "")
+foreach(line IN LISTS changelog_lines)
+  if(line MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\)")
+    set(version ${CMAKE_MATCH_1})
+    if(NOT newest)
+      set(newest ${version})
+    endif()
+  elseif(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+    list(FIND months ${CMAKE_MATCH_2} month)
+    math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
+    set(day ${CMAKE_MATCH_1})
+    foreach(n month day)
+      if(${n} LESS 10)
+        set(${n} 0${${n}})
+      endif()
+    endforeach()
+    string(APPEND RELEASES "    <release version=\"${version}\" date=\"${CMAKE_MATCH_3}-${month}-${day}\"/>\n")
+  endif()
+endforeach()
+if(NOT RELEASES)
+  message(FATAL_ERROR "${CHANGELOG}: no entries")
+endif()
+string(REGEX REPLACE "\n$" "" RELEASES "${RELEASES}")
+
+set(SCREENSHOTS "")
+set(kind " type=\"default\"")
+read_lines(${SHOT_LIST} shots)
+foreach(shot IN LISTS shots)
+  if(NOT shot)
+    continue()
+  endif()
+  string(REPLACE "|" ";" shot "${shot}")
+  list(GET shot 0 name)
+  list(GET shot 1 caption)
+  xml_escape("${caption}" caption)
+  string(REPLACE "@SEMICOLON@" ";" caption "${caption}")
+  string(APPEND SCREENSHOTS "    <screenshot${kind}>\n"
+                            "      <caption>${caption}</caption>\n"
+                            "      <image type=\"source\">${HOMEPAGE}/screenshots/${newest}/${name}.png</image>\n"
+                            "    </screenshot>\n")
+  set(kind "")
+endforeach()
+string(REGEX REPLACE "\n$" "" SCREENSHOTS "${SCREENSHOTS}")
+
+foreach(v SUMMARY DESCRIPTION)
+  string(REPLACE "@SEMICOLON@" ";" ${v} "${${v}}")
+endforeach()
+configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
