@@ -12,8 +12,8 @@
 #include "course/course_map.h"
 #include "graphics/vector_angle.h"
 #include "race/opponent.h"
-#include "support/race_machine.h"
 #include "screen/game_clocks.h"
+#include "support/race_machine.h"
 
 namespace {
 

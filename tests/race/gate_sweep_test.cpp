@@ -13,8 +13,8 @@
 
 #include "course/course_map.h"
 #include "race/car_motion.h"
-#include "support/race_machine.h"
 #include "screen/game_clocks.h"
+#include "support/race_machine.h"
 
 namespace {
 
