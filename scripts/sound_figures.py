@@ -1,0 +1,559 @@
+#!/usr/bin/env python3
+"""What the game sounds like, in figures, from the WAV files of headless runs.
+
+    scripts/sound_figures.py BUILD_DIR [--keep DIR]
+
+Runs the program of BUILD_DIR headless through five scenes with --wav (and
+--trace where a race is played) and prints one table:
+
+  menu          150 s on the main menu (the title tune, the attract title)
+  practice      PRACTICE, the first course, the round banner, the grid list,
+                the start lights with the car standing
+  race          the golden replay of course 0 following car 0, then the view
+                point select until the keys leave it
+  pause         the golden replay of course 1, paused for 200 ticks
+  control_line  the golden replay of course 0 from the control line
+
+Plain python3 (no numpy): a radix-2 FFT, Blackman-Harris windows. The runs
+and their WAV files stay in DIR with --keep.
+"""
+import argparse
+import array
+import cmath
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import wave
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+GOLDEN = os.path.join(REPO, "tests", "shell", "golden")
+RATE = 48000
+FULL = 32768.0
+
+# --- the machine's retrace timing, read from the clock's own header -------
+
+
+def retrace_timing():
+    text = open(os.path.join(REPO, "src", "machine", "retrace_clock.h")).read()
+    frame = int(re.search(r"kFrame\{(\d+)\}", text).group(1))
+    num, den = (int(v) for v in re.search(r"kRetrace\{kFrame \* (\d+) / (\d+)\}", text).groups())
+    return frame, frame - frame * num // den
+
+
+FRAME_NS, ACTIVE_NS = retrace_timing()
+MASTER_CLOCK = int(re.search(r"kMasterClock = (\d+)", open(os.path.join(REPO, "src", "machine", "ssg.h")).read()).group(1))
+
+
+def sample_at(tick):
+    """The first sample at or after the start of retrace `tick`."""
+    return (FRAME_NS * tick + ACTIVE_NS) * RATE // 1000000000
+
+
+TICK_SAMPLES = FRAME_NS * RATE / 1e9
+
+# --- runs --------------------------------------------------------------------
+
+
+def tap(keys, tick, key):
+    keys.append("%d %s" % (tick, key))
+    keys.append("%d" % (tick + 6))
+
+
+def replay_keys(frames, view_up=False, pause=None):
+    """REPLAY, the only course with a replay, car 0 (or the control line)."""
+    keys = []
+    tap(keys, 10, "DOWN")
+    tap(keys, 22, "Z")
+    tap(keys, 50, "Z")
+    if view_up:
+        tap(keys, 64, "UP")
+    tap(keys, 80, "Z")
+    pause_ticks = 0
+    if pause:
+        at, pause_ticks = pause
+        tap(keys, at, "ESC")
+        tap(keys, at + 6 + pause_ticks, "ESC")
+    leave = 80 + 2000 + 2 * frames + pause_ticks
+    tap(keys, leave, "ESC")
+    return keys, leave, leave + 60
+
+
+def golden_frames(course):
+    with open(os.path.join(GOLDEN, "trace.%03d" % course)) as f:
+        return sum(1 for line in f if line.startswith("frame "))
+
+
+class Run:
+    def __init__(self, name, samples, trace, leave=None):
+        self.name, self.samples, self.trace, self.leave = name, samples, trace, leave
+
+
+def run_program(build, work, name, args, keys, replay=None):
+    folder = os.path.join(work, name)
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(os.path.join(build, "zoltrax"), folder)
+    book = os.path.join(build, "data", "zolt.dat")
+    shutil.copy(book if os.path.exists(book) else os.path.join(build, "zolt.dat"), folder)
+    if replay is not None:
+        shutil.copy(os.path.join(GOLDEN, "zoltvtr.%03d" % replay), folder)
+    with open(os.path.join(folder, "keys.txt"), "w") as f:
+        f.write("\n".join(keys) + "\n")
+    command = ["./zoltrax", "--headless", "-l", "--keys=keys.txt", "--wav=sound.wav", "--trace=trace.txt"] + args
+    subprocess.run(command, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with wave.open(os.path.join(folder, "sound.wav")) as w:
+        assert w.getframerate() == RATE and w.getsampwidth() == 2 and w.getnchannels() == 1
+        raw = array.array("h", w.readframes(w.getnframes()))
+    if sys.byteorder == "big":
+        raw.byteswap()
+    samples = [v / FULL for v in raw]
+    trace = []
+    trace_path = os.path.join(folder, "trace.txt")
+    if os.path.exists(trace_path):
+        with open(trace_path) as f:
+            trace = [parse_frame(line) for line in f if line.startswith("frame ")]
+    return Run(name, samples, trace)
+
+
+def parse_frame(line):
+    head, *cars = line.split("|")
+    tick = int(re.search(r"tick=(\d+)", head).group(1))
+    parsed = []
+    for car in cars:
+        v = [int(x) for x in car.split()[:12]]
+        parsed.append({"x": v[0], "y": v[1], "speed": v[3], "skid": v[6], "spin": v[7], "lap": v[9]})
+    return {"tick": tick, "cars": parsed}
+
+
+def default_volume(build):
+    out = subprocess.run([os.path.join(build, "zoltrax"), "--help"], capture_output=True, text=True)
+    return int(re.search(r"--volume=N.*\(default (\d+)\)", out.stdout + out.stderr).group(1))
+
+
+def course_line_and_height(course):
+    text = open(os.path.join(REPO, "data", "courses", "course_%03d.txt" % course)).read()
+    line = int(re.search(r"^line (\d+)", text, re.M).group(1))
+    rows = int(re.search(r"^rows (\d+)", text, re.M).group(1))
+    return line, rows * 16
+
+
+# --- signal helpers ---------------------------------------------------------
+
+
+def fft(values):
+    """Radix-2 FFT of a list whose length is a power of two."""
+    n = len(values)
+    a = [complex(v) for v in values]
+    j = 0
+    for i in range(1, n):
+        bit = n >> 1
+        while j & bit:
+            j ^= bit
+            bit >>= 1
+        j |= bit
+        if i < j:
+            a[i], a[j] = a[j], a[i]
+    size = 2
+    while size <= n:
+        w_step = cmath.exp(-2j * math.pi / size)
+        half = size // 2
+        twiddles = [w_step**k for k in range(half)]
+        for start in range(0, n, size):
+            for k in range(half):
+                t = twiddles[k] * a[start + k + half]
+                u = a[start + k]
+                a[start + k] = u + t
+                a[start + k + half] = u - t
+        size *= 2
+    return a
+
+
+def blackman_harris(n):
+    c = (0.35875, 0.48829, 0.14128, 0.01168)
+    return [c[0] - c[1] * math.cos(2 * math.pi * i / (n - 1)) + c[2] * math.cos(4 * math.pi * i / (n - 1))
+            - c[3] * math.cos(6 * math.pi * i / (n - 1)) for i in range(n)]
+
+
+def power_spectrum(segment, size):
+    """|X|^2 of the windowed, mean-free segment, zero-padded to `size` bins."""
+    n = len(segment)
+    mean = sum(segment) / n
+    w = blackman_harris(n)
+    x = [(segment[i] - mean) * w[i] for i in range(n)] + [0.0] * (size - n)
+    return [abs(v) ** 2 for v in fft(x)[: size // 2]]
+
+
+def db(ratio):
+    return 10 * math.log10(ratio) if ratio > 0 else float("-inf")
+
+
+def rms(s):
+    if not s:
+        return 0.0
+    mean = sum(s) / len(s)
+    return math.sqrt(sum((v - mean) ** 2 for v in s) / len(s))
+
+
+def dbfs(level):
+    return 20 * math.log10(level) if level > 0 else float("-inf")
+
+
+def peak_frequency(spectrum, size, low, high):
+    """The strongest bin between `low` and `high` Hz, refined by a parabola."""
+    lo, hi = int(low * size / RATE), int(high * size / RATE)
+    k = max(range(lo, hi), key=lambda i: spectrum[i])
+    a, b, c = (math.log(spectrum[i] + 1e-30) for i in (k - 1, k, k + 1))
+    shift = 0.5 * (a - c) / (a - 2 * b + c) if a - 2 * b + c != 0 else 0
+    return (k + shift) * RATE / size, spectrum[k]
+
+
+def chip_tone(f):
+    """The nearest frequency a tone channel plays: master clock / (64 TP)."""
+    tp = max(1, round(MASTER_CLOCK / (64 * f)))
+    return MASTER_CLOCK / (64 * tp)
+
+
+def cos_sum(w, n):
+    """Sum of cos(w i) and of sin(w i) for i = 0 .. n-1."""
+    half = math.sin(w / 2)
+    if abs(half) < 1e-12:
+        return float(n), 0.0
+    k = math.sin(n * w / 2) / half
+    return k * math.cos((n - 1) * w / 2), k * math.sin((n - 1) * w / 2)
+
+
+def solve(matrix, rhs):
+    """Gaussian elimination with partial pivoting."""
+    n = len(rhs)
+    a = [row[:] + [rhs[i]] for i, row in enumerate(matrix)]
+    for col in range(n):
+        pivot = max(range(col, n), key=lambda r: abs(a[r][col]))
+        a[col], a[pivot] = a[pivot], a[col]
+        p = a[col][col]
+        if abs(p) < 1e-12:
+            continue
+        for r in range(col + 1, n):
+            f = a[r][col] / p
+            if f:
+                row, top = a[r], a[col]
+                for c in range(col, n + 1):
+                    row[c] -= f * top[c]
+    x = [0.0] * n
+    for r in range(n - 1, -1, -1):
+        if abs(a[r][r]) < 1e-12:
+            continue
+        x[r] = (a[r][n] - sum(a[r][c] * x[c] for c in range(r + 1, n))) / a[r][r]
+    return x
+
+
+def harmonic_fit(segment, tones):
+    """Least squares of the segment by an offset and the odd harmonics below
+    24 kHz of each square wave in `tones`: (fitted energy without the offset,
+    residual energy)."""
+    n = len(segment)
+    columns = [(0.0, "c")]
+    for f in tones:
+        for h in range(1, int(RATE / 2 / f) + 1, 2):
+            w = 2 * math.pi * h * f / RATE
+            columns += [(w, "c"), (w, "s")]
+    m = len(columns)
+    gram = [[0.0] * m for _ in range(m)]
+    for i, (wa, ka) in enumerate(columns):
+        for j in range(i, m):
+            wb, kb = columns[j]
+            cd, sd = cos_sum(wa - wb, n)
+            cs, ss = cos_sum(wa + wb, n)
+            if ka == "c" and kb == "c":
+                v = (cd + cs) / 2
+            elif ka == "s" and kb == "s":
+                v = (cd - cs) / 2
+            elif ka == "c":
+                v = (ss - sd) / 2  # cos a sin b = (sin(a + b) - sin(a - b)) / 2
+            else:
+                v = (ss + sd) / 2
+            gram[i][j] = gram[j][i] = v
+    rhs = []
+    for w, kind in columns:
+        if kind == "c":
+            rhs.append(sum(segment[i] * math.cos(w * i) for i in range(n)))
+        else:
+            rhs.append(sum(segment[i] * math.sin(w * i) for i in range(n)))
+    c = solve(gram, rhs)
+    total = sum(v * v for v in segment)
+    fitted = sum(ci * ri for ci, ri in zip(c, rhs))
+    offset = c[0] * rhs[0]
+    return fitted - offset, max(total - fitted, 0.0)
+
+
+def aliasing(segment, hint_low, hint_high, most_tones=3):
+    """What of a steady stretch of square waves is not their harmonics (dB
+    under the harmonics): the tone between `hint_low` and `hint_high` Hz and
+    up to two more found in what is left, each snapped to a period the chip
+    plays, fitted with their odd harmonics by least squares; the rest is
+    what folded back from above 24 kHz (and anything else not periodic)."""
+    size = 8192
+    spectrum = power_spectrum(segment, size)
+    tones = [chip_tone(peak_frequency(spectrum, size, hint_low, hint_high)[0])]
+    while True:
+        harmonics, rest = harmonic_fit(segment, tones)
+        if len(tones) == most_tones or rest < harmonics * 1e-4:
+            break
+        fitted_rest = residual(segment, tones)
+        f, _ = peak_frequency(power_spectrum(fitted_rest, size), size, 40, 2500)
+        tone = chip_tone(f)
+        if any(abs(tone - t) < 0.5 for t in tones):
+            break
+        tones.append(tone)
+    return db(rest / harmonics) if harmonics > 0 else None
+
+
+def residual(segment, tones):
+    """The segment less its fit by the tones' odd harmonics (for finding
+    the next tone)."""
+    n = len(segment)
+    out = [v - sum(segment) / n for v in segment]
+    for f in tones:
+        for h in range(1, int(RATE / 2 / f) + 1, 2):
+            w = 2 * math.pi * h * f / RATE
+            c = sum(out[i] * math.cos(w * i) for i in range(n)) * 2 / n
+            s_ = sum(out[i] * math.sin(w * i) for i in range(n)) * 2 / n
+            out = [out[i] - c * math.cos(w * i) - s_ * math.sin(w * i) for i in range(n)]
+    return out
+
+
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    return values[len(values) // 2] if values else None
+
+
+def spectral_shape(samples, start, end):
+    """Share of the power above 10 kHz (dB) and the spectral centroid (Hz),
+    Welch's average of 4096-sample windows."""
+    size = 4096
+    total = [0.0] * (size // 2)
+    step = max(size, (end - start - size) // 120)
+    for at in range(start, end - size, step):
+        for i, p in enumerate(power_spectrum(samples[at : at + size], size)):
+            total[i] += p
+    power = sum(total[1:])
+    above = sum(total[int(10000 * size / RATE) :])
+    centroid = sum(i * RATE / size * p for i, p in enumerate(total)) / power
+    return db(above / power), centroid
+
+
+def silences(samples, start, end, shortest_ms, still=1e-3):
+    """Stretches of at least `shortest_ms` in which no sample moves by more
+    than `still` from the one before (nothing sounding; a decaying offset is
+    still); (start sample, length in ms) each."""
+    out, run_start = [], None
+    shortest = shortest_ms * RATE // 1000
+    for i in range(start + 1, end):
+        quiet = abs(samples[i] - samples[i - 1]) < still
+        if quiet and run_start is None:
+            run_start = i
+        elif not quiet and run_start is not None:
+            if i - run_start >= shortest:
+                out.append((run_start, (i - run_start) * 1000 / RATE))
+            run_start = None
+    if run_start is not None and end - run_start >= shortest:
+        out.append((run_start, (end - run_start) * 1000 / RATE))
+    return out
+
+
+def repeat_seconds(samples, first_tick):
+    """The shortest lag of a second or more, in ticks, after which the
+    sound's level tick by tick (the driver changes the chip's registers only
+    at the retraces) repeats for the next 500 ticks, a correlation over
+    0.95: the tune's length in seconds, or None."""
+    levels = []
+    t = first_tick
+    while sample_at(t + 1) <= len(samples):
+        levels.append(rms(samples[sample_at(t) : sample_at(t + 1)]))
+        t += 1
+    span = 500
+
+    def correlation(lag, count):
+        a, b = levels[:count], levels[lag : lag + count]
+        ma, mb = sum(a) / count, sum(b) / count
+        da, db_ = [v - ma for v in a], [v - mb for v in b]
+        norm = math.sqrt(sum(v * v for v in da) * sum(v * v for v in db_))
+        return sum(x * y for x, y in zip(da, db_)) / norm if norm > 0 else 0
+
+    for lag in range(57, len(levels) - span):
+        if correlation(lag, 40) > 0.9 and correlation(lag, span) > 0.95:
+            return lag * TICK_SAMPLES / RATE
+    return None
+
+
+def stop_figures(samples, stop, after_ms=400):
+    """At a stop asked for at sample `stop`: the last step bigger than
+    1/1000 of full scale before nothing moves any more, its size, and the
+    time from the stop to it (how long the sound takes to end)."""
+    end = min(len(samples), stop + after_ms * RATE // 1000)
+    last = None
+    for i in range(max(1, stop - RATE // 10), end):
+        if abs(samples[i] - samples[i - 1]) >= 1e-3:
+            last = i
+    if last is None:
+        return 0.0, 0.0
+    return abs(samples[last] - samples[last - 1]), (last - stop) * 1000 / RATE
+
+
+# --- the table --------------------------------------------------------------
+
+
+def figures(build, work):
+    rows = []
+
+    def row(what, value):
+        rows.append((what, value))
+
+    volume = default_volume(build)
+
+    # The main menu.
+    menu = run_program(build, work, "menu", ["--max-ticks=8500"], ["0"])
+    start = sample_at(120)
+    forty = start + 40 * RATE
+    m = menu.samples
+    row("menu: DC offset (mean, full scale)", "%+.4f" % (sum(m[start:forty]) / (forty - start)))
+    above, centroid = spectral_shape(m, start, forty)
+    row("menu: power above 10 kHz", "%.1f dB" % above)
+    row("menu: spectral centroid", "%.0f Hz" % centroid)
+    gaps = silences(m, start, forty, 12)
+    row("menu: total silences of 12 ms or more in 40 s", "%d%s" % (len(gaps), " (%.0f-%.0f ms)" % (
+        min(g[1] for g in gaps), max(g[1] for g in gaps)) if gaps else ""))
+    rep = repeat_seconds(m, 120)
+    row("menu: the tune repeats after", "%.1f s" % rep if rep else "over %.0f s" % ((len(m) - start) / RATE / 2))
+    menu_rms = rms(m[start:forty])
+    row("menu: loudness (RMS)", "%.1f dBFS" % dbfs(menu_rms))
+    mean = sum(m[start:forty]) / (forty - start)
+    row("menu: peak", "%.1f dBFS" % dbfs(max(abs(v - mean) for v in m[start:forty])))
+    row("window at the default volume %d: menu RMS" % volume, "%.1f dBFS" % (dbfs(menu_rms) + dbfs(volume / 100)))
+
+    # PRACTICE on the first course, the car standing at the start.
+    keys = []
+    tap(keys, 40, "Z")
+    tap(keys, 80, "Z")
+    practice = run_program(build, work, "practice", ["--max-ticks=1400"], keys)
+    p = practice.samples
+    # The A6 of the confirm chirp (its fourth to tenth frames), one frame at a time.
+    chirp = []
+    for t in range(80, 120):
+        a, b = sample_at(t) + 24, sample_at(t + 1) - 24
+        seg = p[a:b]
+        if rms(seg) > 1e-3:
+            spectrum = power_spectrum(seg, 4096)
+            f, _ = peak_frequency(spectrum, 4096, 1000, 3000)
+            if 1700 < f < 1850:
+                chirp.append(aliasing(seg, 1700, 1850))
+    value = median(chirp)
+    row("confirm chirp (1,783 Hz): aliasing", "%.1f dB" % value if value is not None else "not found")
+    first_race_tick = practice.trace[0]["tick"] if practice.trace else 1400
+    dead = silences(p, sample_at(84), sample_at(first_race_tick + 150), 500)
+    longest = max((g[1] for g in dead), default=0) / 1000
+    row("course chosen to start lights: longest silence", "%.1f s" % longest)
+
+    # The race of course 0 following car 0.
+    frames = golden_frames(0)
+    keys, leave, last = replay_keys(frames)
+    race = run_program(build, work, "race", ["-c3", "--max-ticks=%d" % last], keys, replay=0)
+    r = race.samples
+    ticks = [f["tick"] for f in race.trace]
+    a, b = sample_at(ticks[0]), sample_at(ticks[-1])
+    row("race: DC offset (mean, full scale)", "%+.4f" % (sum(r[a:b]) / (b - a)))
+    top = max(f["cars"][0]["speed"] for f in race.trace)
+    steady_ticks = [f["tick"] for i, f in enumerate(race.trace[40:-40], 40)
+              if all(g["cars"][0]["speed"] == top and g["cars"][0]["skid"] == 0 and g["cars"][0]["spin"] == 0
+                     for g in race.trace[i - 2 : i + 3])]
+    at_top = len([f for f in race.trace if f["cars"][0]["speed"] == top]) / len(race.trace)
+    row("race: car 0 at its top speed", "%.0f %% of the frames" % (100 * at_top))
+    engine = []
+    for t in steady_ticks[:: max(1, len(steady_ticks) // 8)]:
+        engine.append(aliasing(r[sample_at(t) + 24 : sample_at(t + 1) - 24], 150, 300))
+    value = median(engine)
+    row("engine at top speed: aliasing", "%.1f dB" % value if value is not None else "not found")
+    pitches = []
+    for t in steady_ticks[::6]:
+        seg = r[sample_at(t) + 24 : sample_at(t + 2) - 24]
+        f, _ = peak_frequency(power_spectrum(seg, 8192), 8192, 150, 300)
+        pitches.append(round(f))
+    row("engine at top speed: pitches heard", "%d-%d Hz, %d different" % (min(pitches), max(pitches), len(set(pitches))))
+    race_rms = rms(r[a:b])
+    row("race: loudness (RMS)", "%.1f dBFS" % dbfs(race_rms))
+    jingles = []
+    for i in range(1, len(race.trace)):
+        if race.trace[i]["cars"][0]["lap"] != race.trace[i - 1]["cars"][0]["lap"]:
+            t = race.trace[i]["tick"]
+            jingles.append(rms(r[sample_at(t) : sample_at(t + 20)]))
+    jingle_rms = sum(jingles) / len(jingles) if jingles else 0
+    row("lap jingles: loudness (RMS over their 20 ticks)", "%.1f dBFS" % dbfs(jingle_rms))
+    levels = [dbfs(menu_rms), dbfs(race_rms), dbfs(jingle_rms)]
+    row("menu, race and jingles: spread", "%.1f dB" % (max(levels) - min(levels)))
+    cut, ms = stop_figures(r, sample_at(ticks[-1] + 2))
+    row("race end: last step before silence, time to it", "%.4f FS, %.0f ms" % (cut, ms))
+    after = silences(r, sample_at(ticks[-1] + 60), sample_at(leave), 500)
+    row("after the race, view point select: longest silence", "%.1f s" % (max((g[1] for g in after), default=0) / 1000))
+
+    # The pause in course 1's replay.
+    frames = golden_frames(1)
+    keys, leave, last = replay_keys(frames, pause=(1500, 200))
+    paused = run_program(build, work, "pause", ["-c0", "--max-ticks=%d" % last], keys, replay=1)
+    ticks = [f["tick"] for f in paused.trace]
+    stop_tick = next(ticks[i - 1] for i in range(1, len(ticks)) if ticks[i] - ticks[i - 1] > 200)
+    cut, ms = stop_figures(paused.samples, sample_at(stop_tick + 2))
+    row("pause: last step before silence, time to it", "%.4f FS, %.0f ms" % (cut, ms))
+    hits = []
+    for i in range(1, len(paused.trace)):
+        was, now = paused.trace[i - 1]["cars"][0]["speed"], paused.trace[i]["cars"][0]["speed"]
+        if was > 0 > now:
+            t = paused.trace[i]["tick"]
+            s = paused.samples[sample_at(t) : sample_at(t + 12)]
+            hits.append("%.1f dBFS peak at speed %d" % (dbfs(max(abs(v - sum(s) / len(s)) for v in s)), was))
+    row("wall hits in course 1's replay", "; ".join(hits) if hits else "none")
+
+    # Course 0 from the control line.
+    frames = golden_frames(0)
+    keys, leave, last = replay_keys(frames, view_up=True)
+    fixed = run_program(build, work, "control_line", ["-c3", "--max-ticks=%d" % last], keys, replay=0)
+    line, height = course_line_and_height(0)
+
+    def distance(car):
+        dy = (car["y"] - line) % height
+        return min(dy, height - dy)
+
+    off, near = [], []
+    for f in fixed.trace[60:]:
+        seg = fixed.samples[sample_at(f["tick"]) : sample_at(f["tick"] + 2)]
+        d = [distance(c) for c in f["cars"]]
+        if min(d) > 260:
+            off.append(rms(seg))
+        elif d[0] < 80:
+            near.append(rms(seg))
+    off_rms = math.sqrt(sum(v * v for v in off) / len(off)) if off else 0
+    near_rms = math.sqrt(sum(v * v for v in near) / len(near)) if near else 0
+    row("control line: every car off screen (RMS)", "%.1f dBFS (%d frames)" % (dbfs(off_rms), len(off)))
+    row("control line: car 0 at the line (RMS)", "%.1f dBFS (%d frames)" % (dbfs(near_rms), len(near)))
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", help="a build folder with zoltrax and its record book")
+    parser.add_argument("--keep", help="keep the runs and their WAV files in this folder")
+    args = parser.parse_args()
+    work = args.keep or tempfile.mkdtemp(prefix="zoltrax_sound_")
+    try:
+        rows = figures(os.path.abspath(args.build), work)
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+    width = max(len(w) for w, _ in rows)
+    for what, value in rows:
+        print("%-*s  %s" % (width, what, value))
+
+
+if __name__ == "__main__":
+    main()
