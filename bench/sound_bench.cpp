@@ -1,13 +1,16 @@
 // The SSG's rendering cost: one second of 48 kHz sound with the three tone
-// channels, the noise and the envelope running, beside writing the same
-// 96 KB of samples with a plain loop. The goal is 1 ms of work per second of
-// sound; the counter "ratio_to_1ms" reports the time per second of sound over 1 ms.
+// channels, the noise and the envelope running, as the chip's raw levels and
+// through the board's output stage (band-limited steps and its filters, the
+// line level the host takes), beside writing the same 96 KB of samples with
+// a plain loop. The goal is 1 ms of work per second of sound; the counter
+// "ratio_to_1ms" reports the time per second of sound over 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
+#include "machine/board_output.h"
 #include "machine/ssg.h"
 
 namespace {
@@ -16,10 +19,9 @@ constexpr size_t kSecond = pc98::Ssg::kSampleRate;
 
 void write(pc98::Ssg& ssg, uint8_t reg, uint8_t value) { ssg.write(reg, value, pc98::Ssg::Duration{0}); }
 
-void BM_SsgSecondThreeChannelsAndEnvelope(benchmark::State& state) {
-    pc98::Ssg ssg;
-    // A chord (about 440, 554 and 659 Hz), noise mixed into channel C,
-    // channel A on a repeating envelope of about 20 patterns a second.
+// A chord (about 440, 554 and 659 Hz), noise mixed into channel C,
+// channel A on a repeating envelope of about 20 patterns a second.
+void play_chord(pc98::Ssg& ssg) {
     const uint16_t periods[] = {142, 113, 95};
     for (uint8_t ch = 0; ch < 3; ++ch) {
         write(ssg, uint8_t(ch * 2), uint8_t(periods[ch] & 0xFF));
@@ -33,6 +35,11 @@ void BM_SsgSecondThreeChannelsAndEnvelope(benchmark::State& state) {
     write(ssg, 0x0B, 195);
     write(ssg, 0x0C, 0);
     write(ssg, 0x0D, 0x0E);
+}
+
+void BM_SsgSecondThreeChannelsAndEnvelope(benchmark::State& state) {
+    pc98::Ssg ssg;
+    play_chord(ssg);
     std::vector<int16_t> out(kSecond);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -45,6 +52,27 @@ void BM_SsgSecondThreeChannelsAndEnvelope(benchmark::State& state) {
     state.counters["ratio_to_1ms"] = spent.count() / double(state.iterations());
 }
 BENCHMARK(BM_SsgSecondThreeChannelsAndEnvelope)->Unit(benchmark::kMicrosecond);
+
+// The same second through the board's output stage, taken as the host takes it.
+void BM_BoardLineSecondThreeChannelsAndEnvelope(benchmark::State& state) {
+    pc98::Ssg ssg;
+    pc98::BoardOutput line;
+    ssg.set_listener(&line);
+    play_chord(ssg);
+    std::vector<int16_t> out(kSecond);
+    pc98::Ssg::Duration now{0};
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        now += std::chrono::seconds(1);
+        ssg.advance_to(now);
+        line.take(out.data(), out.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    state.counters["ratio_to_1ms"] = spent.count() / double(state.iterations());
+}
+BENCHMARK(BM_BoardLineSecondThreeChannelsAndEnvelope)->Unit(benchmark::kMicrosecond);
 
 // The reference: the same number of samples written by a loop.
 void BM_SsgReferencePlainLoop(benchmark::State& state) {

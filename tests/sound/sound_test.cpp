@@ -18,10 +18,12 @@ using pc98::FmBoard;
 constexpr double kFrameSeconds = 0.017724211;
 
 // A fresh machine with the FM board's I/O ports set up as the joystick
-// code leaves them (07h bit 7 set, bit 6 clear), then the driver.
+// code leaves them (07h bit 7 set, bit 6 clear), then the driver; the
+// chip's raw levels are heard.
 class Sound : public testing::Test {
 protected:
     void SetUp() override {
+        m.fm_board()->ssg().set_listener(&raw);
         m.out(FmBoard::kAddressPort, 0x07);
         const uint8_t mixer = m.in(FmBoard::kDataPort);
         m.out(FmBoard::kDataPort, uint8_t((mixer & 0x3F) | 0x80));
@@ -30,21 +32,18 @@ protected:
 
     // `n` frames of the driver, one a retrace; the samples they made.
     std::vector<int16_t> frames(int n) {
-        std::vector<int16_t> out;
-        pc98::Ssg& ssg = m.fm_board()->ssg();
+        raw.samples.clear();
         for (int i = 0; i < n; ++i) {
             sound_frame();
             m.idle();
             m.idle();
-            ssg.advance_to(m.clock().now());
-            const size_t at = out.size();
-            out.resize(at + ssg.pending());
-            ssg.take(out.data() + at, ssg.pending());
+            m.fm_board()->ssg().advance_to(m.clock().now());
         }
-        return out;
+        return raw.samples;
     }
 
     pc98::Machine m;
+    pc98::SsgSampler raw;
 };
 
 int16_t peak(const std::vector<int16_t>& s, size_t from, size_t to) {
@@ -174,12 +173,10 @@ TEST_F(Sound, SilenceIsImmediateAndStays) {
     sound_tyres(true);
     sound_effect(EFFECT_RECORD);
     frames(20);
-    pc98::Ssg& ssg = m.fm_board()->ssg();
     sound_silence();  // at the start of this retrace
     const auto after = frames(60);
     // The sample the silence falls in mixes; all later ones are 0.
     EXPECT_TRUE(silent(std::vector<int16_t>(after.begin() + 1, after.end())));
-    EXPECT_EQ(ssg.pending(), 0u);
 }
 
 TEST_F(Sound, TheTunePlayingGoesOnWhenAskedAgain) {
