@@ -31,7 +31,7 @@ public:
     static constexpr double kLowPassHz = 9000;
     static constexpr double kHighPassHz = 15;
     // The line amplifier's gain on the chip's level (1 = the DAC's own).
-    static constexpr double kLineGain = 2.0;
+    static constexpr double kLineGain = 2.5;
     // Samples kept for the host between two of its takes (about 1.4 s).
     static constexpr size_t kPendingCapacity = 65536;
     static_assert((kPendingCapacity & (kPendingCapacity - 1)) == 0);
