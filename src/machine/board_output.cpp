@@ -16,7 +16,7 @@ constexpr double kRate = Ssg::kSampleRate;
 
 // Divides by 2^bits, rounding toward zero: a filter whose input has gone
 // still settles at exactly 0.
-int64_t shift_toward_zero(int64_t v, int bits) { return (v + ((v >> 63) & ((int64_t(1) << bits) - 1))) >> bits; }
+int64_t shift_toward_zero(int64_t v, int bits) { return (v + (v < 0 ? (int64_t(1) << bits) - 1 : 0)) >> bits; }
 
 int64_t fixed(double v, int bits) { return std::llround(std::ldexp(v, bits)); }
 
