@@ -15,8 +15,14 @@ constexpr uint32_t kThrottlePitch = 272, kCoastPitch = 256, kBrakePitch = 248, k
 constexpr uint32_t kGrassShake = 8;
 // The warble of a motor: every other pair of frames a little lower, in 1/512.
 constexpr int kWarble = 3;
-// The wander takes a step every kWanderFrames frames.
+// The wander takes a step every kWanderFrames frames, up to kWanderMost.
 constexpr uint16_t kWanderFrames = 6;
+constexpr int kWanderMost = 8;
+// Near the camera a sound is at its full level; past that it loses a level
+// (3 dB) every kPixelsPerLevel.
+constexpr uint16_t kNearPixels = 48, kPixelsPerLevel = 40;
+// The noise period the engine mixes in on grass: a low rumble.
+constexpr uint8_t kGrassNoise = 28;
 // Levels: pulling, rolling, braking (with a flutter every other pair of
 // frames), standing (a slow lope every fourth pair).
 constexpr uint8_t kThrottleLevel = 11, kCoastLevel = 9, kBrakeLevel = 8, kBrakeFlutter = 2;
@@ -49,16 +55,17 @@ void wander_step(EngineVoice& v) {
     const bool up = v.seed & 1;
     v.seed = uint16_t((v.seed >> 1) ^ (up ? 0xB400u : 0u));
     const int next = v.wander + (up ? 1 : -1);
-    v.wander = int8_t(std::clamp(next, -int(ENGINE_WANDER_MOST), int(ENGINE_WANDER_MOST)));
+    v.wander = int8_t(std::clamp(next, -kWanderMost, kWanderMost));
+}
+
+// Levels a sound loses at `distance` pixels from the camera.
+uint8_t distance_levels(uint16_t distance) {
+    if (distance <= kNearPixels) return 0;
+    const uint32_t far = uint32_t(distance - kNearPixels) + kPixelsPerLevel - 1;
+    return uint8_t(std::min<uint32_t>(far / kPixelsPerLevel, 15));
 }
 
 }  // namespace
-
-uint8_t distance_levels(uint16_t distance) {
-    if (distance <= ENGINE_NEAR_PIXELS) return 0;
-    const uint32_t far = uint32_t(distance - ENGINE_NEAR_PIXELS) + ENGINE_PIXELS_PER_LEVEL - 1;
-    return uint8_t(std::min<uint32_t>(far / ENGINE_PIXELS_PER_LEVEL, 15));
-}
 
 ChannelSound engine_note(EngineVoice& v, const EngineSound& car) {
     const int32_t speed = std::min<int32_t>(car.speed < 0 ? -car.speed : car.speed, SOUND_TOP_SPEED);
@@ -73,7 +80,7 @@ ChannelSound engine_note(EngineVoice& v, const EngineSound& car) {
     out.period = uint16_t(std::clamp<uint64_t>(tp, 1, 0x0FFF));
     int level = load_level(car, speed, v.frame) - distance_levels(car.distance);
     if (car.grass) {
-        out.noise = ENGINE_GRASS_NOISE;
+        out.noise = kGrassNoise;
         level -= kGrassLevels;
     }
     out.level = uint8_t(std::max(level, 0));

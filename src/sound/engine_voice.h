@@ -12,15 +12,8 @@
 struct EngineVoice {
     uint16_t frame = 0;
     uint16_t seed = 1;  // the wander's walk, a 16-bit shift register
-    int8_t wander = 0;  // in 1/512 of the pitch, within +-ENGINE_WANDER_MOST
+    int8_t wander = 0;  // in 1/512 of the pitch, a few per cent either way at most
 };
-
-constexpr int8_t ENGINE_WANDER_MOST = 8;
-// Levels off the engine per step of distance past the near distance (3 dB each).
-constexpr uint16_t ENGINE_NEAR_PIXELS = 48;
-constexpr uint16_t ENGINE_PIXELS_PER_LEVEL = 40;
-// The noise period the engine mixes in on grass (a low rumble).
-constexpr uint8_t ENGINE_GRASS_NOISE = 28;
 
 // The engine's sound this frame; steps the voice on by a frame.
 ChannelSound engine_note(EngineVoice& voice, const EngineSound& car);
@@ -29,5 +22,3 @@ ChannelSound engine_note(EngineVoice& voice, const EngineSound& car);
 ChannelSound engine_second_voice(const ChannelSound& first);
 // The tyres of a sliding car at its distance: a hiss that wavers.
 ChannelSound tyre_hiss(const EngineVoice& voice, uint16_t distance);
-// Levels a sound loses at `distance` pixels from the camera.
-uint8_t distance_levels(uint16_t distance);
