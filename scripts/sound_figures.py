@@ -53,6 +53,17 @@ def sample_at(tick):
     return (FRAME_NS * tick + ACTIVE_NS) * RATE // 1000000000
 
 
+# The driver writes the chip's registers at the start of each retrace; a
+# change is in the samples over the next 40 (the board's band-limited step),
+# so a tick's steady sound is taken from this many samples after its start.
+SETTLE_SAMPLES = 44
+
+
+def steady_part(samples, tick, ticks=1):
+    """The samples of `ticks` ticks from `tick` in which the registers stand."""
+    return samples[sample_at(tick) + SETTLE_SAMPLES : sample_at(tick + ticks)]
+
+
 TICK_SAMPLES = FRAME_NS * RATE / 1e9
 
 # --- runs --------------------------------------------------------------------
@@ -249,16 +260,27 @@ def solve(matrix, rhs):
     return x
 
 
-def harmonic_fit(segment, tones):
-    """Least squares of the segment by an offset and the odd harmonics below
-    24 kHz of each square wave in `tones`: (fitted energy without the offset,
-    residual energy)."""
-    n = len(segment)
+def basis(tones, below=RATE / 2):
+    """The columns of a fit: an offset, then cos and sin of each odd harmonic
+    below `below` Hz of each square wave in `tones` (angular step per sample)."""
     columns = [(0.0, "c")]
     for f in tones:
-        for h in range(1, int(RATE / 2 / f) + 1, 2):
+        for h in range(1, int(below / f) + 1, 2):
             w = 2 * math.pi * h * f / RATE
             columns += [(w, "c"), (w, "s")]
+    return columns
+
+
+# A fit also takes a slow drift, a cubic over the stretch: the tail of the
+# line's coupling capacitor letting go of an offset.
+DRIFT_DEGREE = 3
+
+
+def harmonic_fit(segment, tones, below=RATE / 2):
+    """Least squares of the segment by the basis of `tones` and a drift:
+    (the harmonics' energy, what is left of the segment)."""
+    n = len(segment)
+    columns = basis(tones, below)
     m = len(columns)
     gram = [[0.0] * m for _ in range(m)]
     for i, (wa, ka) in enumerate(columns):
@@ -275,53 +297,89 @@ def harmonic_fit(segment, tones):
             else:
                 v = (ss + sd) / 2
             gram[i][j] = gram[j][i] = v
-    rhs = []
-    for w, kind in columns:
-        if kind == "c":
-            rhs.append(sum(segment[i] * math.cos(w * i) for i in range(n)))
-        else:
-            rhs.append(sum(segment[i] * math.sin(w * i) for i in range(n)))
+    waves = [[math.cos(w * i) if kind == "c" else math.sin(w * i) for i in range(n)] for w, kind in columns]
+    drift = [[(2 * i / (n - 1) - 1) ** d for i in range(n)] for d in range(1, DRIFT_DEGREE + 1)]
+    for d, wave in enumerate(drift):
+        row = [sum(a * b for a, b in zip(wave, other)) for other in waves + drift[: d + 1]]
+        for j, v in enumerate(row[:m]):
+            gram[j].append(v)
+        gram.append(row[:m] + [0.0] * DRIFT_DEGREE)
+        for j, v in enumerate(row[m:]):
+            gram[m + d][m + j] = gram[m + j][m + d] = v
+    waves += drift
+    for row in gram:
+        del row[m + DRIFT_DEGREE :]
+    rhs = [sum(a * b for a, b in zip(segment, wave)) for wave in waves]
+    # A touch of ridge keeps two tones a period apart from blowing up.
+    ridge = 1e-9 * n
+    for i in range(len(gram)):
+        gram[i][i] += ridge
     c = solve(gram, rhs)
-    total = sum(v * v for v in segment)
-    fitted = sum(ci * ri for ci, ri in zip(c, rhs))
-    offset = c[0] * rhs[0]
-    return fitted - offset, max(total - fitted, 0.0)
+    harmonics = [0.0] * n
+    rest = list(segment)
+    for k, (ck, wave) in enumerate(zip(c, waves)):
+        for i in range(n):
+            rest[i] -= ck * wave[i]
+            if 0 < k < m:
+                harmonics[i] += ck * wave[i]
+    return sum(v * v for v in harmonics), rest
+
+
+def fit_left(segment, tones):
+    return sum(v * v for v in harmonic_fit(segment, tones)[1])
+
+
+def best_period(segment, tones, i, periods):
+    """Tone i moved to the period among `periods` whose fit leaves least."""
+    best = None
+    for tp in periods:
+        f = MASTER_CLOCK / (64 * tp)
+        if tp <= 0 or any(abs(f - t) < 0.01 for j, t in enumerate(tones) if j != i):
+            continue
+        trial = tones[:i] + [f] + tones[i + 1 :]
+        left = fit_left(segment, trial)
+        if best is None or left < best[0]:
+            best = (left, trial)
+    return best[1] if best else tones
+
+
+def next_tones(segment, tones, rest):
+    """The tones with one more: at the period, near the peak of what is left
+    or within 4 % of the last tone found, that leaves least; then, as two
+    tones a few hundredths apart blur into one peak, the last tone's period
+    and the new one's again, two either side."""
+    size = 8192
+    peak, _ = peak_frequency(power_spectrum(rest, size), size, 40, 2500)
+    last = round(MASTER_CLOCK / (64 * tones[-1]))
+    guesses = {round(MASTER_CLOCK / (64 * peak)) + d for d in range(-3, 4)}
+    guesses |= {last + d for d in range(-last * 4 // 100 - 1, last * 4 // 100 + 2)}
+    more = best_period(segment, tones + [peak], len(tones), sorted(guesses))
+    for i in (len(tones) - 1, len(tones)):
+        tp = round(MASTER_CLOCK / (64 * more[i]))
+        more = best_period(segment, more, i, range(tp - 2, tp + 3))
+    return more
 
 
 def aliasing(segment, hint_low, hint_high, most_tones=3):
     """What of a steady stretch of square waves is not their harmonics (dB
     under the harmonics): the tone between `hint_low` and `hint_high` Hz and
-    up to two more found in what is left, each snapped to a period the chip
-    plays, fitted with their odd harmonics by least squares; the rest is
+    up to two more found one at a time (next_tones), each at a period the
+    chip plays, fitted with their odd harmonics by least squares; the rest is
     what folded back from above 24 kHz (and anything else not periodic)."""
     size = 8192
-    spectrum = power_spectrum(segment, size)
-    tones = [chip_tone(peak_frequency(spectrum, size, hint_low, hint_high)[0])]
-    while True:
-        harmonics, rest = harmonic_fit(segment, tones)
-        if len(tones) == most_tones or rest < harmonics * 1e-4:
+    tones = [chip_tone(peak_frequency(power_spectrum(segment, size), size, hint_low, hint_high)[0])]
+    harmonics, rest = harmonic_fit(segment, tones)
+    left = sum(v * v for v in rest)
+    # Rounding to 16 bits leaves about this much of any sound.
+    rounding = len(segment) / FULL**2 / 12
+    while len(tones) < most_tones and left > 4 * rounding:
+        more = next_tones(segment, tones, rest)
+        more_harmonics, more_rest = harmonic_fit(segment, more)
+        more_left = sum(v * v for v in more_rest)
+        if more_left > left / 2:  # no tone there: what is left is not periodic
             break
-        fitted_rest = residual(segment, tones)
-        f, _ = peak_frequency(power_spectrum(fitted_rest, size), size, 40, 2500)
-        tone = chip_tone(f)
-        if any(abs(tone - t) < 0.5 for t in tones):
-            break
-        tones.append(tone)
-    return db(rest / harmonics) if harmonics > 0 else None
-
-
-def residual(segment, tones):
-    """The segment less its fit by the tones' odd harmonics (for finding
-    the next tone)."""
-    n = len(segment)
-    out = [v - sum(segment) / n for v in segment]
-    for f in tones:
-        for h in range(1, int(RATE / 2 / f) + 1, 2):
-            w = 2 * math.pi * h * f / RATE
-            c = sum(out[i] * math.cos(w * i) for i in range(n)) * 2 / n
-            s_ = sum(out[i] * math.sin(w * i) for i in range(n)) * 2 / n
-            out = [out[i] - c * math.cos(w * i) - s_ * math.sin(w * i) for i in range(n)]
-    return out
+        tones, harmonics, rest, left = more, more_harmonics, more_rest, more_left
+    return db(left / harmonics) if harmonics > 0 else None
 
 
 def median(values):
@@ -439,17 +497,17 @@ def figures(build, work):
     tap(keys, 80, "Z")
     practice = run_program(build, work, "practice", ["--max-ticks=1400"], keys)
     p = practice.samples
-    # The A6 of the confirm chirp (its fourth to tenth frames), one frame at a time.
+    # The A6 of the confirm chirp (its fourth to eleventh frames), one tick at
+    # a time while it is within 6 dB of its loudest.
     chirp = []
     for t in range(80, 120):
-        a, b = sample_at(t) + 24, sample_at(t + 1) - 24
-        seg = p[a:b]
+        seg = steady_part(p, t)
         if rms(seg) > 1e-3:
-            spectrum = power_spectrum(seg, 4096)
-            f, _ = peak_frequency(spectrum, 4096, 1000, 3000)
+            f, _ = peak_frequency(power_spectrum(seg, 4096), 4096, 1000, 3000)
             if 1700 < f < 1850:
-                chirp.append(aliasing(seg, 1700, 1850))
-    value = median(chirp)
+                chirp.append((rms(seg), seg))
+    loudest = max((level for level, _ in chirp), default=0)
+    value = median([aliasing(seg, 1700, 1850) for level, seg in chirp if level >= loudest / 2])
     row("confirm chirp (1,783 Hz): aliasing", "%.1f dB" % value if value is not None else "not found")
     first_race_tick = practice.trace[0]["tick"] if practice.trace else 1400
     dead = silences(p, sample_at(84), sample_at(first_race_tick + 150), 500)
@@ -471,13 +529,13 @@ def figures(build, work):
     at_top = len([f for f in race.trace if f["cars"][0]["speed"] == top]) / len(race.trace)
     row("race: car 0 at its top speed", "%.0f %% of the frames" % (100 * at_top))
     engine = []
-    for t in steady_ticks[:: max(1, len(steady_ticks) // 8)]:
-        engine.append(aliasing(r[sample_at(t) + 24 : sample_at(t + 1) - 24], 150, 300))
+    for t in steady_ticks[:: max(1, len(steady_ticks) // 4)][:4]:
+        engine.append(aliasing(steady_part(r, t), 150, 300))
     value = median(engine)
     row("engine at top speed: aliasing", "%.1f dB" % value if value is not None else "not found")
     pitches = []
     for t in steady_ticks[::6]:
-        seg = r[sample_at(t) + 24 : sample_at(t + 2) - 24]
+        seg = steady_part(r, t, 2)
         f, _ = peak_frequency(power_spectrum(seg, 8192), 8192, 150, 300)
         pitches.append(round(f))
     row("engine at top speed: pitches heard", "%d-%d Hz, %d different" % (min(pitches), max(pitches), len(set(pitches))))
