@@ -37,19 +37,25 @@ void play_chord(pc98::Ssg& ssg) {
     write(ssg, 0x0D, 0x0E);
 }
 
-void BM_SsgSecondThreeChannelsAndEnvelope(benchmark::State& state) {
-    pc98::Ssg ssg;
-    play_chord(ssg);
-    std::vector<int16_t> out(kSecond);
+// Makes one second of sound into `out` with `second` at every iteration;
+// the counter: wall time per second of sound over the 1 ms goal.
+template <typename MakeSecond>
+void seconds_of_sound(benchmark::State& state, std::vector<int16_t>& out, MakeSecond second) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        ssg.render(out.data(), out.size());
+        second();
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    // Wall time per second of sound over the 1 ms goal.
     state.counters["ratio_to_1ms"] = spent.count() / double(state.iterations());
+}
+
+void BM_SsgSecondThreeChannelsAndEnvelope(benchmark::State& state) {
+    pc98::Ssg ssg;
+    play_chord(ssg);
+    std::vector<int16_t> out(kSecond);
+    seconds_of_sound(state, out, [&] { ssg.render(out.data(), out.size()); });
 }
 BENCHMARK(BM_SsgSecondThreeChannelsAndEnvelope)->Unit(benchmark::kMicrosecond);
 
@@ -61,16 +67,11 @@ void BM_BoardLineSecondThreeChannelsAndEnvelope(benchmark::State& state) {
     play_chord(ssg);
     std::vector<int16_t> out(kSecond);
     pc98::Ssg::Duration now{0};
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    seconds_of_sound(state, out, [&] {
         now += std::chrono::seconds(1);
         ssg.advance_to(now);
         line.take(out.data(), out.size());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    state.counters["ratio_to_1ms"] = spent.count() / double(state.iterations());
+    });
 }
 BENCHMARK(BM_BoardLineSecondThreeChannelsAndEnvelope)->Unit(benchmark::kMicrosecond);
 
