@@ -550,6 +550,7 @@ def figures(build, work):
     row("lap jingles: loudness (RMS over their 20 ticks)", "%.1f dBFS" % dbfs(jingle_rms))
     levels = [dbfs(menu_rms), dbfs(race_rms), dbfs(jingle_rms)]
     row("menu, race and jingles: spread", "%.1f dB" % (max(levels) - min(levels)))
+    # The race ends in the frame after the last one traced (two ticks on).
     cut, ms = stop_figures(r, sample_at(ticks[-1] + 2))
     row("race end: last step before silence, time to it", "%.4f FS, %.0f ms" % (cut, ms))
     after = silences(r, sample_at(ticks[-1] + 60), sample_at(leave), 500)
@@ -561,7 +562,8 @@ def figures(build, work):
     paused = run_program(build, work, "pause", ["-c0", "--max-ticks=%d" % last], keys, replay=1)
     ticks = [f["tick"] for f in paused.trace]
     stop_tick = next(ticks[i - 1] for i in range(1, len(ticks)) if ticks[i] - ticks[i - 1] > 200)
-    cut, ms = stop_figures(paused.samples, sample_at(stop_tick + 2))
+    # The pause is asked for as soon as the last frame before it is traced.
+    cut, ms = stop_figures(paused.samples, sample_at(stop_tick))
     row("pause: last step before silence, time to it", "%.4f FS, %.0f ms" % (cut, ms))
     hits = []
     for i in range(1, len(paused.trace)):
