@@ -1,13 +1,16 @@
 // The SSG's rendering cost: one second of 48 kHz sound with the three tone
-// channels, the noise and the envelope running, beside writing the same
-// 96 KB of samples with a plain loop. The goal is 1 ms of work per second of
-// sound; the counter "ratio_to_1ms" reports the time per second of sound over 1 ms.
+// channels, the noise and the envelope running, as the chip's raw levels and
+// through the board's output stage (band-limited steps and its filters, the
+// line level the host takes), beside writing the same 96 KB of samples with
+// a plain loop. The goal is 1 ms of work per second of sound; the counter
+// "ratio_to_1ms" reports the time per second of sound over 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
+#include "machine/board_output.h"
 #include "machine/ssg.h"
 
 namespace {
@@ -16,10 +19,9 @@ constexpr size_t kSecond = pc98::Ssg::kSampleRate;
 
 void write(pc98::Ssg& ssg, uint8_t reg, uint8_t value) { ssg.write(reg, value, pc98::Ssg::Duration{0}); }
 
-void BM_SsgSecondThreeChannelsAndEnvelope(benchmark::State& state) {
-    pc98::Ssg ssg;
-    // A chord (about 440, 554 and 659 Hz), noise mixed into channel C,
-    // channel A on a repeating envelope of about 20 patterns a second.
+// A chord (about 440, 554 and 659 Hz), noise mixed into channel C,
+// channel A on a repeating envelope of about 20 patterns a second.
+void play_chord(pc98::Ssg& ssg) {
     const uint16_t periods[] = {142, 113, 95};
     for (uint8_t ch = 0; ch < 3; ++ch) {
         write(ssg, uint8_t(ch * 2), uint8_t(periods[ch] & 0xFF));
@@ -33,18 +35,45 @@ void BM_SsgSecondThreeChannelsAndEnvelope(benchmark::State& state) {
     write(ssg, 0x0B, 195);
     write(ssg, 0x0C, 0);
     write(ssg, 0x0D, 0x0E);
-    std::vector<int16_t> out(kSecond);
+}
+
+// Makes one second of sound into `out` with `second` at every iteration;
+// the counter: wall time per second of sound over the 1 ms goal.
+template <typename MakeSecond>
+void seconds_of_sound(benchmark::State& state, std::vector<int16_t>& out, MakeSecond second) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        ssg.render(out.data(), out.size());
+        second();
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    // Wall time per second of sound over the 1 ms goal.
     state.counters["ratio_to_1ms"] = spent.count() / double(state.iterations());
 }
+
+void BM_SsgSecondThreeChannelsAndEnvelope(benchmark::State& state) {
+    pc98::Ssg ssg;
+    play_chord(ssg);
+    std::vector<int16_t> out(kSecond);
+    seconds_of_sound(state, out, [&] { ssg.render(out.data(), out.size()); });
+}
 BENCHMARK(BM_SsgSecondThreeChannelsAndEnvelope)->Unit(benchmark::kMicrosecond);
+
+// The same second through the board's output stage, taken as the host takes it.
+void BM_BoardLineSecondThreeChannelsAndEnvelope(benchmark::State& state) {
+    pc98::Ssg ssg;
+    pc98::BoardOutput line;
+    ssg.set_listener(&line);
+    play_chord(ssg);
+    std::vector<int16_t> out(kSecond);
+    pc98::Ssg::Duration now{0};
+    seconds_of_sound(state, out, [&] {
+        now += std::chrono::seconds(1);
+        ssg.advance_to(now);
+        line.take(out.data(), out.size());
+    });
+}
+BENCHMARK(BM_BoardLineSecondThreeChannelsAndEnvelope)->Unit(benchmark::kMicrosecond);
 
 // The reference: the same number of samples written by a loop.
 void BM_SsgReferencePlainLoop(benchmark::State& state) {

@@ -8,6 +8,7 @@ namespace pc98 {
 FmBoard::FmBoard(Machine& machine) : machine_(machine) {
     machine.map_port(kAddressPort, this);
     machine.map_port(kDataPort, this);
+    ssg_.set_listener(&output_);
     regs_[kMixer] = 0xBF;  // tone and noise off, port A input, port B output
     ssg_.write(kMixer, regs_[kMixer], Ssg::Duration{0});
 }

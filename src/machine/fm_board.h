@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "board_output.h"
 #include "port_device.h"
 #include "ssg.h"
 
@@ -37,12 +38,15 @@ public:
     uint8_t reg(uint8_t n) const { return regs_[n & 0x0F]; }
     // The sound; register writes reach it at the machine time they are made.
     Ssg& ssg() { return ssg_; }
+    // The line level the chip's sound becomes on the board.
+    BoardOutput& output() { return output_; }
 
 private:
     uint8_t port_a() const;
 
     Machine& machine_;
     Ssg ssg_;
+    BoardOutput output_;
     std::array<uint8_t, 16> regs_{};
     std::array<uint8_t, 2> sticks_{};
     uint8_t address_ = 0;

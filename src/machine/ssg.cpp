@@ -33,7 +33,7 @@ bool noise_heard(uint8_t mixer) { return (mixer & kAllNoiseOff) != kAllNoiseOff;
 
 }  // namespace
 
-Ssg::Ssg() : pending_(kPendingCapacity) {
+Ssg::Ssg() {
     for (Tone& t : tones_) t.next = t.half;
     noise_next_ = noise_period_;
     envelope_held_ = true;  // no shape written yet: level 0, standing
@@ -47,7 +47,9 @@ int64_t Ssg::units_at(Duration t) {
 
 void Ssg::write(uint8_t reg, uint8_t value, Duration at) {
     advance_to(at);
+    const int32_t was = output_;
     apply(reg, value);
+    if (rendering_ && listener_ && output_ != was) listener_->change(now_, output_);
 }
 
 void Ssg::apply(uint8_t reg, uint8_t value) {
@@ -139,71 +141,69 @@ void Ssg::update_next_event() {
     next_event_ = next;
 }
 
-template <typename Sink>
-void Ssg::run(int64_t until, Sink&& sink) {
+void Ssg::run(int64_t until, SsgListener& listener) {
     while (now_ < until) {
-        if (next_event_ <= now_) {
-            const uint8_t mixer = regs_[kMixer];
-            for (size_t ch = 0; ch < 3; ++ch) {
-                Tone& t = tones_[ch];
-                if (!tone_heard(mixer, ch) || t.next > now_) continue;
-                t.high = !t.high;
-                t.next = std::max(t.next + t.half, now_ + 1);
-            }
-            if (noise_heard(mixer) && noise_next_ <= now_) {
-                const uint32_t feedback = (lfsr_ ^ (lfsr_ >> 3)) & 1u;
-                lfsr_ = (lfsr_ >> 1) | (feedback << kLfsrTop);
-                noise_high_ = lfsr_ & 1u;
-                noise_next_ = std::max(noise_next_ + noise_period_, now_ + 1);
-            }
-            if (!envelope_held_ && envelope_next_ <= now_) {
-                envelope_step();
-                envelope_next_ = std::max(envelope_next_, now_ + 1);
-            }
-            update_output();
-            update_next_event();
+        if (next_event_ > now_) {
+            now_ = std::min(until, next_event_);
             continue;
         }
-        const int64_t end = std::min({until, next_event_, sample_end_});
-        accumulated_ += int64_t(output_) * (end - now_);
-        now_ = end;
-        if (now_ == sample_end_) {
-            sink(int16_t(accumulated_ / kUnitsPerSample));
-            accumulated_ = 0;
-            sample_end_ += kUnitsPerSample;
-            ++samples_made_;
+        const uint8_t mixer = regs_[kMixer];
+        for (size_t ch = 0; ch < 3; ++ch) {
+            Tone& t = tones_[ch];
+            if (!tone_heard(mixer, ch) || t.next > now_) continue;
+            t.high = !t.high;
+            t.next = std::max(t.next + t.half, now_ + 1);
         }
+        if (noise_heard(mixer) && noise_next_ <= now_) {
+            const uint32_t feedback = (lfsr_ ^ (lfsr_ >> 3)) & 1u;
+            lfsr_ = (lfsr_ >> 1) | (feedback << kLfsrTop);
+            noise_high_ = lfsr_ & 1u;
+            noise_next_ = std::max(noise_next_ + noise_period_, now_ + 1);
+        }
+        if (!envelope_held_ && envelope_next_ <= now_) {
+            envelope_step();
+            envelope_next_ = std::max(envelope_next_, now_ + 1);
+        }
+        const int32_t was = output_;
+        update_output();
+        update_next_event();
+        if (output_ != was) listener.change(now_, output_);
     }
+    listener.reach(now_);
 }
 
 void Ssg::advance_to(Duration until) {
-    if (!rendering_) return;
+    if (!rendering_ || !listener_) return;
     const int64_t u = units_at(until);
-    if (u > now_) run(u, [this](int16_t s) { push_pending(s); });
+    if (u > now_) run(u, *listener_);
 }
 
 void Ssg::render(int16_t* out, size_t n) {
     if (n == 0) return;
-    size_t i = 0;
-    run(sample_end_ + int64_t(n - 1) * kUnitsPerSample, [out, &i](int16_t s) { out[i++] = s; });
+    SsgSampler raw(now_, output_);
+    raw.samples.reserve(n);
+    run((now_ / kUnitsPerSample + int64_t(n)) * kUnitsPerSample, raw);
+    std::copy_n(raw.samples.begin(), std::min(n, raw.samples.size()), out);
 }
 
-void Ssg::push_pending(int16_t sample) {
-    // Nobody took them for over a second: the oldest are gone.
-    if (pending_count_ == pending_.size()) {
-        pending_first_ = (pending_first_ + 1) % pending_.size();
-        --pending_count_;
+SsgSampler::SsgSampler(int64_t from, int32_t level)
+    : now_(from), sample_end_((from / Ssg::kUnitsPerSample + 1) * Ssg::kUnitsPerSample), level_(level) {}
+
+void SsgSampler::change(int64_t at, int32_t level) {
+    reach(at);
+    level_ = level;
+}
+
+void SsgSampler::reach(int64_t at) {
+    while (at >= sample_end_) {
+        accumulated_ += int64_t(level_) * (sample_end_ - now_);
+        samples.push_back(int16_t(accumulated_ / Ssg::kUnitsPerSample));
+        accumulated_ = 0;
+        now_ = sample_end_;
+        sample_end_ += Ssg::kUnitsPerSample;
     }
-    pending_[(pending_first_ + pending_count_) % pending_.size()] = sample;
-    ++pending_count_;
-}
-
-size_t Ssg::take(int16_t* out, size_t max) {
-    const size_t n = std::min(max, pending_count_);
-    for (size_t i = 0; i < n; ++i) out[i] = pending_[(pending_first_ + i) % pending_.size()];
-    pending_first_ = (pending_first_ + n) % pending_.size();
-    pending_count_ -= n;
-    return n;
+    accumulated_ += int64_t(level_) * (at - now_);
+    now_ = at;
 }
 
 }  // namespace pc98

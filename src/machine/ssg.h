@@ -7,10 +7,21 @@
 
 namespace pc98 {
 
+// What hears the SSG: each change of its mixed output (the three channels'
+// DAC levels summed) at the chip time it happens, in order, and how far the
+// chip has run. Chip time counts in Ssg units from power-on.
+class SsgListener {
+public:
+    virtual ~SsgListener() = default;
+    virtual void change(int64_t at, int32_t level) = 0;
+    virtual void reach(int64_t at) = 0;
+};
+
 // The SSG (software-controlled sound generator) of the FM board's YM2203:
 // three square-wave tone channels, one noise generator and one envelope
-// generator, mixed into one output, rendered as 48 kHz 16-bit samples on
-// machine time.
+// generator, mixed into one output that changes at exact chip times on
+// machine time; a listener hears it (the board's output stage, or the raw
+// levels sample by sample).
 //
 // Sources: YM2203 (OPN) data sheet, SSG part: tone f = fM / (64 TP), noise
 // f = fM / (64 NP), fM the master clock, with the SSG prescaler at its
@@ -40,8 +51,6 @@ public:
     static constexpr int64_t kEnvelopeUnits = 80;  // one envelope level per EP: 64 master clocks
     // Output of one channel at level 15; three at full level stay in range.
     static constexpr int32_t kChannelFull = 10922;
-    // Samples kept for the host between two of its takes (about 1.4 s).
-    static constexpr size_t kPendingCapacity = 65536;
 
     // Registers.
     static constexpr uint8_t kNoisePeriod = 0x06, kMixer = 0x07, kLevelA = 0x08;
@@ -58,20 +67,19 @@ public:
     // A register write at machine time `at`: the sound up to `at` is made
     // with the old value, from `at` on with the new one. Times never go back.
     void write(uint8_t reg, uint8_t value, Duration at);
-    // Makes the sound up to machine time `until` into the pending samples.
+    // Runs the chip to machine time `until`, telling the listener.
     void advance_to(Duration until);
-    // With nobody to hear it the chip keeps its registers but makes no
-    // samples (a headless run without a WAV file). On from power-on.
+    // Who hears the chip from now on (none: it runs unheard).
+    void set_listener(SsgListener* listener) { listener_ = listener; }
+    // With nobody to hear it the chip keeps its registers but does not run
+    // (a headless run without a WAV file). On from power-on.
     void set_rendering(bool on) { rendering_ = on; }
-    // Moves up to `max` pending samples, oldest first, into `out`.
-    size_t take(int16_t* out, size_t max);
-    size_t pending() const { return pending_count_; }
 
-    // Renders the next `n` samples straight into `out` (not the pending ones).
+    // The raw output of the next `n` samples into `out`: the mixed level
+    // averaged over each 1/48000 s (the listener does not hear them).
     void render(int16_t* out, size_t n);
-
-    // Samples made since power-on.
-    uint64_t samples_made() const { return samples_made_; }
+    int32_t output() const { return output_; }
+    int64_t now() const { return now_; }
 
     static int64_t units_at(Duration t);
 
@@ -82,14 +90,12 @@ private:
         bool high = false;
     };
 
-    template <typename Sink>
-    void run(int64_t until, Sink&& sink);
+    void run(int64_t until, SsgListener& listener);
     void apply(uint8_t reg, uint8_t value);
     void restart_envelope();
     void envelope_step();
     void update_output();
     void update_next_event();
-    void push_pending(int16_t sample);
 
     std::array<uint8_t, 16> regs_{};
     std::array<Tone, 3> tones_{};
@@ -106,15 +112,28 @@ private:
 
     int64_t now_ = 0;         // units made so far
     int64_t next_event_ = 0;  // earliest of the edges, shifts and steps ahead
-    int64_t sample_end_ = kUnitsPerSample;
-    int64_t accumulated_ = 0;  // output x units within the current sample
-    int32_t output_ = 0;       // the three channels' sum now
-    uint64_t samples_made_ = 0;
+    int32_t output_ = 0;      // the three channels' sum now
+    SsgListener* listener_ = nullptr;
     bool rendering_ = true;
+};
 
-    std::vector<int16_t> pending_;
-    size_t pending_first_ = 0;
-    size_t pending_count_ = 0;
+// The raw output as samples: the chip's mixed level averaged over each
+// 1/48000 s of chip time (the samples end at multiples of
+// Ssg::kUnitsPerSample), appended to `samples`.
+class SsgSampler : public SsgListener {
+public:
+    // From chip time `from` with the output at `level`.
+    explicit SsgSampler(int64_t from = 0, int32_t level = 0);
+    void change(int64_t at, int32_t level) override;
+    void reach(int64_t at) override;
+
+    std::vector<int16_t> samples;
+
+private:
+    int64_t now_;
+    int64_t sample_end_;
+    int64_t accumulated_ = 0;  // level x units within the current sample
+    int32_t level_;
 };
 
 }  // namespace pc98

@@ -118,6 +118,7 @@ void start_sequence(int16_t course, int16_t opponent_count, int16_t view) {
     fade_in_from_white(2);
 
     if (!race_state.banner_skipped) show_grid_list(course);
+    sound_tune_stop();
 
     panel_static();
     start_lights_init();
@@ -256,8 +257,7 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     if (view >= VIEW_CONTROL_LINE) manual_camera(d);
 
     input_bits = InputBits(input_bits & ~LAP_EVENT_BITS);
-    const int16_t heard = heard_car(view, opponent_count);
-    const HeardCar heard_was = heard_before(heard);
+    race_sound_before(opponent_count);
     if (car_table[0].flying_start) penalty_stop(0);
     if (live) {
         if (rs.finished) ai_drive(0, d);
@@ -267,16 +267,16 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
         replay_get_frame();
         update_car(course, 0, rs.fastest_lap, RACE_REPLAY, d);
     }
-    bool heard_throttle = throttle_in(input_bits);
+    race_sound_controls(0, input_bits);
     if (game_options.input_monitor && (view == 0 || view > opponent_count)) input_monitor_update(0);
     for (int16_t k = 1; k <= opponent_count; ++k) {
         ai_drive(k, d);
         if (car_table[k].flying_start) penalty_stop(k);
         update_car(course, k, rs.fastest_lap, live, d);
-        if (k == heard) heard_throttle = throttle_in(input_bits);
+        race_sound_controls(k, input_bits);
         if (game_options.input_monitor && view == k) input_monitor_update(k);
     }
-    race_sound_frame(heard, heard_was, heard_throttle);
+    race_sound_frame(course, opponent_count, view, d);
     if (live) {
         input_bits = InputBits(rs.player_control | (input_bits & LAP_EVENT_BITS));
         replay_put_frame();
@@ -323,6 +323,7 @@ int16_t run_race(int16_t course, int16_t opponent_count, int16_t live, int16_t v
     replay_rewind();
     if (load_course_map(course) != 0) return race_return(ERR_FILE_MISSING);
     if (load_track_points(course) != 0) return race_return(ERR_RACE_FAILED);
+    sound_tune_start(TUNE_GRID);
     rs.banner_skipped = uint16_t(round_banner(course));
     graphics_display_off();
     start_sequence(course, opponent_count, view);

@@ -1,20 +1,102 @@
 #include "race/race_sound.h"
 
+#include <initializer_list>
+
+#include "course/course_map.h"
+#include "course/course_view.h"
+#include "race/laps.h"
+#include "race/race_loop.h"
 #include "records/record_book.h"
-#include "sound/sound.h"
 
-int16_t heard_car(int16_t view, int16_t opponent_count) { return view <= opponent_count ? view : 0; }
+namespace {
 
-HeardCar heard_before(int16_t k) { return {car_table[k].speed, car_table[k].rebound}; }
+// Cars farther from the camera than this are not heard.
+constexpr uint16_t EARSHOT_PIXELS = 480;
 
-bool throttle_in(InputBits bits) { return (bits & (IN_ACCEL | IN_BRAKE)) == IN_ACCEL; }
+struct CarBefore {
+    int16_t speed;
+    int16_t rebound;
+    uint16_t lap;
+};
+CarBefore cars_before[CAR_COUNT];
+InputBits car_controls[CAR_COUNT];
 
-void race_sound_frame(int16_t k, HeardCar before, bool throttle) {
+uint16_t magnitude(int32_t v) { return uint16_t(v < 0 ? -v : v); }
+
+uint16_t camera_distance(int16_t k, int16_t d) { return magnitude(wrap_dy(car_table[k].y[d], race_state.view_y[d])); }
+
+// A wall turns the speed round and starts a rebound; the rebound's own
+// decay ends at 0 without changing the sign.
+bool hit_wall(int16_t k) {
     const CarRecord& car = car_table[k];
-    sound_engine(car.speed, throttle);
-    sound_tyres(car.skid != 0 || car.spin != 0);
-    // A wall turns the speed round and starts a rebound; the rebound's own
-    // decay ends at 0 without changing the sign.
-    const bool hit = car.rebound != 0 && (before.rebound == 0 || (before.speed < 0) != (car.speed < 0));
-    if (hit) sound_effect(EFFECT_WALL, car.speed < 0 ? int16_t(-car.speed) : car.speed);
+    const CarBefore& before = cars_before[k];
+    return car.rebound != 0 && (before.rebound == 0 || (before.speed < 0) != (car.speed < 0));
+}
+
+EngineSound engine_of(int16_t k, int16_t d) {
+    const CarRecord& car = car_table[k];
+    EngineSound e;
+    e.speed = car.speed;
+    e.load = car.rebound ? LOAD_COAST : load_in(car_controls[k]);
+    // The slow ground caps the speed at a quarter of the top speed.
+    e.grass = car.speed_cap == car.top_speed / 4;
+    e.sliding = car.skid != 0 || car.spin != 0;
+    e.distance = camera_distance(k, d);
+    return e;
+}
+
+// The player's last crossing of the line: a finish sting, brighter when
+// first past it.
+void finish_sting(int16_t course) {
+    const uint16_t laps = course_table[course].race_laps;
+    if (!(cars_before[0].lap <= laps && car_table[0].lap > laps)) return;
+    sound_effect(ranking_table[RANK_ROW_GOAL][0] == 0 ? EFFECT_FINISH_FIRST : EFFECT_FINISH);
+}
+
+}  // namespace
+
+int16_t followed_car(int16_t view, int16_t opponent_count) { return view <= opponent_count ? view : -1; }
+
+EngineLoad load_in(InputBits bits) {
+    if (bits & IN_BRAKE) return LOAD_BRAKE;
+    return (bits & IN_ACCEL) ? LOAD_THROTTLE : LOAD_COAST;
+}
+
+void race_sound_before(int16_t opponent_count) {
+    for (int16_t k = 0; k <= opponent_count; ++k) {
+        const CarRecord& car = car_table[k];
+        cars_before[k] = {car.speed, car.rebound, car.lap};
+        car_controls[k] = 0;
+    }
+}
+
+void race_sound_controls(int16_t k, InputBits bits) { car_controls[k] = bits; }
+
+void race_sound_frame(int16_t course, int16_t opponent_count, int16_t view, int16_t d) {
+    // The near car: the one followed, else the nearest; the far one: the
+    // nearest other car within earshot.
+    int16_t near = followed_car(view, opponent_count), far = -1;
+    for (int16_t k = 0; k <= opponent_count; ++k) {
+        if (k == near || !car_table[k].active || camera_distance(k, d) > EARSHOT_PIXELS) continue;
+        if (near < 0 || (followed_car(view, opponent_count) < 0 && camera_distance(k, d) < camera_distance(near, d))) {
+            far = near;
+            near = k;
+        } else if (far < 0 || camera_distance(k, d) < camera_distance(far, d)) {
+            far = k;
+        }
+    }
+    if (near < 0) {
+        sound_engine_off();
+    } else {
+        const EngineSound near_engine = engine_of(near, d);
+        const EngineSound far_engine = far >= 0 ? engine_of(far, d) : EngineSound{};
+        sound_engines(near_engine, far >= 0 ? &far_engine : nullptr);
+        for (int16_t k : {near, far}) {
+            if (k < 0 || !hit_wall(k)) continue;
+            const int32_t heard = int32_t(magnitude(car_table[k].speed)) * (EARSHOT_PIXELS - camera_distance(k, d));
+            sound_effect(EFFECT_WALL, int16_t(heard / EARSHOT_PIXELS));
+            break;
+        }
+    }
+    finish_sting(course);
 }

@@ -1,22 +1,21 @@
 #pragma once
-// What the race sounds like: the engine, the tyres and the wall hits of the
-// car heard, given to the sound driver once a frame.
+// What the race sounds like: each frame, the engines heard from the camera
+// (the car it follows, or from the control line the nearest, and another
+// car near it), their tyres and wall hits, and the player's finish, given
+// to the sound driver. Sound drives nothing in the race: this only reads.
 #include <cstdint>
 
 #include "input/input.h"
+#include "sound/sound.h"
 
-// The car heard: the one the camera follows, car 0 from the control line.
-int16_t heard_car(int16_t view, int16_t opponent_count);
+// Before the cars move: what the frame's sound compares with.
+void race_sound_before(int16_t opponent_count);
+// Car k's control bits as it used them this frame.
+void race_sound_controls(int16_t k, InputBits bits);
+// After the cars moved on page d, seen from the view's camera.
+void race_sound_frame(int16_t course, int16_t opponent_count, int16_t view, int16_t d);
 
-// What the frame's sound compares with: the heard car before it moved.
-struct HeardCar {
-    int16_t speed;
-    int16_t rebound;
-};
-HeardCar heard_before(int16_t k);
-
-// The throttle in control bits as a car uses them: the brake wins.
-bool throttle_in(InputBits bits);
-
-// After the cars moved: car k's engine and tyres, and a wall hit if it hit one.
-void race_sound_frame(int16_t k, HeardCar before, bool throttle);
+// The car the camera follows, or -1 from the control line.
+int16_t followed_car(int16_t view, int16_t opponent_count);
+// How car k's engine is loaded by its control bits: the brake wins.
+EngineLoad load_in(InputBits bits);

@@ -11,7 +11,6 @@
 #include "screen/labels.h"
 #include "screen/pacer.h"
 #include "shell/menu_screen.h"
-#include "sound/sound.h"
 #include "text/text_layer.h"
 
 // Z, O, L and T side by side with one blank column between letters.
@@ -57,7 +56,6 @@ int16_t main_menu() {
     const int16_t colours[MENU_ITEMS] = {COLOUR_GREY, COLOUR_WHITE, replays ? COLOUR_WHITE : COLOUR_GREY, COLOUR_WHITE,
                                          COLOUR_WHITE};
     int last = -1;
-    sound_tune_start(TUNE_TITLE);
     pace_reset();
     for (;;) {
         title_grid_draw();

@@ -6,6 +6,7 @@
 #include "text/text_layer.h"
 
 void menu_screen_open() {
+    sound_tune_start(TUNE_TITLE);
     page_clear();
     text_fill(0, 1, 79, 23, TEXT_BLANK, ATTR_WHITE);
     ownership_lines(OWNERSHIP_ROW);

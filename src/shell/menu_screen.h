@@ -14,7 +14,8 @@ constexpr uint16_t TEXT_BLANK = 0x20;
 constexpr int16_t OWNERSHIP_ROW = 22;
 
 // A fresh menu screen: the draw page cleared, text rows 1-23 blank in white,
-// the ownership lines at the bottom.
+// the ownership lines at the bottom, the title tune playing (on from where
+// it is when it already plays).
 void menu_screen_open();
 
 // A list screen's answers, each with its sound: a choice, leaving the screen

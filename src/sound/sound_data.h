@@ -17,8 +17,11 @@ struct EffectStep {
     int8_t bend;
 };
 
+// An effect's `priority`: one playing is not replaced by a newer one of
+// lower priority.
 struct Effect {
     uint8_t channel;  // 0-2: A-C
+    uint8_t priority;
     uint8_t steps;
     const EffectStep* step;
 };
@@ -28,7 +31,9 @@ extern const Effect EFFECT_TABLE[EFFECT_COUNT];
 // A tune voice is a sequence of (note, length) byte pairs, note a MIDI
 // number (0 = rest), length in ticks; the pair (SEQ_LOOP, 0) ends the voice
 // and starts it over. A voice's notes start at `level` and lose a level
-// every `fade` frames down to `floor`.
+// every `fade` frames down to `floor`; in the last frame of each note the
+// level dips by `dip`, so that notes are heard apart while the voice goes
+// on sounding (0: legato).
 constexpr uint8_t SEQ_LOOP = 0xFF;
 constexpr uint8_t SEQ_REST = 0;
 
@@ -37,6 +42,7 @@ struct Voice {
     uint8_t level;
     uint8_t fade;
     uint8_t floor;
+    uint8_t dip;
 };
 
 struct Tune {

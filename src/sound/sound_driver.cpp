@@ -2,6 +2,8 @@
 #include <array>
 
 #include "machine/ssg.h"
+#include "sound/channel_sound.h"
+#include "sound/engine_voice.h"
 #include "sound/sound.h"
 #include "sound/sound_data.h"
 #include "sound/sound_reset.h"
@@ -10,34 +12,20 @@
 namespace {
 
 constexpr int kChannels = 3;
+constexpr int kEngineChannel = 0, kTyreChannel = 1, kSecondChannel = 2;
 constexpr uint8_t kMaxLevel = 15;
 constexpr uint8_t kToneOffBit = 0x01, kNoiseOffBit = 0x08;  // mixer bits of channel A
+// A channel left silent falls by kReleaseStep levels a frame (12 dB) down
+// to level 1, then to 0: from 15 in SOUND_RELEASE_FRAMES frames, the last
+// step from 0.8 % of a channel's full swing.
+constexpr uint8_t kReleaseStep = 4;
+static_assert((kMaxLevel - 1 + kReleaseStep - 1) / kReleaseStep + 1 == SOUND_RELEASE_FRAMES);
 
-// What one channel sounds this frame.
-struct Sound {
-    uint16_t period = 0;  // tone period, 0 = no tone
-    uint8_t noise = 0;    // noise period, 0 = no noise
-    uint8_t level = 0;
-};
-
-// The engine: a tone from 55 Hz standing to 220 Hz at top speed (the pitch
-// of the revs in top gear), 6% higher on the throttle, with a slight
-// two-frame warble for the roughness of a motor.
-constexpr uint32_t kIdleHz = 55, kTopHz = 220;
-constexpr uint8_t kEngineLevel = 8, kEngineThrottleLevel = 10;
-struct Engine {
+struct Engines {
     bool on = false;
-    int16_t speed = 0;
-    bool throttle = false;
-    uint8_t frame = 0;
-};
-
-// Tyres: high noise with a level that wavers between two values.
-constexpr uint8_t kTyreNoise = 3;
-constexpr uint8_t kTyreLevels[] = {9, 7, 8, 6};
-struct Tyres {
-    bool on = false;
-    uint8_t frame = 0;
+    EngineSound near, far;
+    bool has_far = false;
+    EngineVoice near_voice, far_voice;
 };
 
 struct EffectPlay {
@@ -46,7 +34,7 @@ struct EffectPlay {
     uint8_t frame = 0;  // within the step
     uint8_t level = 0;
     int16_t period = 0;
-    uint8_t strength = 0;  // the wall hit's level at its start
+    uint8_t quieter = 0;  // levels off every step (a slow wall hit)
 };
 
 struct VoicePlay {
@@ -64,10 +52,10 @@ struct TunePlay {
 
 struct Driver {
     bool board = false;  // the FM board answered at sound_init
-    Engine engine;
-    Tyres tyres;
+    Engines engines;
     std::array<EffectPlay, kChannels> effect{};
     TunePlay tune;
+    std::array<ChannelSound, kChannels> written{};  // what each channel sounded last frame
 };
 Driver driver;
 
@@ -76,21 +64,26 @@ uint8_t fade(uint8_t level, uint8_t every, uint16_t frame, uint8_t floor = 0) {
     return uint8_t(level - 1);
 }
 
-// The wall hit starts louder the faster the car: level 6 standing, 15 at top speed.
-uint8_t wall_level(int16_t strength) {
-    const int32_t s = std::clamp<int32_t>(strength, 0, SOUND_TOP_SPEED);
-    return uint8_t(6 + (kMaxLevel - 6) * s / SOUND_TOP_SPEED);
+// The wall hit's levels come down for a slow hit: none off at top speed,
+// six standing, by the square root of the speed so that a middling hit
+// still thumps.
+uint8_t wall_quieter(int16_t strength) {
+    constexpr int kSoftest = 6;
+    int s = std::clamp<int>(strength, 0, SOUND_TOP_SPEED);
+    int root = 0;
+    while ((root + 1) * (root + 1) * SOUND_TOP_SPEED <= s * 64) ++root;  // sqrt(64 s / top), 0-8
+    return uint8_t(kSoftest - kSoftest * root / 8);
 }
 
 void begin_step(EffectPlay& p) {
     const EffectStep& s = p.effect->step[p.step];
     p.frame = 0;
-    p.level = p.strength ? p.strength : s.level;
+    p.level = uint8_t(s.level > p.quieter ? s.level - p.quieter : 0);
     p.period = s.note ? int16_t(note_period(s.note)) : 0;
 }
 
 // The effect's sound this frame, then on by a frame; false once it is over.
-bool effect_frame(EffectPlay& p, Sound& out) {
+bool effect_frame(EffectPlay& p, ChannelSound& out) {
     if (!p.effect) return false;
     const EffectStep& s = p.effect->step[p.step];
     out.period = uint16_t(p.period > 0 ? p.period : 0);
@@ -117,13 +110,13 @@ void voice_next(VoicePlay& v, const Voice& voice, uint8_t frames_per_tick) {
     v.pos += 2;
 }
 
-// A voice's sound this frame; the last frame of each note is left silent
-// so that repeated notes are heard apart.
-Sound voice_frame(VoicePlay& v, const Voice& voice, uint8_t frames_per_tick) {
-    Sound out;
-    if (v.note != SEQ_REST && v.frames_left > 1) {
+// A voice's sound this frame; the last frame of each note dips by the
+// voice's dip, so that repeated notes are heard apart.
+ChannelSound voice_frame(VoicePlay& v, const Voice& voice, uint8_t frames_per_tick) {
+    ChannelSound out;
+    if (v.note != SEQ_REST) {
         out.period = note_period(v.note);
-        out.level = v.level;
+        out.level = v.frames_left > 1 ? v.level : uint8_t(v.level > voice.dip ? v.level - voice.dip : 0);
     }
     ++v.frame;
     v.level = fade(v.level, voice.fade, v.frame, voice.floor);
@@ -131,42 +124,51 @@ Sound voice_frame(VoicePlay& v, const Voice& voice, uint8_t frames_per_tick) {
     return out;
 }
 
-Sound engine_sound(Engine& e) {
-    const int32_t s = std::min<int32_t>(e.speed < 0 ? -e.speed : e.speed, SOUND_TOP_SPEED);
-    // Hz * 63 = 55 * 63 + 165 * speed; TP = master clock / (64 Hz).
-    uint32_t hz63 = kIdleHz * SOUND_TOP_SPEED + (kTopHz - kIdleHz) * uint32_t(s);
-    if (e.throttle) hz63 = hz63 * 106 / 100;
-    uint32_t tp = pc98::Ssg::kMasterClock / 64 * SOUND_TOP_SPEED / hz63;
-    if (e.frame & 2) tp += tp / 48;
-    ++e.frame;
-    Sound out;
-    out.period = uint16_t(tp > 0x0FFF ? 0x0FFF : tp);
-    out.level = e.throttle ? kEngineThrottleLevel : kEngineLevel;
+// A channel with nothing to sound goes on with what it sounded, quieter,
+// until it is silent.
+ChannelSound released(const ChannelSound& was) {
+    if (!was.sounds()) return {};
+    ChannelSound out = was;
+    out.level = was.level > kReleaseStep + 1 ? uint8_t(was.level - kReleaseStep) : was.level > 1 ? 1 : 0;
     return out;
 }
 
-void write_channels(const std::array<Sound, kChannels>& ch) {
+void write_channels(const std::array<ChannelSound, kChannels>& ch) {
+    // One noise generator: the first channel that wants it, B before A and C
+    // (the tyres and the wall before the engine's rumble), sets its period.
+    uint8_t noise_period = 0;
+    for (int c : {1, 0, 2})
+        if (!noise_period && ch[size_t(c)].sounds() && ch[size_t(c)].noise) noise_period = ch[size_t(c)].noise;
     uint8_t mixer = 0;
     for (int c = 0; c < kChannels; ++c) {
-        const Sound& s = ch[size_t(c)];
-        const bool tone = s.period != 0 && s.level != 0, noise = s.noise != 0 && s.level != 0;
+        const ChannelSound& s = ch[size_t(c)];
+        const bool tone = s.period != 0 && s.level != 0;
+        const bool noise = s.noise != 0 && s.noise == noise_period && s.level != 0;
         if (tone) {
             ssg_set(uint8_t(2 * c), uint8_t(s.period & 0xFF));
             ssg_set(uint8_t(2 * c + 1), uint8_t(s.period >> 8));
         }
-        if (noise) ssg_set(pc98::Ssg::kNoisePeriod, s.noise);
         if (!tone) mixer |= uint8_t(kToneOffBit << c);
         if (!noise) mixer |= uint8_t(kNoiseOffBit << c);
         ssg_set(uint8_t(pc98::Ssg::kLevelA + c), (tone || noise) ? s.level : 0);
     }
+    if (noise_period) ssg_set(pc98::Ssg::kNoisePeriod, noise_period);
     ssg_set_mixer(mixer);
+}
+
+void engines_frame(Engines& e, std::array<ChannelSound, kChannels>& ch) {
+    const ChannelSound near = engine_note(e.near_voice, e.near);
+    ch[kEngineChannel] = near;
+    if (e.near.sliding) ch[kTyreChannel] = tyre_hiss(e.near_voice, e.near.distance);
+    ch[kSecondChannel] = e.has_far ? engine_note(e.far_voice, e.far) : engine_second_voice(near);
 }
 
 void stop_all() {
     const bool board = driver.board;
+    const std::array<ChannelSound, kChannels> written = driver.written;
     driver = Driver{};
     driver.board = board;
-    if (board) write_channels({});
+    driver.written = written;
 }
 
 }  // namespace
@@ -177,28 +179,30 @@ void sound_reset() {
 }
 
 void sound_init() {
+    driver = Driver{};
     driver.board = ssg_board_answers();
     ssg_forget();
-    stop_all();
+    if (driver.board) write_channels({});
 }
 
-void sound_engine(int16_t speed, bool throttle) {
-    driver.engine.on = true;
-    driver.engine.speed = speed;
-    driver.engine.throttle = throttle;
+void sound_engines(const EngineSound& near, const EngineSound* far) {
+    Engines& e = driver.engines;
+    e.on = true;
+    e.near = near;
+    e.has_far = far != nullptr;
+    if (far) e.far = *far;
 }
 
-void sound_engine_off() { driver.engine.on = false; }
-
-void sound_tyres(bool on) { driver.tyres.on = on; }
+void sound_engine_off() { driver.engines.on = false; }
 
 void sound_effect(SoundEffect effect, int16_t strength) {
     if (effect >= EFFECT_COUNT) return;
     const Effect& e = EFFECT_TABLE[effect];
     EffectPlay& p = driver.effect[e.channel];
+    if (p.effect && p.effect->priority > e.priority) return;
     p = EffectPlay{};
     p.effect = &e;
-    if (effect == EFFECT_WALL) p.strength = wall_level(strength);
+    if (effect == EFFECT_WALL) p.quieter = wall_quieter(strength);
     begin_step(p);
 }
 
@@ -219,18 +223,17 @@ void sound_silence() { stop_all(); }
 
 void sound_frame() {
     if (!driver.board) return;
-    std::array<Sound, kChannels> ch{};
+    std::array<ChannelSound, kChannels> ch{};
     TunePlay& t = driver.tune;
     if (t.tune)
         for (int c = 0; c < kChannels; ++c)
             ch[size_t(c)] = voice_frame(t.voice[size_t(c)], t.tune->voice[c], t.tune->frames_per_tick);
-    if (driver.engine.on) ch[0] = engine_sound(driver.engine);
-    if (driver.tyres.on) {
-        ch[1] = Sound{0, kTyreNoise, kTyreLevels[driver.tyres.frame++ % sizeof kTyreLevels]};
-    }
+    if (driver.engines.on) engines_frame(driver.engines, ch);
     for (int c = 0; c < kChannels; ++c) {
-        Sound s;
+        ChannelSound s;
         if (effect_frame(driver.effect[size_t(c)], s)) ch[size_t(c)] = s;
+        if (!ch[size_t(c)].sounds()) ch[size_t(c)] = released(driver.written[size_t(c)]);
     }
     write_channels(ch);
+    driver.written = ch;
 }

@@ -220,6 +220,8 @@ TEST(Ssg, AmplitudeLevelsFollowTheLogarithmicDac) {
 // same writes at the same times give the same samples.
 std::vector<int16_t> timed_run(Ssg::Duration* write_time = nullptr) {
     pc98::Machine m;
+    pc98::SsgSampler raw;
+    m.fm_board()->ssg().set_listener(&raw);
     set_tone(m, 2, 57);
     ssg_write(m, 0x06, 5);
     ssg_write(m, 0x0A, 0x0F);
@@ -232,9 +234,7 @@ std::vector<int16_t> timed_run(Ssg::Duration* write_time = nullptr) {
     ssg_write(m, 0x07, kAllOff);
     for (int i = 0; i < 4; ++i) m.idle();
     m.fm_board()->ssg().advance_to(m.clock().now());
-    std::vector<int16_t> out(m.fm_board()->ssg().pending());
-    out.resize(m.fm_board()->ssg().take(out.data(), out.size()));
-    return out;
+    return raw.samples;
 }
 
 TEST(Ssg, RegisterWritesTakeEffectAtTheirMachineTime) {
@@ -272,13 +272,16 @@ TEST(Ssg, EnvelopeShapeWriteRestarts) {
 // the joystick port reads as before.
 TEST(Ssg, UnheardChipKeepsItsRegistersAndMakesNoSamples) {
     pc98::Machine m;
+    pc98::SsgSampler raw;
+    m.fm_board()->ssg().set_listener(&raw);
     m.fm_board()->ssg().set_rendering(false);
     set_tone(m, 0, 100);
     ssg_write(m, 0x08, 0x0F);
     ssg_write(m, 0x07, kToneA);
     for (int i = 0; i < 6; ++i) m.idle();
     m.fm_board()->ssg().advance_to(m.clock().now());
-    EXPECT_EQ(m.fm_board()->ssg().pending(), 0u);
+    EXPECT_TRUE(raw.samples.empty());
+    EXPECT_EQ(m.fm_board()->output().pending(), 0u);
     m.out(pc98::FmBoard::kAddressPort, 0x07);
     EXPECT_EQ(m.in(pc98::FmBoard::kDataPort), kToneA);
 }

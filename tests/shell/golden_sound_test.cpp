@@ -1,6 +1,6 @@
 // What the golden replays sound like, played back through the program with
 // --wav: the engine's pitch follows car 0's speed as the trace gives it, and
-// the race is silent while it is paused and once it has ended.
+// the race's sound is released, not cut, when it is paused and at its end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "golden_playback.h"
+#include "machine/board_output.h"
 #include "machine/retrace_clock.h"
 #include "machine/ssg.h"
+#include "sound/sound.h"
 #include "support/race_machine.h"
 
 namespace {
@@ -127,10 +129,41 @@ TEST_F(GoldenSound, EnginePitchRisesWithCarZerosSpeed) {
     EXPECT_GT(previous_pitch, 2 * first_pitch);
 }
 
-// Course 1's replay paused for 200 ticks in the race: silent from the frame
-// before the pause to the frame after it, and from the end of the race until
-// the keys leave the view point select.
-TEST_F(GoldenSound, SilentWhilePausedAndOnceTheRaceHasEnded) {
+// A stop (the pause, the race's end) is asked for at the frame after
+// `tick`: the sound is released over the driver's release frames, and the
+// board's coupling capacitor lets go of what is left within a few ticks more.
+constexpr int64_t STOP_TICKS = 2 + SOUND_RELEASE_FRAMES + 4;
+
+// The loudest sample of each tick from `tick` for `n` ticks.
+std::vector<int> tick_peaks(const std::vector<int16_t>& s, int64_t tick, int n) {
+    std::vector<int> peaks;
+    for (int64_t t = tick; t < tick + n; ++t) {
+        int p = 0;
+        for (size_t i = sample_at(t); i < sample_at(t + 1) && i < s.size(); ++i) p = std::max(p, std::abs(int(s[i])));
+        peaks.push_back(p);
+    }
+    return peaks;
+}
+
+// A stop after `tick`: the level falls tick by tick to silence, and the
+// last of it steps by no more than the softest level's swing.
+void expect_released(const std::vector<int16_t>& s, int64_t tick, const char* what) {
+    const std::vector<int> peaks = tick_peaks(s, tick, int(STOP_TICKS));
+    for (size_t t = 1; t < peaks.size(); ++t)
+        EXPECT_LE(peaks[t], peaks[t - 1] + peaks[t - 1] / 8 + 8) << what << ", tick " << tick + int64_t(t);
+    // Not cut: still heard, ever softer, three ticks after the stop.
+    EXPECT_GT(peaks[2 + 3], 0) << what;
+    const size_t settled = sample_at(tick + STOP_TICKS - 4);
+    int largest = 0;
+    for (size_t i = settled; i < sample_at(tick + STOP_TICKS); ++i)
+        largest = std::max(largest, std::abs(s[i] - s[i - 1]));
+    EXPECT_LE(largest, pc98::Ssg::kDac[1] * pc98::BoardOutput::kLineGain * 1.2) << what;
+}
+
+// Course 1's replay paused for 200 ticks in the race: released at the
+// pause and silent until it ends, the engine back after it; at the race's
+// end released to silence, and then the view point select has its tune.
+TEST_F(GoldenSound, ReleasedWhenPausedAndAtTheRacesEnd) {
     const PlaybackExtras pause{false, 1500, 200};
     size_t count = 0;
     const Playback b = play(1, pause, count);
@@ -146,17 +179,20 @@ TEST_F(GoldenSound, SilentWhilePausedAndOnceTheRaceHasEnded) {
     const int64_t paused = frames[before].tick, resumed = frames[before + 1].tick;
     EXPECT_LT(first_sound(s, sample_at(paused - 4), sample_at(paused)), sample_at(paused))
         << "the engine was not heard before the pause";
+    expect_released(s, paused, "the pause");
     const size_t pause_end = sample_at(resumed - 1);
-    EXPECT_EQ(first_sound(s, sample_at(paused + 1), pause_end), pause_end)
-        << "sound in the pause, ticks " << paused + 1 << " to " << resumed - 1;
+    EXPECT_EQ(first_sound(s, sample_at(paused + STOP_TICKS), pause_end), pause_end)
+        << "sound in the pause, ticks " << paused + STOP_TICKS << " to " << resumed - 1;
     EXPECT_LT(first_sound(s, sample_at(resumed + 1), sample_at(resumed + 4)), sample_at(resumed + 4))
         << "the engine did not come back after the pause";
 
     const int64_t last = frames.back().tick;
     EXPECT_LT(first_sound(s, sample_at(last - 4), sample_at(last)), sample_at(last))
         << "the engine was not heard at the end";
+    expect_released(s, last, "the race's end");
     const size_t leave = sample_at(playback_leave_tick(count, pause));
-    EXPECT_EQ(first_sound(s, sample_at(last + 4), leave), leave) << "sound after the race's end";
+    const size_t tune = first_sound(s, sample_at(last + STOP_TICKS), leave);
+    EXPECT_LT(tune, sample_at(last + 3 * 57)) << "the view point select is silent";
 }
 
 }  // namespace

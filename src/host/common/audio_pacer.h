@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,23 +15,38 @@
 // most the queue may hold is taken up to twice as fast, and what still
 // does not fit (after the machine stood still for longer than the queue
 // holds) is left out, so the latency stays bounded.
+//
+// Nothing is cut: a new gain (the volume, mute and unmute) is reached over
+// kRampSamples, and a queue stopped at once (a pause, mute) is given back
+// as the start of what it held, faded out over kRampSamples; what comes
+// after that fades in.
 class AudioPacer {
 public:
-    static constexpr int64_t kOne = 65536;  // fixed-point 1 for steps and gains
+    static constexpr int64_t kOne = 65536;        // fixed-point 1 for steps and gains
+    static constexpr int64_t kRampSamples = 384;  // 8 ms at 48 kHz
 
     // Levels in samples: the target before each block, and the most.
-    AudioPacer(int64_t target, int64_t most) : target_(target), most_(most) {}
+    AudioPacer(int64_t target, int64_t most) : target_(target), most_(most), played_(size_t(most)) {}
 
     // Appends to `out` what to queue for `in` when `queued` samples wait in
-    // the queue; `gain` in 1/65536 steps.
+    // the queue; `gain` in 1/65536 steps (the first block takes it as it is).
     void pace(const std::vector<int16_t>& in, int64_t queued, int32_t gain, std::vector<int16_t>& out);
+    // The queue, with `queued` samples not yet played, is emptied: appends
+    // to `out` those samples' first kRampSamples faded out, to queue instead.
+    void fade_out(int64_t queued, std::vector<int16_t>& out);
 
     // Input samples per output sample of the last block, 1/65536 steps.
     int64_t last_step() const { return last_step_; }
 
 private:
+    void keep(int16_t sample);
+
     int64_t target_, most_;
     int64_t phase_ = 0;  // position past the last input sample, 1/65536 steps
     int16_t previous_ = 0;
     int64_t last_step_ = kOne;
+    int64_t gain_ = -1;  // the gain now, 1/65536 steps; -1 before the first block
+    // The last `most_` samples handed out, a ring: what the queue may still hold.
+    std::vector<int16_t> played_;
+    size_t played_next_ = 0;
 };

@@ -16,11 +16,10 @@ struct ShotRequest {
 // The options of the host (one word each, starting with "--", and "-h").
 // Everything else on the command line belongs to the game.
 struct HostOptions {
-    // Volume 0-100, the gain on the board's line level in percent. 40 is
-    // 8 dB under it: the title tune then peaks near -19 dBFS and averages
-    // about -29 dBFS, under the other sounds of a desktop, as square waves
-    // are best heard.
-    static constexpr int kDefaultVolume = 40;
+    // Volume 0-100, the gain on the board's line level in percent. 80 is
+    // 2 dB under it: the title tune then averages about -20 dBFS, as loud
+    // as other programs' sound, and peaks near -7 dBFS.
+    static constexpr int kDefaultVolume = 80;
     bool headless = false;
     std::string keys_path;
     std::optional<uint64_t> max_ticks;

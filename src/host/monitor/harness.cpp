@@ -29,7 +29,7 @@ Harness::Harness(const HostOptions& options)
     std::string error;
     if (!options.wav_path.empty() && !wav_.open(options.wav_path, pc98::Ssg::kSampleRate, error))
         throw HostOptionError("--wav: " + error);
-    sound_.reserve(pc98::Ssg::kPendingCapacity);
+    sound_.reserve(pc98::BoardOutput::kPendingCapacity);
 }
 
 void Harness::hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, const std::vector<uint8_t>& keys) {
@@ -57,10 +57,10 @@ void Harness::take_sound(pc98::Machine& machine) {
     sound_.clear();
     pc98::FmBoard* fm = machine.fm_board();
     if (!fm || !listening_) return;
-    pc98::Ssg& ssg = fm->ssg();
-    ssg.advance_to(machine.clock().now());
-    sound_.resize(ssg.pending());
-    sound_.resize(ssg.take(sound_.data(), sound_.size()));
+    fm->ssg().advance_to(machine.clock().now());
+    pc98::BoardOutput& line = fm->output();
+    sound_.resize(line.pending());
+    sound_.resize(line.take(sound_.data(), sound_.size()));
     wav_.write(sound_.data(), sound_.size());
 }
 

@@ -39,6 +39,22 @@ WindowAudio::WindowAudio(const HostOptions& options)
     SDL_PauseAudioDevice(device_, 0);
 }
 
+void WindowAudio::toggle_mute() {
+    muted_ = !muted_;
+    if (muted_) stop();
+}
+
+void WindowAudio::stop() {
+    if (!device_) return;
+    SDL_LockAudioDevice(device_);
+    const int64_t queued = int64_t(SDL_GetQueuedAudioSize(device_) / sizeof(int16_t));
+    SDL_ClearQueuedAudio(device_);
+    out_.clear();
+    pacer_.fade_out(queued, out_);
+    SDL_QueueAudio(device_, out_.data(), uint32_t(out_.size() * sizeof(int16_t)));
+    SDL_UnlockAudioDevice(device_);
+}
+
 WindowAudio::~WindowAudio() {
     // SDL_Quit may have closed it already.
     if (device_ && SDL_WasInit(SDL_INIT_AUDIO)) SDL_CloseAudioDevice(device_);

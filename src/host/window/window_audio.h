@@ -9,8 +9,9 @@
 
 // The window's sound: the machine's 48 kHz samples, handed over at every
 // retrace, go to SDL's audio queue (48 kHz, 16-bit, mono) through the
-// pacer. When the machine stops (paused, stalled) no samples come and the
-// queue runs out into silence.
+// pacer. When the machine stalls no samples come and the queue runs out
+// into silence; when it is paused, and at the mute key, what the queue
+// holds is faded out at once, and unmuted or going on the sound fades in.
 class WindowAudio {
 public:
     static constexpr SDL_Scancode kMuteKey = SDL_SCANCODE_END;
@@ -23,8 +24,10 @@ public:
 
     void play(const std::vector<int16_t>& samples);
     // The mute key: sound off or on.
-    void toggle_mute() { muted_ = !muted_; }
+    void toggle_mute();
     bool muted() const { return muted_; }
+    // The machine stands still (paused, or switched off): the queue fades out.
+    void stop();
 
 private:
     SDL_AudioDeviceID device_ = 0;

@@ -31,6 +31,8 @@ constexpr int kHeightAt4To3 = kComposeWidth * 3 / 4;
 constexpr const char* kTitle = "ZOLTRAX";
 constexpr const char* kPausedNote = " - paused";
 constexpr const char* kMutedNote = " (muted)";
+// The faded end of the sound, and the device's buffer, at closing.
+constexpr Uint32 kSoundTailMs = 20;
 
 class WindowMonitor : public pc98::MachineHost {
 public:
@@ -47,6 +49,9 @@ public:
     }
 
     ~WindowMonitor() override {
+        // The sound fades out, and is heard to its end, before SDL closes.
+        audio_.stop();
+        SDL_Delay(kSoundTailMs);
         input_.reset();  // the controllers close before SDL does
         presenter_.reset();
         SDL_DestroyWindow(window_);
@@ -132,6 +137,7 @@ private:
         if (pause == machine.clock().paused()) return;
         if (pause) {
             machine.clock().pause();
+            audio_.stop();
             // The picture of the moment: what the next retrace would have
             // shown, and what every redraw shows while the machine stands.
             presenter_->show(machine, true);

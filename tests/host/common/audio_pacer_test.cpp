@@ -105,4 +105,58 @@ TEST(AudioPacer, GainScalesAndMuteIsSilence) {
     }
 }
 
+// A steady level played, then muted (the queue faded out at once), played
+// muted, unmuted, paused (faded out again), and going on after the queue
+// ran dry: no sample steps by more than the level over the ramp.
+TEST(AudioPacer, MuteUnmutePauseAndResumeRampWithoutASharpStep) {
+    constexpr int16_t kLevel = 20000;
+    const std::vector<int16_t> block(851, kLevel);
+    const int64_t bound = kLevel / AudioPacer::kRampSamples + 2;
+    AudioPacer pacer(kTarget, kMost);
+    std::vector<int16_t> heard;  // what the device plays, in order
+    std::vector<int16_t> out;
+    const auto play = [&](int32_t gain, int64_t queued, int blocks) {
+        for (int i = 0; i < blocks; ++i) {
+            out.clear();
+            pacer.pace(block, queued, gain, out);
+            heard.insert(heard.end(), out.begin(), out.end());
+        }
+    };
+    const auto stop = [&](int64_t queued) {
+        // The device had played all but `queued` of what it was given.
+        heard.resize(heard.size() - size_t(queued));
+        out.clear();
+        pacer.fade_out(queued, out);
+        ASSERT_EQ(out.size(), size_t(AudioPacer::kRampSamples));
+        EXPECT_EQ(out.front(), kLevel);
+        EXPECT_LE(out.back(), bound);
+        heard.insert(heard.end(), out.begin(), out.end());
+    };
+    play(kUnity, kTarget, 5);
+    const size_t steady = heard.size() - 100;
+    stop(kTarget);  // mute
+    play(0, kTarget, 3);
+    play(kUnity, kTarget, 3);  // unmute
+    EXPECT_EQ(heard.back(), kLevel);
+    stop(kTarget + 300);                // pause
+    heard.insert(heard.end(), 500, 0);  // the queue runs dry
+    play(kUnity, 0, 1);                 // going on
+    play(kUnity, kTarget, 2);
+    EXPECT_EQ(heard.back(), kLevel);
+    for (size_t i = steady; i < heard.size(); ++i)
+        ASSERT_LE(std::abs(heard[i] - heard[i - 1]), bound) << "sample " << i;
+}
+
+// A new volume is reached over the ramp, not at once.
+TEST(AudioPacer, ANewGainIsReachedOverTheRamp) {
+    AudioPacer pacer(kTarget, kMost);
+    std::vector<int16_t> out;
+    pacer.pace(std::vector<int16_t>(851, 8000), 0, kUnity / 4, out);
+    out.clear();
+    pacer.pace(std::vector<int16_t>(851, 8000), kTarget, kUnity, out);
+    EXPECT_LT(out[AudioPacer::kRampSamples / 2], 8000 - 1000);
+    EXPECT_GT(out[AudioPacer::kRampSamples / 2], 8000 / 4 + 1000);
+    EXPECT_EQ(out[AudioPacer::kRampSamples + 1], 8000);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "dos/dos_machine.h"
 #include "host/monitor/harness.h"
+#include "machine/board_output.h"
 #include "machine/fm_board.h"
 #include "machine/machine.h"
 #include "machine/ssg.h"
@@ -75,14 +76,17 @@ int main(int argc, char** argv) {
     check.expect(first != s.end(), "no sound reached the device");
     if (first == s.end()) return 1;
     const size_t a = size_t(first - s.begin()), b = s.size() - size_t(last - s.rbegin());
-    const int16_t full = int16_t(pc98::Ssg::kChannelFull / 2);  // volume 50
-    check.expect(*std::max_element(s.begin() + long(a), s.begin() + long(b)) <= full + 1 &&
-                     *std::max_element(s.begin() + long(a), s.begin() + long(b)) >= full - 1,
-                 "the tone is not at half the board's level");
-    // Pitch and gaps over the tone's middle part.
+    // Pitch, level and gaps over the tone's middle part.
+    const size_t from = a + 4800, to = b - 4800;
+    // On the line a channel's square wave swings its level about the middle,
+    // times the line amplifier's gain; volume 50 halves it. The band-limited
+    // edges overshoot by a few per cent.
+    const int full = int(0.5 * pc98::Ssg::kChannelFull / 2 * pc98::BoardOutput::kLineGain);
+    const int top = *std::max_element(s.begin() + long(from), s.begin() + long(to));
+    check.expect(top >= full * 98 / 100 && top <= full * 112 / 100,
+           "the tone peaks at " + std::to_string(top) + ", not at half the board's line level");
     int edges = 0;
     size_t zeros = 0, longest = 0;
-    const size_t from = a + 4800, to = b - 4800;
     for (size_t i = from; i < to; ++i) {
         edges += s[i - 1] < full / 2 && s[i] >= full / 2;
         zeros = s[i] == 0 ? zeros + 1 : 0;

@@ -1,0 +1,70 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ssg.h"
+
+namespace pc98 {
+
+// The FM board's output stage, from the SSG's mixed DAC output to the line:
+// the line level as 48 kHz 16-bit samples.
+//
+// The chip's output is a level that jumps at exact chip times. Each jump
+// goes into the samples as the step response of the board's output filter,
+// a second-order low-pass near 9 kHz that takes the edge off the square
+// waves, band-limited before it is sampled (a windowed sinc, Kaiser window),
+// tabled for each of the 104 chip times within a sample: the square waves'
+// harmonics above 24 kHz do not fold back into the audible band. Then the
+// coupling capacitor at the line output, a first-order high-pass near
+// 15 Hz, so the line carries no offset however the channels stand, and a
+// line amplifier to the line level, clipped to 16 bits.
+class BoardOutput : public SsgListener {
+public:
+    // A step reaches over kTaps samples: the sinc's kSincTaps and the
+    // low-pass's ringing, down by over 80 dB at the end.
+    static constexpr int kTaps = 40;
+    static constexpr int kSincTaps = 28;
+    static constexpr double kStepCutoffHz = 19500;
+    static constexpr double kStepKaiserBeta = 8.0;  // stop band about 80 dB down
+    static constexpr double kLowPassHz = 9000;
+    static constexpr double kHighPassHz = 15;
+    // The line amplifier's gain on the chip's level (1 = the DAC's own).
+    static constexpr double kLineGain = 2.5;
+    // Samples kept for the host between two of its takes (about 1.4 s).
+    static constexpr size_t kPendingCapacity = 65536;
+    static_assert((kPendingCapacity & (kPendingCapacity - 1)) == 0);
+
+    BoardOutput();
+
+    void change(int64_t at, int32_t level) override;
+    void reach(int64_t at) override;
+
+    // Moves up to `max` pending samples, oldest first, into `out`.
+    size_t take(int16_t* out, size_t max);
+    size_t pending() const { return pending_count_; }
+
+private:
+    // The ring of steps not yet summed into samples: a step reaches kTaps
+    // samples from the one it falls in.
+    static constexpr size_t kRing = 64;
+    static_assert(kRing >= kTaps && (kRing & (kRing - 1)) == 0);
+
+    // Makes the samples before sample number `sample`.
+    void finish_before(int64_t sample);
+
+    std::array<int64_t, kRing> steps_{};  // per sample, in 1/2^kStepBits of a level
+    int64_t next_sample_ = 0;             // the first sample not yet made
+    int32_t level_ = 0;                   // the chip's output now
+    int64_t summed_ = 0;                  // the band-limited level, in 1/2^kStepBits
+
+    // The high-pass's input and output before, in 1/256 of a level.
+    int64_t high_x1_ = 0, high_y1_ = 0;
+
+    std::vector<int16_t> pending_;
+    size_t pending_first_ = 0;
+    size_t pending_count_ = 0;
+};
+
+}  // namespace pc98
