@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     const int full = int(0.5 * pc98::Ssg::kChannelFull / 2 * pc98::BoardOutput::kLineGain);
     const int top = *std::max_element(s.begin() + long(from), s.begin() + long(to));
     check.expect(top >= full * 98 / 100 && top <= full * 112 / 100,
-           "the tone peaks at " + std::to_string(top) + ", not at half the board's line level");
+                 "the tone peaks at " + std::to_string(top) + ", not at half the board's line level");
     int edges = 0;
     size_t zeros = 0, longest = 0;
     for (size_t i = from; i < to; ++i) {
