@@ -1,7 +1,6 @@
 // DOS handle functions on host files.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -429,8 +428,8 @@ void Dos::file_time(Regs& r) {
     tm.tm_year = (r.dx >> 9) + 80;
     tm.tm_isdst = -1;
     const std::time_t t = std::mktime(&tm);
-    struct timeval times[2] = {{t, 0}, {t, 0}};  // access and modification
-    if (::futimes(f->fd, times) != 0) return fail(r, kAccessDenied);
+    const struct timespec times[2] = {{t, 0}, {t, 0}};  // access and modification
+    if (::futimens(f->fd, times) != 0) return fail(r, kAccessDenied);
 }
 
 void Dos::file_lock(Regs& r) {
