@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "cp932_decoder.h"
 #include "interrupt_controller.h"
 #include "keyboard.h"
 #include "machine.h"
@@ -16,7 +17,7 @@ constexpr uint16_t kPspEnvironment = 0x2C;
 }  // namespace
 
 Dos::Dos(Machine& machine) : machine_(machine), io_buffer_(0x10000) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
+    const iconv_t cd = open_cp932_decoder();
     iconv_ = cd == iconv_t(-1) ? nullptr : cd;
     sink_ = [](std::string_view s) {
         std::fwrite(s.data(), 1, s.size(), stdout);
