@@ -8,19 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "files/result_codes.h"
+#include "host/game_run.h"
 #include "host/harness.h"
 #include "host/headless_monitor.h"
 #include "host/host_options.h"
-#include "host/host_stop.h"
 #include "host/key_map.h"
 #include "host/program_place.h"
 #include "host/records_lock.h"
 #include "host/trace_file.h"
 #include "host/version.h"
-#include "machine/dos.h"
 #include "machine/machine.h"
-#include "shell/game_main.h"
 #if ZOLTRAX_WINDOW
 #include "host/load_window.h"
 #endif
@@ -119,36 +116,7 @@ int main(int argc, char* argv[]) {
 #endif
         }
         machine.set_host(monitor.get());
-        // However the run ends, the WAV gets its sound up to that moment.
-        struct SoundTail {
-            Harness& harness;
-            pc98::Machine& machine;
-            ~SoundTail() { harness.take_sound(machine); }
-        } sound_tail{harness, machine};
-        machine.dos().set_failure_sink(
-            [](const std::string& said) { std::fprintf(stderr, "zoltrax: %s\n", said.c_str()); });
-
-        std::vector<std::string> words{config.program_path};
-        words.insert(words.end(), line.game_words.begin(), line.game_words.end());
-        std::vector<char*> game_argv;
-        for (std::string& w : words) game_argv.push_back(w.data());
-        game_argv.push_back(nullptr);
-        try {
-            return game_main(int(words.size()), game_argv.data()) & 0xFF;
-        } catch (const pc98::DosExit& e) {
-            // The game names no file when one it needs is missing or refused:
-            // say where it looked.
-            const pc98::Dos& dos = machine.dos();
-            if (e.code == uint8_t(ERR_FILE_MISSING)) {
-                if (!dos.last_open_failure().empty())
-                    std::fprintf(stderr, "zoltrax: %s\n", dos.last_open_failure().c_str());
-                else if (!dos.last_opened().empty())
-                    std::fprintf(stderr, "zoltrax: %s was refused as damaged\n", dos.last_opened().c_str());
-            }
-            return e.code;
-        } catch (const HostStop& s) {
-            return s.code;
-        }
+        return run_game(machine, harness, config.program_path, line.game_words);
     } catch (const HostOptionError& e) {
         std::fprintf(stderr, "zoltrax: %s\n", e.what());
         return 2;
