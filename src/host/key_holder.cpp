@@ -3,7 +3,14 @@
 #include <algorithm>
 
 #include "host/key_codes.h"
+#include "machine/fm_board.h"
+#include "machine/joystick_board.h"
 #include "machine/keyboard.h"
+
+void set_stick_lines(pc98::Machine& machine, int stick, uint8_t lines) {
+    if (pc98::FmBoard* fm = machine.fm_board()) fm->set_stick(stick, lines);
+    if (pc98::JoystickBoard* board = machine.joystick_board()) board->set_stick(stick, lines);
+}
 
 void KeyHolder::retrace(pc98::Machine& machine) {
     ++retraces_;

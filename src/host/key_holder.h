@@ -10,6 +10,10 @@
 
 #include "machine/machine.h"
 
+// Sets joystick `stick`'s lines (stick_lines bits, held = set) on whichever
+// joystick hardware the machine has.
+void set_stick_lines(pc98::Machine& machine, int stick, uint8_t lines);
+
 class KeyHolder {
 public:
     // The menus read three one-retrace frames and act on the last one.

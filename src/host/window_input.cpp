@@ -5,9 +5,6 @@
 #include <sstream>
 #include <string_view>
 
-#include "machine/fm_board.h"
-#include "machine/joystick_board.h"
-
 namespace {
 
 // Controller buttons share the host input numbers with SDL's key codes,
@@ -15,11 +12,6 @@ namespace {
 constexpr HostInput kPadButton = 0x80000000u;
 constexpr std::string_view kPadPrefix = "Pad:";
 constexpr int kAxisThreshold = 12000;
-
-void set_stick(pc98::Machine& machine, int stick, uint8_t lines) {
-    if (pc98::FmBoard* fm = machine.fm_board()) fm->set_stick(stick, lines);
-    if (pc98::JoystickBoard* board = machine.joystick_board()) board->set_stick(stick, lines);
-}
 
 }  // namespace
 
@@ -78,7 +70,7 @@ void WindowInput::key(pc98::Machine& machine, const SDL_KeyboardEvent& k, bool d
 void WindowInput::release_all(pc98::Machine& machine) {
     keys_.release_all(machine);
     for (size_t i = 0; i < pads_.size(); ++i) {
-        set_stick(machine, int(i), 0);
+        set_stick_lines(machine, int(i), 0);
         pads_[i].buttons = 0;
     }
 }
@@ -102,7 +94,7 @@ void WindowInput::close_pad(pc98::Machine& machine, SDL_JoystickID id) {
             if ((pad.buttons >> b & 1) && t && t->kind == KeyTarget::Kind::Key) keys_.release(machine, t->code);
         }
         pad = Pad{};
-        set_stick(machine, int(i), 0);
+        set_stick_lines(machine, int(i), 0);
     }
 }
 
@@ -134,7 +126,7 @@ void WindowInput::update_pad(pc98::Machine& machine, size_t slot) {
         }
     }
     pad.buttons = buttons;
-    set_stick(machine, int(slot), lines);
+    set_stick_lines(machine, int(slot), lines);
 }
 
 void WindowInput::pad_event(pc98::Machine& machine, const SDL_Event& event) {
