@@ -4,19 +4,15 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "host/game_run.h"
-#include "host/harness.h"
-#include "host/headless_monitor.h"
 #include "host/host_options.h"
-#include "host/trace_file.h"
 #include "host/version.h"
+#include "host/web/headless_run.h"
 #include "host/web/web_files.h"
-#include "machine/machine.h"
 
 namespace {
 
@@ -65,29 +61,5 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "zoltrax: under node there is no window; use --headless\n");
         return 1;
     }
-    for (const std::string& note : game_word_notes(line.game_words))
-        std::fprintf(stderr, "zoltrax: %s\n", note.c_str());
-
-    pc98::MachineConfig config;
-    config.memory_kb = o.memory_kb;
-    config.ems_kb = o.ems_kb;
-    config.joystick = o.joystick;
-    config.program_path = current_folder() + "/" + kProgramName;
-    config.program_image = script_folder() + "/" + kPackName;
-    try {
-        Harness harness(o);
-        pc98::Machine machine(config);
-        harness.attach(machine);
-        TraceFile trace;
-        if (!o.trace_path.empty() && !trace.attach(machine, o.trace_path)) {
-            std::perror(("zoltrax: --trace: cannot write " + o.trace_path).c_str());
-            return 2;
-        }
-        HeadlessMonitor monitor(harness);
-        machine.set_host(&monitor);
-        return run_game(machine, harness, config.program_path, line.game_words);
-    } catch (const HostOptionError& e) {
-        std::fprintf(stderr, "zoltrax: %s\n", e.what());
-        return 2;
-    }
+    return run_headless(line, current_folder() + "/" + kProgramName, script_folder() + "/" + kPackName);
 }

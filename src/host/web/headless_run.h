@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+
+#include "host/host_options.h"
+
+// A headless run as the native program's (virtual clock, key script, trace,
+// WAV, shots), the program shown at `program_path` and its file (the pack)
+// read from `image`. Gives the process exit code.
+int run_headless(const CommandLine& line, const std::string& program_path, const std::string& image);
