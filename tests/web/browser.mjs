@@ -92,7 +92,8 @@ export class Browser {
   async close() {
     this.child.kill('SIGKILL');
     await new Promise((r) => (this.child.exitCode !== null ? r() : this.child.once('exit', r)));
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    // The browser's last writes may still land as it goes.
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10 });
   }
 }
 
