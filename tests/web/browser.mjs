@@ -45,7 +45,8 @@ export class Browser {
       '--disable-component-update', '--disable-sync', '--remote-debugging-pipe', '--user-data-dir=' + profile,
       '--autoplay-policy=user-gesture-required', 'about:blank'];
     if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-    const child = spawn(CHROMIUM, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    // A process group of its own, so that closing ends every process it started.
+    const child = spawn(CHROMIUM, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
     child.stdio[2].resume();
     return new Browser(child, profile);
   }
@@ -90,8 +91,9 @@ export class Browser {
   }
 
   async close() {
-    this.child.kill('SIGKILL');
-    await new Promise((r) => (this.child.exitCode !== null ? r() : this.child.once('exit', r)));
+    const exited = new Promise((r) => (this.child.exitCode !== null ? r() : this.child.once('exit', r)));
+    process.kill(-this.child.pid, 'SIGKILL');
+    await exited;
     // The browser's last writes may still land as it goes.
     fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10 });
   }

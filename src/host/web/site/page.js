@@ -64,6 +64,7 @@
 
   // The machine's picture: rows of RGBA into the canvas.
   function show(rgba, width, height, first, count) {
+    if (state.firstFrameAt === undefined) state.firstFrameAt = performance.now();
     if (!state.image || state.image.data.buffer !== rgba.buffer || state.image.data.byteOffset !== rgba.byteOffset)
       state.image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
     context.putImageData(state.image, 0, 0, 0, first, width, count);
