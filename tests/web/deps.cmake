@@ -13,4 +13,6 @@ find_program(ZOLTRAX_CHROMIUM chromium)
 add_test(NAME web_page COMMAND ${ZOLTRAX_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/web/page_test.mjs)
 set_tests_properties(web_page PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED pilot_keys
   ENVIRONMENT "ZOLTRAX_SITE=${ZOLTRAX_WEB_BUILD}/site;ZOLTRAX_PROGRAM=${CMAKE_BINARY_DIR}/zoltrax;ZOLTRAX_PAGE_FILES=${CMAKE_BINARY_DIR}/web;ZOLTRAX_CHROMIUM=${ZOLTRAX_CHROMIUM}")
-set_tests_properties(PilotKeys.APracticeRaceAsAKeyScriptFinishesWithANewRecord PROPERTIES FIXTURES_SETUP pilot_keys)
+# The key script comes from the native test that writes it, run first.
+add_test(NAME web_pilot_keys COMMAND test_web --gtest_filter=PilotKeys.* WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(web_pilot_keys PROPERTIES FIXTURES_SETUP pilot_keys)
