@@ -3,12 +3,13 @@
 #   ./build.sh play [options]   build and start the game in a window
 #   ./build.sh test             build and run the whole test suite
 #   ./build.sh install [PREFIX] build and install (default prefix ~/.local)
+#   ./build.sh web              build the browser page (build-web/site/) and the node program
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config clang libclang-rt-14-dev libsdl2-dev libpng-dev unifont
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libx11-dev
-          desktop-file-utils cppcheck clang-format imagemagick openbox x11-utils)
+          desktop-file-utils cppcheck clang-format imagemagick openbox x11-utils emscripten nodejs chromium)
 
 install_missing() {
     local missing=() p
@@ -29,6 +30,14 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 build() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build -j"$(jobs)"
+}
+
+# The browser build (emscripten) beside the native one, whose data build it
+# takes: the page in build-web/site/, the node program in build-web/node/.
+build_web() {
+    export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+    emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DZOLTRAX_NATIVE_BUILD="$PWD/build" >/dev/null
+    cmake --build build-web -j"$(jobs)"
 }
 
 # Layers point down only: every folder's includes go down the graph
@@ -134,6 +143,7 @@ test)
     format_check
     static_analysis
     build
+    build_web
     suite build
     sanitized_suite
     fuzz_smoke
@@ -146,8 +156,14 @@ install)
     cmake --install build --prefix "$prefix"
     echo "installed in $prefix: run $prefix/bin/zoltrax"
     ;;
+web)
+    install_missing
+    build
+    build_web
+    echo "the page is in build-web/site (serve it: python3 -m http.server --bind 127.0.0.1 -d build-web/site)"
+    ;;
 *)
-    echo "usage: $0 play [options] | test | install [PREFIX]" >&2
+    echo "usage: $0 play [options] | test | install [PREFIX] | web" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,377 @@
+// The page around the machine: the canvas at a whole scale, the keys, the
+// game controllers, the sound, the pause when the page is away, the
+// records in IndexedDB for one tab at a time, their export and import.
+'use strict';
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const context = canvas.getContext('2d');
+  const RATE = 48000;
+  const LOCK = 'zoltrax-records';
+  const KEY_MAP = 'zoltrax.keys';
+  const ASPECT = 'zoltrax.aspect';
+  const SOUND = 'zoltrax.sound';
+  const NOTICE = 'zoltrax.notice';
+  const BOOK = 'zolt.dat';
+  const BOOK_BYTES = 21696;
+  const REPLAY_MAGIC = 'ZOLTRAXVTR\x1a';
+  const REPLAY_HEADER_BYTES = 32;
+  const COURSES = 16;
+  // The keys the page keeps for itself, as the window does.
+  const FULLSCREEN_KEY = 'F11', SHOT_KEY = 'F12', MUTE_KEY = 'End';
+
+  const state = {
+    module: null, recordsDir: null, running: false, paused: false,
+    hidden: document.hidden, focused: document.hasFocus(), hadFocus: document.hasFocus(),
+    muted: false, volume: null, aspect43: localStorage.getItem(ASPECT) === '4:3',
+    audio: null, image: null,
+  };
+
+  function say(text) {
+    const m = $('message');
+    m.textContent = text;
+    m.hidden = !text;
+  }
+
+  // The game's options from the address: ?c=1&l gives -c1 -l.
+  function gameWords() {
+    const words = [];
+    for (const [name, value] of new URLSearchParams(location.search)) {
+      if (name === 'c') words.push('-c' + value);
+      else if ('rdl'.includes(name) && name.length === 1) words.push('-' + name);
+    }
+    return words;
+  }
+
+  function showTitle() {
+    document.title = 'ZOLTRAX' + (state.paused ? ' - paused' : '') + (state.muted ? ' (muted)' : '');
+    $('mute').textContent = state.muted ? 'Unmute' : 'Mute';
+    $('aspect').textContent = state.aspect43 ? '16:10' : '4:3';
+  }
+
+  // The largest whole scale of the picture that fits, in device pixels.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const stage = $('stage');
+    const full = document.fullscreenElement === stage;
+    const width = full ? screen.width : stage.clientWidth;
+    const height = full ? screen.height : window.innerHeight - $('bar').offsetHeight - 48;
+    const shownHeight = state.aspect43 ? 480 : 400;
+    const scale = Math.max(1, Math.floor(Math.min((width * ratio) / 640, (height * ratio) / shownHeight)));
+    canvas.style.width = (640 * scale) / ratio + 'px';
+    canvas.style.height = (shownHeight * scale) / ratio + 'px';
+  }
+
+  // The machine's picture: rows of RGBA into the canvas.
+  function show(rgba, width, height, first, count) {
+    if (state.firstFrameAt === undefined) state.firstFrameAt = performance.now();
+    if (!state.image || state.image.data.buffer !== rgba.buffer || state.image.data.byteOffset !== rgba.byteOffset)
+      state.image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
+    context.putImageData(state.image, 0, 0, 0, first, width, count);
+  }
+
+  // The machine is paused while the page is hidden or, once it has had the
+  // focus, has lost it.
+  function updatePause() {
+    const paused = state.hidden || (state.hadFocus && !state.focused);
+    if (paused === state.paused) return;
+    state.paused = paused;
+    if (state.running) state.module._page_pause(paused ? 1 : 0);
+    showTitle();
+  }
+
+  function pollPads() {
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    let slot = 0;
+    for (const pad of pads) {
+      if (!pad || pad.mapping !== 'standard' || slot > 1) continue;
+      let buttons = 0;
+      pad.buttons.forEach((b, i) => { if (b.pressed) buttons |= 1 << i; });
+      state.module._page_pad(slot++, 1, buttons >>> 0, pad.axes[0] || 0, pad.axes[1] || 0);
+    }
+    for (; slot < 2; ++slot) state.module._page_pad(slot, 0, 0, 0, 0);
+  }
+
+  function retrace(tick) {
+    pollPads();
+    window.dispatchEvent(new CustomEvent('zoltrax-retrace', { detail: { tick } }));
+  }
+
+  // Sound starts with the first key or click, as browsers want it.
+  async function startSound() {
+    if (state.audio) return;
+    const ctx = new AudioContext({ sampleRate: RATE });
+    state.audio = { ctx };
+    await ctx.audioWorklet.addModule('audio.js');
+    const node = new AudioWorkletNode(ctx, 'zoltrax-sound', { outputChannelCount: [1] });
+    node.connect(ctx.destination);
+    let report = { level: 0, received: 0, at: ctx.currentTime }, pushed = 0;
+    node.port.onmessage = (e) => { report = { level: e.data.level, received: e.data.received, at: ctx.currentTime }; };
+    state.module.pageAudio = {
+      queued() {
+        const played = Math.round((ctx.currentTime - report.at) * RATE);
+        return Math.max(0, report.level + (pushed - report.received) - played);
+      },
+      push(samples) {
+        pushed += samples.length;
+        node.port.postMessage(Int16Array.from(samples));
+        if (state.onSound) state.onSound(samples);
+      },
+    };
+    if (ctx.state !== 'running') await ctx.resume();
+    $('hint').hidden = true;
+  }
+
+  function setSound() {
+    localStorage.setItem(SOUND, JSON.stringify({ muted: state.muted, volume: state.volume }));
+    if (state.running) state.module._page_sound(state.muted ? 1 : 0, state.volume);
+    showTitle();
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else $('stage').requestFullscreen().catch((e) => say('Fullscreen is not allowed here: ' + e.message));
+  }
+
+  function download(name, blob) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  }
+
+  function screenshot() {
+    let n = Number(localStorage.getItem('zoltrax.shots') || 0) + 1;
+    localStorage.setItem('zoltrax.shots', String(n));
+    canvas.toBlob((blob) => download('zoltrax-' + String(n).padStart(4, '0') + '.png', blob), 'image/png');
+  }
+
+  function keyEvent(e, down) {
+    if (e.target && (e.target.tagName === 'TEXTAREA' || e.target.tagName === 'INPUT')) return;
+    startSound();
+    if (down && !e.repeat) {
+      if (e.code === FULLSCREEN_KEY || (e.code === 'Enter' && e.altKey)) return e.preventDefault(), toggleFullscreen();
+      if (e.code === SHOT_KEY) return e.preventDefault(), screenshot();
+      if (e.code === MUTE_KEY) return e.preventDefault(), (state.muted = !state.muted), setSound();
+    }
+    if (!state.running) return;
+    e.preventDefault();
+    if (down && e.repeat) return;
+    state.module.ccall('page_key', null, ['string', 'string', 'number', 'number'],
+      [e.code, e.key, down ? 1 : 0, e.shiftKey ? 1 : 0]);
+  }
+
+  // The key map: the player's own from this browser, else the built-in one.
+  function applyKeyMap(text) {
+    const problems = state.module.UTF8ToString(state.module.ccall('page_key_map', 'number', ['string'], [text]));
+    $('keys-problems').textContent = problems;
+    if (problems) say('Key map: ' + problems.trim().split('\n').join('\n'));
+    return problems;
+  }
+
+  function recordsPath(name) { return state.recordsDir + '/' + name; }
+
+  function replayName(course) { return 'zoltvtr.' + String(course).padStart(3, '0'); }
+
+  function listReplays() {
+    const select = $('replay-course');
+    select.textContent = '';
+    for (let c = 0; c < COURSES; ++c) {
+      if (!state.module.FS.analyzePath(recordsPath(replayName(c))).exists) continue;
+      const o = document.createElement('option');
+      o.value = String(c);
+      o.textContent = 'Course ' + c;
+      select.appendChild(o);
+    }
+    $('export-replay').disabled = select.options.length === 0;
+  }
+
+  // A file to import runs, in a module of its own and on its own files, the
+  // checks the game makes when it loads it: a book that the game starts
+  // with, a replay that its REPLAY menu plays. Gives null or what is wrong.
+  const checkTicks = { book: 400, replay: 1200 };
+  async function check(kind, bytes, course) {
+    const m = await createZoltrax(moduleOptions({ print() {}, printErr() {} }));
+    m.FS.mkdirTree('/app/bin');
+    m.FS.writeFile('/app/bin/zoltrax', state.pack);
+    const args = ['--headless', '-l', '--max-ticks=' + checkTicks[kind]];
+    if (kind === 'book') {
+      m.FS.writeFile(BOOK, bytes);
+      const code = m.callMain(args);
+      return code === 3 ? null : 'the game refuses it as a record book (damaged or of another kind)';
+    }
+    m.FS.writeFile(BOOK, state.book);
+    m.FS.writeFile(replayName(course), bytes);
+    m.FS.writeFile('keys.txt', '10 DOWN\n16\n22 Z\n28\n50 Z\n56\n80 Z\n86\n');
+    m.callMain([...args, '--keys=keys.txt', '--trace=trace.txt']);
+    const trace = m.FS.analyzePath('trace.txt').exists ? m.FS.readFile('trace.txt', { encoding: 'utf8' }) : '';
+    return trace.includes('race course=' + course + ' ') ? null : 'the game cannot play it as a replay of course ' + course;
+  }
+
+  async function importFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const head = new TextDecoder('latin1').decode(bytes.subarray(0, REPLAY_MAGIC.length));
+    let kind, course = -1, name;
+    if (head === REPLAY_MAGIC && bytes.length >= REPLAY_HEADER_BYTES) {
+      kind = 'replay';
+      course = bytes[14] | (bytes[15] << 8);
+      if (course >= COURSES) return say(file.name + ' is refused: its course number ' + course + ' is no course');
+      name = replayName(course);
+    } else if (bytes.length === BOOK_BYTES) {
+      kind = 'book';
+      name = BOOK;
+    } else {
+      return say(file.name + ' is refused: it is neither a record book (' + BOOK_BYTES +
+        ' bytes) nor a replay; nothing was changed');
+    }
+    const wrong = await check(kind, bytes, course);
+    if (wrong) return say(file.name + ' is refused: ' + wrong + '; nothing was changed');
+    // The running game keeps its book in memory: it stops first, so that
+    // no save of its own comes after the import.
+    state.importing = { name, bytes, notice: kind === 'book' ? 'Record book imported.' :
+      'Replay of course ' + course + ' imported: REPLAY in the main menu plays it.' };
+    state.module._page_stop();
+  }
+
+  async function finishImport() {
+    const { name, bytes, notice } = state.importing;
+    await state.module.ccall('page_import', 'number', ['string', 'array', 'number'], [name, bytes, bytes.length],
+      { async: true });
+    sessionStorage.setItem(NOTICE, notice);
+    location.reload();
+  }
+
+  function moduleOptions(extra) {
+    return Object.assign({
+      instantiateWasm(imports, done) {
+        state.wasm.then((mod) => WebAssembly.instantiate(mod, imports)).then((inst) => done(inst, state.wasm));
+        return {};
+      },
+      locateFile: (path) => path,
+    }, extra);
+  }
+
+  async function start() {
+    state.wasm = WebAssembly.compileStreaming(fetch('zoltrax.wasm'));
+    const [pack, book] = await Promise.all(['zoltrax.pak', BOOK].map(async (f) => {
+      const r = await fetch(f);
+      if (!r.ok) throw new Error('cannot load ' + f + ' (' + r.status + ')');
+      return new Uint8Array(await r.arrayBuffer());
+    }));
+    state.pack = pack;
+    state.book = book;
+    const m = await createZoltrax(moduleOptions({
+      printErr: (text) => console.warn(text),
+      pageShow: show,
+      pageRetrace: retrace,
+      pagePrepare(image, pristine, dataHome, done) {
+        const FS = m.FS;
+        FS.mkdirTree(image.slice(0, image.lastIndexOf('/')));
+        FS.writeFile(image, pack);
+        FS.mkdirTree(pristine.slice(0, pristine.lastIndexOf('/')));
+        FS.writeFile(pristine, book);
+        FS.mkdirTree(dataHome);
+        FS.mount(FS.filesystems.IDBFS, {}, dataHome);
+        FS.syncfs(true, (err) => {
+          if (err) say('The records in this browser cannot be read (' + err + '); they are not kept.');
+          done();
+        });
+      },
+      pageStoreRecords(done) {
+        m.FS.syncfs(false, (err) => {
+          if (err) say('The records could not be stored in this browser: ' + err);
+          done();
+        });
+      },
+      pageRunning(dir) {
+        state.recordsDir = dir;
+        state.running = true;
+        m._page_pause(state.paused ? 1 : 0);
+        setSound();
+        listReplays();
+      },
+      pageEnded(code) {
+        state.running = false;
+        if (state.importing) return finishImport();
+        say('The game has ended' + (code ? ' (code ' + code + ')' : '') + '. Reload the page to play again.');
+      },
+    }));
+    state.module = m;
+    const sound = JSON.parse(localStorage.getItem(SOUND) || 'null');
+    state.volume = sound ? sound.volume : m._page_default_volume();
+    state.muted = sound ? sound.muted : false;
+    $('volume').value = state.volume;
+    const own = localStorage.getItem(KEY_MAP);
+    $('keys-text').value = own !== null ? own : m.UTF8ToString(m._page_default_key_map());
+    applyKeyMap($('keys-text').value);
+    m.callMain(gameWords());
+  }
+
+  // One tab at a time on the records.
+  function startWithLock() {
+    if (!navigator.locks) return start();
+    navigator.locks.request(LOCK, { ifAvailable: true }, (lock) => {
+      if (!lock) {
+        say('The records are in use in another tab or window of this browser: ZOLTRAX runs in one at a time. ' +
+          'Close the other one and reload this page.');
+        document.title = 'ZOLTRAX - records in use';
+        return null;
+      }
+      start().catch((e) => say('ZOLTRAX cannot start: ' + e.message));
+      return new Promise(() => {});  // held as long as the page lives
+    });
+  }
+
+  window.addEventListener('keydown', (e) => keyEvent(e, true));
+  window.addEventListener('keyup', (e) => keyEvent(e, false));
+  window.addEventListener('pointerdown', () => startSound());
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+  document.addEventListener('visibilitychange', () => { state.hidden = document.hidden; updatePause(); });
+  window.addEventListener('focus', () => { state.focused = state.hadFocus = true; updatePause(); });
+  window.addEventListener('blur', () => { state.focused = false; updatePause(); });
+  $('fullscreen').onclick = toggleFullscreen;
+  $('aspect').onclick = () => {
+    state.aspect43 = !state.aspect43;
+    localStorage.setItem(ASPECT, state.aspect43 ? '4:3' : '16:10');
+    showTitle();
+    fit();
+  };
+  $('mute').onclick = () => { state.muted = !state.muted; setSound(); };
+  $('volume').oninput = () => { state.volume = Number($('volume').value); setSound(); };
+  $('shot').onclick = screenshot;
+  $('export-book').onclick = () => state.running &&
+    download(BOOK, new Blob([state.module.FS.readFile(recordsPath(BOOK))]));
+  $('export-replay').onclick = () => {
+    const name = replayName(Number($('replay-course').value));
+    if (state.running) download(name, new Blob([state.module.FS.readFile(recordsPath(name))]));
+  };
+  $('replay-course').onfocus = () => state.running && listReplays();
+  $('import').onchange = (e) => e.target.files[0] && importFile(e.target.files[0]);
+  document.addEventListener('dragover', (e) => e.preventDefault());
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    if (e.dataTransfer.files[0]) importFile(e.dataTransfer.files[0]);
+  });
+  $('keys-open').onclick = () => $('keys').showModal();
+  $('keys-close').onclick = () => $('keys').close();
+  $('keys-save').onclick = () => {
+    localStorage.setItem(KEY_MAP, $('keys-text').value);
+    if (!applyKeyMap($('keys-text').value)) say('');
+  };
+  $('keys-reset').onclick = () => {
+    localStorage.removeItem(KEY_MAP);
+    $('keys-text').value = state.module.UTF8ToString(state.module._page_default_key_map());
+    applyKeyMap($('keys-text').value);
+  };
+
+  const notice = sessionStorage.getItem(NOTICE);
+  if (notice) sessionStorage.removeItem(NOTICE), say(notice);
+  state.paused = false;
+  updatePause();
+  showTitle();
+  fit();
+  window.zoltrax = state;
+  startWithLock();
+})();
