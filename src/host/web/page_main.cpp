@@ -39,6 +39,7 @@ pc98::Machine* running_machine = nullptr;
 PageMonitor* running_monitor = nullptr;
 std::vector<KeyBinding> bindings;
 std::string records_dir;
+int clock_speed = 1;
 // An imported file is written under its name and this, then renamed.
 constexpr char kImportPartExtension[] = ".new";
 
@@ -50,6 +51,8 @@ int run_page(const CommandLine& line) {
     const int code = run_game(line, machine_config(line.host, place), [](pc98::DosMachine& machine, Harness& harness) {
         auto monitor = std::make_unique<PageMonitor>(harness, machine);
         monitor->input().set_bindings(bindings);
+        monitor->set_speed(clock_speed);
+        machine.clock().set_wall_clock([page = monitor.get()] { return page->wall(); });
         running_machine = &machine;
         running_monitor = monitor.get();
         page_running(records_dir.c_str());
@@ -88,6 +91,9 @@ EMSCRIPTEN_KEEPALIVE void page_pause(int paused) {
     }
 }
 
+// 1 while the machine's clock stands still.
+EMSCRIPTEN_KEEPALIVE int page_clock_paused() { return running_machine && running_machine->clock().paused() ? 1 : 0; }
+
 EMSCRIPTEN_KEEPALIVE void page_sound(int muted, int volume) {
     if (running_monitor) running_monitor->audio().set(muted != 0, volume);
 }
@@ -104,6 +110,10 @@ EMSCRIPTEN_KEEPALIVE const char* page_key_map(const char* text) {
     for (const std::string& p : problems) said += p + "\n";
     return said.c_str();
 }
+
+// The machine's clock `speed` times as fast as real time, from the next
+// start on (the page's address asks for it: ?speed=8).
+EMSCRIPTEN_KEEPALIVE void page_clock_speed(int speed) { clock_speed = speed > 1 ? speed : 1; }
 
 EMSCRIPTEN_KEEPALIVE int page_default_volume() { return HostOptions::kDefaultVolume; }
 

@@ -32,9 +32,13 @@ void PageMonitor::wait_until(pc98::Machine& machine, std::chrono::steady_clock::
     // retrace end is not waited for.
     if (stopping_) throw HostStop{0};
     if (machine.clock().in_retrace() && !machine.clock().paused()) return;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - wall()) / speed_;
     // The browser gets the page at least once a frame, also when the machine runs late.
     emscripten_sleep(unsigned(std::max<int64_t>(left.count(), 0)));
+}
+
+std::chrono::steady_clock::time_point PageMonitor::wall() const {
+    return origin_ + (std::chrono::steady_clock::now() - origin_) * speed_;
 }
 
 // Only the changed rows go to the canvas, as one run from the first to the last.

@@ -23,6 +23,10 @@ public:
     void wait_until(pc98::Machine& machine, std::chrono::steady_clock::time_point when) override;
 
     PageInput& input() { return input_; }
+    // The machine's clock runs `speed` times as fast as the page's (1 unless
+    // a test asks for more): the time the clock reads and waits for.
+    void set_speed(int speed) { speed_ = speed; }
+    std::chrono::steady_clock::time_point wall() const;
     // Ends the run at the next wait for the display (outside any save).
     void stop() { stopping_ = true; }
     PageAudio& audio() { return audio_; }
@@ -37,4 +41,6 @@ private:
     ScreenComposer composer_;
     std::vector<uint8_t> rgba_;  // the canvas's pixels, 4 bytes each
     bool stopping_ = false;
+    int speed_ = 1;
+    std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
 };

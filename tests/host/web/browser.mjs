@@ -149,13 +149,6 @@ export class Tab {
       await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
   }
 
-  // Time in the page runs as fast as the page can go, for `ms` of its time.
-  async fastForward(ms) {
-    const expired = this.event('Emulation.virtualTimeBudgetExpired', 600000);
-    await this.send('Emulation.setVirtualTimePolicy', { policy: 'advance', budget: ms });
-    await expired;
-  }
-
   async screenshot(file) {
     const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
     fs.writeFileSync(file, Buffer.from(data, 'base64'));

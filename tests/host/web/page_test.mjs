@@ -14,6 +14,17 @@ const SITE = process.env.ZOLTRAX_SITE;
 const PROGRAM = process.env.ZOLTRAX_PROGRAM;
 const FILES = process.env.ZOLTRAX_PAGE_FILES;
 const RECORDS = '/data/zoltrax';
+const PRISTINE_BOOK = path.join(path.dirname(PROGRAM ?? '.'), 'data', 'zolt.dat');
+// What the native program's practice race on course 0 left (the key
+// script, its record book and its replay; tests/host/web/tools/pilot_keys.cpp).
+const PILOT_KEYS = path.join(FILES ?? '.', 'pilot_keys.txt');
+const PILOT_BOOK = path.join(FILES ?? '.', 'pilot_book.dat');
+const PILOT_REPLAY = path.join(FILES ?? '.', 'pilot_replay.000');
+// The page's clock in the race tests: as fast as the page can run it.
+const RACE_SPEED = 8;
+// From the main menu with a replay kept: down past REPLAY to RECORD, chosen.
+const RECORD_LIST_KEYS = '40 DOWN\n48\n60 DOWN\n68\n80 Z\n88\n';
+const RECORD_LIST_TICK = 300;
 // The page's key events for the key script's names (the built-in key map).
 const DOM_KEYS = { Z: ['KeyZ', 'z'], X: ['KeyX', 'x'], UP: ['ArrowUp', 'ArrowUp'], DOWN: ['ArrowDown', 'ArrowDown'],
   LEFT: ['ArrowLeft', 'ArrowLeft'], RIGHT: ['ArrowRight', 'ArrowRight'], ESC: ['Escape', 'Escape'], Q: ['KeyQ', 'q'] };
@@ -64,31 +75,50 @@ function recordNames(tab) {
   return tab.eval(`window.zoltrax.module.FS.readdir('${RECORDS}').filter((n) => n[0] !== '.')`);
 }
 
-test('the main menu in the canvas is the native program\'s picture of the same tick', () => withBrowser(async (b) => {
-  const tab = await b.open(site.url + '?l');
-  await running(tab);
-  await pressScript(tab, '0');
-  await waitFor('tick 300', () => tab.eval('(window.zoltraxTick || 0) >= 300'));
-  const [tick, pixels] = await tab.eval(`(() => { const c = document.getElementById('screen');
-    return [window.zoltraxTick, Array.from(c.getContext('2d').getImageData(0, 0, 640, 400).data)]; })()`);
+// The native program's picture at `tick` of a headless run with `words`,
+// `keys` as its key script and `files` ({ name: bytes }) in its folder, as
+// RGBA in the page (decoded there as the canvas's pixels are).
+async function nativePicture(tab, tick, words, keys, files) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zoltrax-shot-'));
   fs.copyFileSync(PROGRAM, path.join(dir, 'zoltrax'));
   fs.chmodSync(path.join(dir, 'zoltrax'), 0o755);
-  fs.copyFileSync(path.join(path.dirname(PROGRAM), 'data', 'zolt.dat'), path.join(dir, 'zolt.dat'));
+  fs.copyFileSync(PRISTINE_BOOK, path.join(dir, 'zolt.dat'));
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
+  fs.writeFileSync(path.join(dir, 'keys.txt'), keys);
   try {
-    execFileSync('./zoltrax', ['--headless', '-l', `--shot=${tick}:menu.png`, `--max-ticks=${tick + 1}`], { cwd: dir, stdio: 'ignore' });
+    execFileSync('./zoltrax', ['--headless', ...words, '--keys=keys.txt', `--shot=${tick}:shot.png`,
+      `--max-ticks=${tick + 1}`], { cwd: dir, stdio: 'ignore' });
   } catch (e) { assert.equal(e.status, 3); }
-  const png = fs.readFileSync(path.join(dir, 'menu.png')).toString('base64');
-  const native = await tab.eval(`(async () => {
+  const png = fs.readFileSync(path.join(dir, 'shot.png')).toString('base64');
+  fs.rmSync(dir, { recursive: true });
+  return tab.eval(`(async () => {
     const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,${png}')).blob(),
       { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
     const c = new OffscreenCanvas(640, 400), x = c.getContext('2d');
     x.drawImage(bitmap, 0, 0);
     return Array.from(x.getImageData(0, 0, 640, 400).data); })()`);
-  fs.rmSync(dir, { recursive: true });
+}
+
+// The canvas once the page has passed `tick`, and the tick it shows.
+async function canvasAfter(tab, tick) {
+  await waitFor('tick ' + tick, () => tab.eval(`(window.zoltraxTick || 0) >= ${tick}`));
+  return tab.eval(`(() => { const c = document.getElementById('screen');
+    return [window.zoltraxTick, Array.from(c.getContext('2d').getImageData(0, 0, 640, 400).data)]; })()`);
+}
+
+function differingBytes(a, b) {
   let differing = 0;
-  for (let i = 0; i < pixels.length; ++i) if (pixels[i] !== native[i]) ++differing;
-  assert.equal(differing, 0, `tick ${tick}: ${differing} bytes differ`);
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) ++differing;
+  return differing;
+}
+
+test('the main menu in the canvas is the native program\'s picture of the same tick', () => withBrowser(async (b) => {
+  const tab = await b.open(site.url + '?l');
+  await running(tab);
+  await pressScript(tab, '0');
+  const [tick, pixels] = await canvasAfter(tab, 300);
+  const native = await nativePicture(tab, tick, ['-l'], '0\n', {});
+  assert.equal(differingBytes(pixels, native), 0, `tick ${tick}: bytes differ`);
 }));
 
 test('a second tab on the same records is refused and touches nothing', () => withBrowser(async (b) => {
@@ -128,4 +158,113 @@ test('a damaged record book offered for import is refused and the stored book st
   assert.deepEqual(await readRecord(tab, 'zolt.dat'), before);
   assert.equal(await tab.eval('window.zoltrax.running'), true);
   fs.rmSync(path.dirname(file), { recursive: true });
+}));
+
+// Every folder the page stores in IndexedDB from now on, as { name: bytes }.
+function keepStores(tab) {
+  return tab.eval(`(() => {
+    const m = window.zoltrax.module, store = m.pageStoreRecords, dir = window.zoltrax.recordsDir;
+    window.zoltraxStores = [];
+    m.pageStoreRecords = (done) => store(() => {
+      const files = {};
+      for (const n of m.FS.readdir(dir)) if (n !== '.' && n !== '..') files[n] = Array.from(m.FS.readFile(dir + '/' + n));
+      window.zoltraxStores.push(files);
+      done();
+    });
+  })()`);
+}
+
+// The records folder made `files` ({ name: bytes }) and stored in IndexedDB.
+function storeFolder(tab, files) {
+  return tab.eval(`new Promise((resolve, reject) => {
+    const FS = window.zoltrax.module.FS, dir = '${RECORDS}', files = ${JSON.stringify(files)};
+    for (const n of FS.readdir(dir)) if (n !== '.' && n !== '..') FS.unlink(dir + '/' + n);
+    for (const [n, bytes] of Object.entries(files)) FS.writeFile(dir + '/' + n, new Uint8Array(bytes));
+    FS.syncfs(false, (err) => (err ? reject(err) : resolve(true)));
+  })`);
+}
+
+test('a practice race on course 0 driven by keys in the page', async (t) => withBrowser(async (b) => {
+  const script = fs.readFileSync(PILOT_KEYS, 'utf8');
+  const newBook = Array.from(fs.readFileSync(PILOT_BOOK));
+  const newReplay = Array.from(fs.readFileSync(PILOT_REPLAY));
+  const tab = await b.open(site.url + `?l&speed=${RACE_SPEED}`);
+  await running(tab);
+  await waitFor('the book stored', async () => (await recordNames(tab)).includes('zolt.dat'));
+  const oldBook = await readRecord(tab, 'zolt.dat');
+  await keepStores(tab);
+  await pressScript(tab, script);
+  let stores = [];
+
+  await t.test('finishes with the native program\'s record and replay', async () => {
+    await waitFor('the record saved', async () => differingBytes(await readRecord(tab, 'zolt.dat') ?? [], newBook) === 0 &&
+      (await readRecord(tab, 'zoltvtr.000'))?.length === newReplay.length, 300000, 500);
+    assert.deepEqual(await readRecord(tab, 'zoltvtr.000'), newReplay);
+    // The saves' last steps done: the game is past them by some retraces.
+    const saved = await tab.eval('window.zoltraxTick');
+    await waitFor('the saves over', () => tab.eval(`window.zoltraxTick >= ${saved + 200}`));
+    stores = await tab.eval('window.zoltraxStores');
+  });
+
+  await t.test('after a reload the record list shows the new record', async () => {
+    await tab.reload();
+    await running(tab);
+    await pressScript(tab, RECORD_LIST_KEYS);
+    const [tick, pixels] = await canvasAfter(tab, RECORD_LIST_TICK);
+    const native = await nativePicture(tab, tick, ['-l'], RECORD_LIST_KEYS,
+      { 'zolt.dat': Buffer.from(newBook), 'zoltvtr.000': Buffer.from(newReplay) });
+    assert.equal(differingBytes(pixels, native), 0, `tick ${tick}: bytes differ`);
+  });
+
+  await t.test('a reload between any two file operations of its saves leaves a complete book', async () => {
+    assert.ok(stores.length >= 4, `the saves were stored after each file operation (${stores.length} stores)`);
+    for (const [i, files] of stores.entries()) {
+      await storeFolder(tab, files);
+      await tab.reload();
+      await running(tab);
+      await pressScript(tab, '0');
+      await waitFor('the game started', () => tab.eval('(window.zoltraxTick || 0) >= 100'));
+      const book = await readRecord(tab, 'zolt.dat');
+      assert.ok(differingBytes(book, oldBook) === 0 || differingBytes(book, newBook) === 0,
+        `after store ${i + 1} of ${stores.length} (${Object.keys(files).join(' ')}) the book is neither the old one nor the new one`);
+      const replay = await readRecord(tab, 'zoltvtr.000');
+      assert.ok(replay === null || differingBytes(replay, newReplay) === 0, `after store ${i + 1} the replay is incomplete`);
+    }
+  });
+}));
+
+// The page's own paths for going away: the document hidden (as when another
+// tab comes to the front) and the window losing the focus.
+test('a hidden tab or a page without the focus pauses the machine', () => withBrowser(async (b) => {
+  const tab = await b.open(site.url + '?l');
+  await running(tab);
+  await pressScript(tab, '0');
+  await waitFor('tick 60', () => tab.eval('(window.zoltraxTick || 0) >= 60'));
+  const away = {
+    hidden: `Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'))`,
+    blurred: "window.dispatchEvent(new Event('focus')); window.dispatchEvent(new Event('blur'))",
+  };
+  const back = {
+    hidden: `delete document.hidden; delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'))`,
+    blurred: "window.dispatchEvent(new Event('focus'))",
+  };
+  for (const how of Object.keys(away)) {
+    await tab.eval(away[how]);
+    assert.match(await tab.eval('document.title'), /paused/, how);
+    assert.equal(await tab.eval('window.zoltrax.module._page_clock_paused()'), 1, how);
+    // The machine takes no retrace while the browser draws 30 frames.
+    const [before, after] = await tab.eval(`new Promise((resolve) => {
+      const before = window.zoltraxTick;
+      let frames = 0;
+      const frame = () => (++frames < 30 ? requestAnimationFrame(frame) : resolve([before, window.zoltraxTick]));
+      requestAnimationFrame(frame);
+    })`);
+    assert.equal(after, before, how + ': the machine ran while paused');
+    await tab.eval(back[how]);
+    assert.doesNotMatch(await tab.eval('document.title'), /paused/, how);
+    await waitFor('the machine running again', () => tab.eval(`window.zoltraxTick > ${after}`));
+  }
 }));

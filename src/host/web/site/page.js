@@ -305,6 +305,7 @@
     const own = localStorage.getItem(KEY_MAP);
     $('keys-text').value = own !== null ? own : m.UTF8ToString(m._page_default_key_map());
     applyKeyMap($('keys-text').value);
+    m._page_clock_speed(Number(new URLSearchParams(location.search).get('speed')) || 1);
     m.callMain(gameWords());
   }
 

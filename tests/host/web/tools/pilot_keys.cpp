@@ -2,7 +2,8 @@
 // player who drives like the pilot, each held at least as long as a front
 // end with a keyboard holds a tap (so the page's keys act exactly as the
 // script's), shifted to the program's ticks. The program races it to the
-// end and keeps a new record; the page tests then press the same keys.
+// end and keeps a new record and its replay; the page tests then press the
+// same keys and expect the same files.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -88,6 +89,8 @@ TEST(PilotKeys, APracticeRaceAsAKeyScriptFinishesWithANewRecord) {
     fs::create_directories(web_test::page_test_dir());
     std::ofstream(web_test::page_test_dir() / "pilot_keys.txt") << script;
     fs::copy_file(p.dir() / "zolt.dat", web_test::page_test_dir() / "pilot_book.dat",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(p.dir() / "zoltvtr.000", web_test::page_test_dir() / "pilot_replay.000",
                   fs::copy_options::overwrite_existing);
 }
 
