@@ -25,12 +25,16 @@
 namespace {
 
 // The page's file system made ready: the pack and the pristine book where
-// the program looks for them, the data folder from IndexedDB.
+// the program looks for them, the data folder from IndexedDB (in memory
+// alone while a race from a link is watched).
 EM_JS(void, page_prepare, (const char* image, const char* pristine, const char* data_home), {
     Asyncify.handleSleep(function(wakeUp) {
         Module.pagePrepare(UTF8ToString(image), UTF8ToString(pristine), UTF8ToString(data_home), wakeUp);
     });
 });
+// The records folder, once made, handed to the page before the game starts
+// (a race watched from a link puts its replay there).
+EM_JS(void, page_seed, (const char* records_dir), { Module.pageSeed(UTF8ToString(records_dir)); });
 EM_JS(void, page_running, (const char* records_dir), { Module.pageRunning(UTF8ToString(records_dir)); });
 EM_JS(void, page_ended, (int code), { Module.pageEnded(code); });
 
@@ -48,6 +52,7 @@ int run_page(const CommandLine& line) {
     const ProgramPlace place = find_program_place(kPageImage, DataHome{kPageDataHome, nullptr}, true);
     if (!place.warning.empty()) say(place.warning);
     records_dir = place.records_dir;
+    page_seed(records_dir.c_str());
     const int code = run_game(line, machine_config(line.host, place), [](pc98::DosMachine& machine, Harness& harness) {
         auto monitor = std::make_unique<PageMonitor>(harness, machine);
         monitor->input().set_bindings(bindings);

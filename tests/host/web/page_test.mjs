@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import { Browser, serve, waitFor } from './browser.mjs';
 
@@ -25,6 +26,34 @@ const RACE_SPEED = 8;
 // From the main menu with a replay kept: down past REPLAY to RECORD, chosen.
 const RECORD_LIST_KEYS = '40 DOWN\n48\n60 DOWN\n68\n80 Z\n88\n';
 const RECORD_LIST_TICK = 300;
+// The native program's playback of a replay (tests/shell/golden_playback.h):
+// REPLAY, its course, from car 0.
+const PLAYBACK_KEYS = '10 DOWN\n16\n22 Z\n28\n50 Z\n56\n80 Z\n86\n';
+const GOLDEN = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'shell', 'golden');
+
+// The native program's trace of `keys` with `files` in its folder, up to
+// and with the race's "end" line.
+function nativeTrace(words, keys, files, ticks) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zoltrax-trace-'));
+  fs.copyFileSync(PROGRAM, path.join(dir, 'zoltrax'));
+  fs.chmodSync(path.join(dir, 'zoltrax'), 0o755);
+  fs.copyFileSync(PRISTINE_BOOK, path.join(dir, 'zolt.dat'));
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
+  fs.writeFileSync(path.join(dir, 'keys.txt'), keys);
+  try {
+    execFileSync('./zoltrax', ['--headless', ...words, '--keys=keys.txt', '--trace=trace.txt', `--max-ticks=${ticks}`],
+      { cwd: dir, stdio: 'ignore' });
+  } catch (e) { assert.equal(e.status, 3); }
+  const trace = fs.readFileSync(path.join(dir, 'trace.txt'), 'utf8');
+  fs.rmSync(dir, { recursive: true });
+  return untilEnd(trace);
+}
+
+function untilEnd(trace) {
+  const lines = trace.split('\n');
+  const end = lines.findIndex((l) => l.startsWith('end '));
+  return end < 0 ? null : lines.slice(0, end + 1);
+}
 // The page's key events for the key script's names (the built-in key map).
 const DOM_KEYS = { Z: ['KeyZ', 'z'], X: ['KeyX', 'x'], UP: ['ArrowUp', 'ArrowUp'], DOWN: ['ArrowDown', 'ArrowDown'],
   LEFT: ['ArrowLeft', 'ArrowLeft'], RIGHT: ['ArrowRight', 'ArrowRight'], ESC: ['Escape', 'Escape'], Q: ['KeyQ', 'q'] };
@@ -216,6 +245,33 @@ test('a practice race on course 0 driven by keys in the page', async (t) => with
     assert.equal(differingBytes(pixels, native), 0, `tick ${tick}: bytes differ`);
   });
 
+  await t.test('shared as a link, it plays the same race in a fresh profile and touches no records', async () => {
+    await tab.eval("document.getElementById('share-replay').click()");
+    const link = await waitFor('the link', () => tab.eval('window.zoltrax.raceLink'));
+    t.diagnostic(`link of the race: ${link.length} characters`);
+    const expected = nativeTrace(['-l'], PLAYBACK_KEYS, { 'zoltvtr.000': Buffer.from(newReplay) }, 8000);
+    await withBrowser(async (viewer) => {
+      const own = await viewer.open(site.url + '?l');
+      await running(own);
+      await waitFor('the viewer\'s book stored', async () => (await recordNames(own)).includes('zolt.dat'));
+      const ownBook = await readRecord(own, 'zolt.dat');
+      await own.close();
+      const watch = await viewer.open(link.replace(site.url, site.url + `?l&trace&speed=${RACE_SPEED}`));
+      await running(watch);
+      assert.match(await watch.eval("document.getElementById('message').textContent"), /course 01 with 3 program-driven cars/);
+      await pressScript(watch, PLAYBACK_KEYS);
+      const trace = await waitFor('the race played', () => watch.eval(`(() => { const FS = window.zoltrax.module.FS;
+        return FS.analyzePath('/trace.txt').exists ? FS.readFile('/trace.txt', { encoding: 'utf8' }) : ''; })()`)
+        .then((text) => untilEnd(text)), 300000, 500);
+      assert.deepEqual(trace, expected);
+      await watch.close();
+      const again = await viewer.open(site.url + '?l');
+      await running(again);
+      assert.deepEqual(await readRecord(again, 'zolt.dat'), ownBook);
+      assert.deepEqual(await recordNames(again), ['zolt.dat']);
+    });
+  });
+
   await t.test('a reload between any two file operations of its saves leaves a complete book', async () => {
     assert.ok(stores.length >= 4, `the saves were stored after each file operation (${stores.length} stores)`);
     for (const [i, files] of stores.entries()) {
@@ -266,5 +322,32 @@ test('a hidden tab or a page without the focus pauses the machine', () => withBr
     await tab.eval(back[how]);
     assert.doesNotMatch(await tab.eval('document.title'), /paused/, how);
     await waitFor('the machine running again', () => tab.eval(`window.zoltraxTick > ${after}`));
+  }
+}));
+
+// Each golden replay's link, and links that are refused.
+test('a race link is refused when it does not decode or its replay fails the checks', (t) => withBrowser(async (b) => {
+  const tab = await b.open(site.url + '?l');
+  await running(tab);
+  for (const name of fs.readdirSync(GOLDEN).filter((n) => n.startsWith('zoltvtr.')).sort()) {
+    const bytes = Array.from(fs.readFileSync(path.join(GOLDEN, name)));
+    const link = await tab.eval(`zoltraxRaceLink.make('${site.url}', new Uint8Array(${JSON.stringify(bytes)}),
+      ${Number(name.slice(-3))}, 3)`);
+    t.diagnostic(`link of ${name} (${bytes.length} bytes): ${link.length - site.url.length} characters after the address`);
+  }
+  const golden = Array.from(fs.readFileSync(path.join(GOLDEN, 'zoltvtr.000')));
+  const noReplay = golden.slice();
+  noReplay[0] = 0;
+  const cases = {
+    'cut short': site.url + '?l#course=0&cars=3&race=q1Y',
+    'no replay': await tab.eval(`zoltraxRaceLink.make('${site.url}?l', new Uint8Array(${JSON.stringify(noReplay)}), 0, 3)`),
+    'another course': await tab.eval(`zoltraxRaceLink.make('${site.url}?l', new Uint8Array(${JSON.stringify(golden)}), 4, 3)`),
+  };
+  for (const [why, link] of Object.entries(cases)) {
+    const viewer = await b.open(link);
+    await waitFor('the refusal: ' + why, () => viewer.eval(
+      "document.getElementById('message').textContent.includes('refused')"));
+    assert.equal(await viewer.eval('window.zoltrax.module'), null, why);
+    await viewer.close();
   }
 }));

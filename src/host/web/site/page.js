@@ -1,6 +1,7 @@
 // The page around the machine: the canvas at a whole scale, the keys, the
 // game controllers, the sound, the pause when the page is away, the
-// records in IndexedDB for one tab at a time, their export and import.
+// records in IndexedDB for one tab at a time, their export and import, and
+// a race shared as a link (watched from memory, touching no records).
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
@@ -12,11 +13,17 @@
   const ASPECT = 'zoltrax.aspect';
   const SOUND = 'zoltrax.sound';
   const NOTICE = 'zoltrax.notice';
+  const KEEP = 'zoltrax.keep';
+  // The host's trace, for the page's address option `trace`.
+  const TRACE_FILE = '/trace.txt';
   const BOOK = 'zolt.dat';
   const BOOK_BYTES = 21696;
   const REPLAY_MAGIC = 'ZOLTRAXVTR\x1a';
   const REPLAY_HEADER_BYTES = 32;
   const COURSES = 16;
+  const DEFAULT_CARS = 3;
+  // Header word 8 (bytes 16, 17): the race's program-driven cars + 1; 0 unknown.
+  const REPLAY_CARS_BYTE = 16;
   // The keys the page keeps for itself, as the window does.
   const FULLSCREEN_KEY = 'F11', SHOT_KEY = 'F12', MUTE_KEY = 'End';
 
@@ -25,6 +32,7 @@
     hidden: document.hidden, focused: document.hasFocus(), hadFocus: document.hasFocus(),
     muted: false, volume: null, aspect43: localStorage.getItem(ASPECT) === '4:3',
     audio: null, image: null,
+    watch: null,  // { course, cars, bytes } of a race watched from a link
   };
 
   function say(text) {
@@ -33,14 +41,23 @@
     m.hidden = !text;
   }
 
-  // The game's options from the address: ?c=1&l gives -c1 -l.
-  function gameWords() {
+  // The program's words from the address: ?c=1&l gives -c1 -l, trace the
+  // host's --trace; a watched race brings its own number of cars.
+  function programWords() {
     const words = [];
     for (const [name, value] of new URLSearchParams(location.search)) {
-      if (name === 'c') words.push('-c' + value);
+      if (name === 'c' && !state.watch) words.push('-c' + value);
       else if ('rdl'.includes(name) && name.length === 1) words.push('-' + name);
+      else if (name === 'trace') words.push('--trace=' + TRACE_FILE);
     }
+    if (state.watch) words.push('-c' + state.watch.cars);
     return words;
+  }
+
+  // The number of program-driven cars the page races with now.
+  function racingCars() {
+    const c = Number(new URLSearchParams(location.search).get('c'));
+    return Number.isInteger(c) && c >= 0 && c <= 3 ? c : DEFAULT_CARS;
   }
 
   function showTitle() {
@@ -174,6 +191,23 @@
 
   function replayName(course) { return 'zoltvtr.' + String(course).padStart(3, '0'); }
 
+  // A replay file's course, or -1 when the bytes are no replay of a course.
+  function replayCourse(bytes) {
+    const head = new TextDecoder('latin1').decode(bytes.subarray(0, REPLAY_MAGIC.length));
+    if (head !== REPLAY_MAGIC || bytes.length < REPLAY_HEADER_BYTES) return -1;
+    const course = bytes[14] | (bytes[15] << 8);
+    return course < COURSES ? course : -1;
+  }
+
+  // The cars a replay says it was raced with, or null when it does not say.
+  function replayCars(bytes) {
+    const v = bytes[REPLAY_CARS_BYTE] | (bytes[REPLAY_CARS_BYTE + 1] << 8);
+    return v > 0 ? v - 1 : null;
+  }
+
+  // The game's numbering of a course in its lists: 01 for course 0.
+  function courseLabel(course) { return String(course + 1).padStart(2, '0'); }
+
   function listReplays() {
     const select = $('replay-course');
     select.textContent = '';
@@ -184,7 +218,7 @@
       o.textContent = 'Course ' + c;
       select.appendChild(o);
     }
-    $('export-replay').disabled = select.options.length === 0;
+    $('export-replay').disabled = $('share-replay').disabled = select.options.length === 0;
   }
 
   // A file to import runs, in a module of its own and on its own files, the
@@ -210,13 +244,11 @@
   }
 
   async function importFile(file) {
+    if (state.watch) return say('A race from a link is playing: keep it, or open the page without the link to import.');
     const bytes = new Uint8Array(await file.arrayBuffer());
-    const head = new TextDecoder('latin1').decode(bytes.subarray(0, REPLAY_MAGIC.length));
-    let kind, course = -1, name;
-    if (head === REPLAY_MAGIC && bytes.length >= REPLAY_HEADER_BYTES) {
+    let kind, course = replayCourse(bytes), name;
+    if (course >= 0) {
       kind = 'replay';
-      course = bytes[14] | (bytes[15] << 8);
-      if (course >= COURSES) return say(file.name + ' is refused: its course number ' + course + ' is no course');
       name = replayName(course);
     } else if (bytes.length === BOOK_BYTES) {
       kind = 'book';
@@ -252,15 +284,42 @@
     }, extra);
   }
 
-  async function start() {
+  // The page's files: the program, the data pack and the pristine book.
+  async function load() {
     state.wasm = WebAssembly.compileStreaming(fetch('zoltrax.wasm'));
-    const [pack, book] = await Promise.all(['zoltrax.pak', BOOK].map(async (f) => {
+    [state.pack, state.book] = await Promise.all(['zoltrax.pak', BOOK].map(async (f) => {
       const r = await fetch(f);
       if (!r.ok) throw new Error('cannot load ' + f + ' (' + r.status + ')');
       return new Uint8Array(await r.arrayBuffer());
     }));
-    state.pack = pack;
-    state.book = book;
+  }
+
+  // The race of the address's link, checked as an imported replay is;
+  // null when the address has none, false (said) when it is refused.
+  async function raceFromLink() {
+    let race;
+    try {
+      race = await zoltraxRaceLink.read(location.hash);
+    } catch (e) {
+      say('The race of this link is refused: ' + e.message + '. Nothing is played.');
+      return false;
+    }
+    if (!race) return null;
+    const course = replayCourse(race.bytes), cars = replayCars(race.bytes);
+    let wrong = null;
+    if (course < 0) wrong = 'it holds no replay of a course';
+    else if (course !== race.course) wrong = 'its replay is of course ' + courseLabel(course) + ', not of ' + courseLabel(race.course);
+    else if (cars !== null && cars !== race.cars) wrong = 'its replay was raced with ' + cars + ' cars, not ' + race.cars;
+    else wrong = await check('replay', race.bytes, course);
+    if (wrong) {
+      say('The race of this link is refused: ' + wrong + '. Nothing is played.');
+      return false;
+    }
+    return race;
+  }
+
+  async function start() {
+    const { pack, book } = state;
     const m = await createZoltrax(moduleOptions({
       printErr: (text) => console.warn(text),
       pageShow: show,
@@ -272,13 +331,18 @@
         FS.mkdirTree(pristine.slice(0, pristine.lastIndexOf('/')));
         FS.writeFile(pristine, book);
         FS.mkdirTree(dataHome);
+        if (state.watch) return done();  // the watched race's folder lives in memory alone
         FS.mount(FS.filesystems.IDBFS, {}, dataHome);
         FS.syncfs(true, (err) => {
           if (err) say('The records in this browser cannot be read (' + err + '); they are not kept.');
           done();
         });
       },
+      pageSeed(dir) {
+        if (state.watch) m.FS.writeFile(dir + '/' + replayName(state.watch.course), state.watch.bytes);
+      },
       pageStoreRecords(done) {
+        if (state.watch) return done();
         m.FS.syncfs(false, (err) => {
           if (err) say('The records could not be stored in this browser: ' + err);
           done();
@@ -290,6 +354,12 @@
         m._page_pause(state.paused ? 1 : 0);
         setSound();
         listReplays();
+        const kept = sessionStorage.getItem(KEEP);
+        if (kept !== null) {
+          sessionStorage.removeItem(KEEP);
+          const bytes = Uint8Array.from(atob(kept), (c) => c.charCodeAt(0));
+          importFile(new File([bytes], replayName(replayCourse(bytes))));
+        }
       },
       pageEnded(code) {
         state.running = false;
@@ -306,10 +376,25 @@
     $('keys-text').value = own !== null ? own : m.UTF8ToString(m._page_default_key_map());
     applyKeyMap($('keys-text').value);
     m._page_clock_speed(Number(new URLSearchParams(location.search).get('speed')) || 1);
-    m.callMain(gameWords());
+    m.callMain(programWords());
   }
 
-  // One tab at a time on the records.
+  // A race from a link plays at once (it touches no records); else one tab
+  // at a time on the records.
+  async function begin() {
+    await load();
+    const race = await raceFromLink();
+    if (race === false) return;
+    if (race) {
+      state.watch = race;
+      say('A race of course ' + courseLabel(race.course) + ' with ' + race.cars + ' program-driven cars, from a link: ' +
+        'choose REPLAY to watch it. Your own records are not touched.');
+      $('keep-replay').hidden = false;
+      return start();
+    }
+    startWithLock();
+  }
+
   function startWithLock() {
     if (!navigator.locks) return start();
     navigator.locks.request(LOCK, { ifAvailable: true }, (lock) => {
@@ -348,6 +433,32 @@
     const name = replayName(Number($('replay-course').value));
     if (state.running) download(name, new Blob([state.module.FS.readFile(recordsPath(name))]));
   };
+  // The chosen course's replay as a link: shared where the browser can
+  // share, else copied, and shown to copy by hand.
+  $('share-replay').onclick = async () => {
+    if (!state.running) return;
+    const course = Number($('replay-course').value);
+    const bytes = state.module.FS.readFile(recordsPath(replayName(course)));
+    const link = await zoltraxRaceLink.make(location.origin + location.pathname, bytes, course,
+      replayCars(bytes) ?? racingCars());
+    state.raceLink = link;
+    $('race-link').value = link;
+    $('race-link').hidden = false;
+    $('race-link').select();
+    if (navigator.share) return navigator.share({ title: 'ZOLTRAX: a race of course ' + courseLabel(course), url: link })
+      .catch(() => {});
+    navigator.clipboard?.writeText(link).then(() => say('The link to the race is copied: it holds the whole race.'),
+      () => say('The link to the race is below: copy it.'));
+  };
+  // The watched race kept as the viewer's replay of its course: the page
+  // without the link imports it (checked, as any import).
+  $('keep-replay').onclick = () => {
+    let text = '';
+    for (const b of state.watch.bytes) text += String.fromCharCode(b);
+    sessionStorage.setItem(KEEP, btoa(text));
+    history.replaceState(null, '', location.pathname + location.search);
+    location.reload();
+  };
   $('replay-course').onfocus = () => state.running && listReplays();
   $('import').onchange = (e) => e.target.files[0] && importFile(e.target.files[0]);
   document.addEventListener('dragover', (e) => e.preventDefault());
@@ -374,5 +485,5 @@
   showTitle();
   fit();
   window.zoltrax = state;
-  startWithLock();
+  begin().catch((e) => say('ZOLTRAX cannot start: ' + e.message));
 })();
