@@ -33,7 +33,7 @@ add_executable(zoltrax_page ${web_dir}/page_main.cpp)
 target_link_libraries(zoltrax_page PRIVATE zoltrax_host_web)
 target_link_options(zoltrax_page PRIVATE -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=createZoltrax
   -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=[${page_imports}]" -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1
-  -sINVOKE_RUN=0 -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=[FS,callMain,ccall,UTF8ToString]"
+  -sINVOKE_RUN=0 -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=[FS,callMain,ccall,UTF8ToString,allocateUTF8]"
   "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]")
 set(site ${CMAKE_BINARY_DIR}/site)
 set_target_properties(zoltrax_page PROPERTIES OUTPUT_NAME zoltrax RUNTIME_OUTPUT_DIRECTORY ${site})

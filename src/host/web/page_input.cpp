@@ -22,6 +22,13 @@ void PageInput::key(pc98::Machine& machine, HostInput input, bool down, bool shi
         keys_.release(machine, t->code);
 }
 
+void PageInput::touch(pc98::Machine& machine, uint8_t scan, bool down) {
+    if (down)
+        keys_.press(machine, scan, false);
+    else
+        keys_.release(machine, scan);
+}
+
 // The pad's buttons through the key map (by default the d-pad and A and B
 // are the stick's directions and triggers, Start and Back the ESC and Q
 // keys); its left stick moves the stick's directions too.

@@ -19,6 +19,9 @@ public:
     // The state of gamepad `slot` (0 or 1): its standard buttons as bits,
     // its left stick from -1 to 1; a pad that went away lets go of all.
     void pad(pc98::Machine& machine, int slot, bool connected, uint32_t buttons, double x, double y);
+    // The on-screen touch control for PC-98 key `scan` held or let go, with
+    // the same hold for taps as the keys.
+    void touch(pc98::Machine& machine, uint8_t scan, bool down);
     // Every key and line let go (the page lost the focus).
     void release_all(pc98::Machine& machine);
 

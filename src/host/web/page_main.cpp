@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/common/host_options.h"
+#include "host/common/key_codes.h"
 #include "host/common/key_map.h"
 #include "host/common/program_place.h"
 #include "host/monitor/harness.h"
@@ -19,6 +20,7 @@
 #include "host/web/page_monitor.h"
 #include "host/web/page_records.h"
 #include "host/web/web_files.h"
+#include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/retrace_clock.h"
 
@@ -77,6 +79,19 @@ EMSCRIPTEN_KEEPALIVE void page_key(const char* code, const char* key, int down, 
     if (!running_monitor) return;
     if (const auto input = dom_key_input(code, key))
         running_monitor->input().key(*running_machine, *input, down != 0, shifted != 0);
+}
+
+// An on-screen touch control, named by the PC-98 key it stands for (a key
+// map target: LEFT, Z, ESC, ...), held or let go.
+EMSCRIPTEN_KEEPALIVE void page_touch(const char* key, int down) {
+    if (!running_monitor) return;
+    if (const auto scan = key_codes::from_name(key)) running_monitor->input().touch(*running_machine, *scan, down != 0);
+}
+
+// 1 while the PC-98 key of that name is down in the machine's key table.
+EMSCRIPTEN_KEEPALIVE int page_key_down(const char* key) {
+    const auto scan = key_codes::from_name(key);
+    return running_machine && scan && running_machine->keyboard().key_down(*scan) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void page_pad(int slot, int connected, uint32_t buttons, double x, double y) {

@@ -351,3 +351,123 @@ test('a race link is refused when it does not decode or its replay fails the che
     await viewer.close();
   }
 }));
+
+// A phone: touch only, three device pixels to a CSS pixel.
+async function phone(tab, width, height) {
+  await tab.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 3, mobile: true });
+  await tab.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+}
+
+// The centre of an element, in CSS pixels.
+function centre(tab, id) {
+  return tab.eval(`(() => { const r = document.getElementById('${id}').getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+}
+
+function touches(tab, type, points) {
+  return tab.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p, id) => ({ ...p, id })) });
+}
+
+function keyDown(tab, name) { return tab.eval(`window.zoltrax.keyDown('${name}')`); }
+
+// The touch control of each key script name.
+const TOUCH_CONTROLS = { Z: 'touch-accelerate', X: 'touch-brake', LEFT: 'touch-left', RIGHT: 'touch-right',
+  UP: 'touch-up', DOWN: 'touch-down', ESC: 'touch-pause', Q: 'touch-quit' };
+
+// Touches, from the page's retrace of each line's tick on, exactly the
+// controls of a key script's line, one finger each, where they are shown.
+async function touchScript(tab, script) {
+  const lines = script.trim().split('\n').map((l) => l.split(/\s+/)).map(([t, ...k]) => [Number(t), k]);
+  await tab.eval(`(() => {
+    const lines = ${JSON.stringify(lines)}, controls = ${JSON.stringify(TOUCH_CONTROLS)};
+    let next = 0, held = [];
+    const finger = (type, name) => {
+      const r = document.getElementById(controls[name]).getBoundingClientRect();
+      const at = { clientX: r.x + r.width / 2, clientY: r.y + r.height / 2 };
+      document.elementFromPoint(at.clientX, at.clientY).dispatchEvent(new PointerEvent(type,
+        { ...at, pointerId: 10 + Object.keys(controls).indexOf(name), pointerType: 'touch', bubbles: true, cancelable: true }));
+    };
+    window.addEventListener('zoltrax-retrace', (e) => {
+      while (next < lines.length && lines[next][0] <= e.detail.tick) {
+        const keys = lines[next++][1];
+        for (const k of held) if (!keys.includes(k)) finger('pointerup', k);
+        for (const k of keys) if (!held.includes(k)) finger('pointerdown', k);
+        held = keys;
+      }
+      window.zoltraxTick = e.detail.tick;
+    });
+  })()`);
+}
+
+test('a practice race on course 0 driven by the touch controls alone saves its record', () => withBrowser(async (b) => {
+  const newBook = Array.from(fs.readFileSync(PILOT_BOOK));
+  const tab = await b.open('about:blank');
+  await phone(tab, 844, 390);
+  await tab.goto(site.url + `?l&speed=${RACE_SPEED}`);
+  await running(tab);
+  assert.equal(await tab.eval("document.body.classList.contains('touching')"), true, 'the controls show on a touch device');
+  await touchScript(tab, fs.readFileSync(PILOT_KEYS, 'utf8'));
+  await waitFor('the record saved', async () => differingBytes(await readRecord(tab, 'zolt.dat') ?? [], newBook) === 0,
+    300000, 500);
+}));
+
+test('the touch controls on a phone', async (t) => withBrowser(async (b) => {
+  const tab = await b.open('about:blank');
+  await phone(tab, 390, 844);
+  await tab.goto(site.url + '?l');
+  await running(tab);
+  await pressScript(tab, '0');
+
+  await t.test('two fingers at once steer and accelerate, a finger sliding off lets go', async () => {
+    const [left, right, accelerate] = await Promise.all(['touch-left', 'touch-right', 'touch-accelerate'].map((id) => centre(tab, id)));
+    await touches(tab, 'touchStart', [left, accelerate]);
+    await waitFor('LEFT and Z down', async () => (await keyDown(tab, 'LEFT')) && (await keyDown(tab, 'Z')));
+    await touches(tab, 'touchMove', [right, accelerate]);
+    await waitFor('RIGHT down, LEFT up', async () => (await keyDown(tab, 'RIGHT')) && !(await keyDown(tab, 'LEFT')));
+    assert.equal(await keyDown(tab, 'Z'), 1);
+    await touches(tab, 'touchEnd', []);
+    await waitFor('every key up', async () => !(await keyDown(tab, 'RIGHT')) && !(await keyDown(tab, 'Z')));
+  });
+
+  await t.test('a swipe or a pinch neither scrolls nor zooms the page', async () => {
+    const s = await centre(tab, 'screen');
+    await touches(tab, 'touchStart', [{ x: s.x, y: s.y + 100 }]);
+    for (let i = 1; i <= 10; ++i) await touches(tab, 'touchMove', [{ x: s.x, y: s.y + 100 - 30 * i }]);
+    await touches(tab, 'touchEnd', []);
+    await touches(tab, 'touchStart', [{ x: s.x - 10, y: s.y }, { x: s.x + 10, y: s.y }]);
+    for (let i = 1; i <= 10; ++i) await touches(tab, 'touchMove', [{ x: s.x - 10 - 15 * i, y: s.y }, { x: s.x + 10 + 15 * i, y: s.y }]);
+    await touches(tab, 'touchEnd', []);
+    assert.deepEqual(await tab.eval('[window.scrollX, window.scrollY, visualViewport.scale, document.getSelection().toString()]'),
+      [0, 0, 1, '']);
+  });
+
+  await t.test('the controls hide on a key press and come back on a touch', async () => {
+    await tab.key('ArrowUp', 'ArrowUp', true);
+    await tab.key('ArrowUp', 'ArrowUp', false);
+    assert.equal(await tab.eval("document.body.classList.contains('touching')"), false);
+    const s = await centre(tab, 'screen');
+    await touches(tab, 'touchStart', [s]);
+    await touches(tab, 'touchEnd', []);
+    await waitFor('the controls back', () => tab.eval("document.body.classList.contains('touching')"));
+  });
+
+  for (const [width, height] of [[390, 844], [844, 390]]) {
+    await t.test(`at ${width} x ${height} the whole picture and every control are on the screen, apart`, async () => {
+      await phone(tab, width, height);
+      await waitFor('the layout', () => tab.eval(`innerWidth === ${width} && innerHeight === ${height}`));
+      const boxes = await tab.eval(`(() => { const box = (e) => { const r = e.getBoundingClientRect();
+        return { id: e.id, left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+        window.dispatchEvent(new Event('resize'));
+        return [box(document.getElementById('screen')), ...[...document.querySelectorAll('.touch button')].map(box)]; })()`);
+      const [picture, ...controls] = boxes;
+      assert.ok(picture.right - picture.left >= 200, `the picture is ${picture.right - picture.left} pixels wide`);
+      for (const box of boxes) {
+        assert.ok(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height, `${box.id} is off the screen`);
+      }
+      for (const c of controls) {
+        const apart = c.right <= picture.left || c.left >= picture.right || c.bottom <= picture.top || c.top >= picture.bottom;
+        assert.ok(apart, `${c.id} covers the picture`);
+      }
+    });
+  }
+}));

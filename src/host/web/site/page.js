@@ -66,15 +66,17 @@
     $('aspect').textContent = state.aspect43 ? '16:10' : '4:3';
   }
 
-  // The largest whole scale of the picture that fits, in device pixels.
+  // The largest whole scale of the picture that fits, in device pixels (on
+  // a screen too small for one, the most that fits).
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const stage = $('stage');
     const full = document.fullscreenElement === stage;
     const width = full ? screen.width : stage.clientWidth;
-    const height = full ? screen.height : window.innerHeight - $('bar').offsetHeight - 48;
+    const height = full ? screen.height : stage.clientHeight;
     const shownHeight = state.aspect43 ? 480 : 400;
-    const scale = Math.max(1, Math.floor(Math.min((width * ratio) / 640, (height * ratio) / shownHeight)));
+    const most = Math.min((width * ratio) / 640, (height * ratio) / shownHeight);
+    const scale = most >= 1 ? Math.floor(most) : most;
     canvas.style.width = (640 * scale) / ratio + 'px';
     canvas.style.height = (shownHeight * scale) / ratio + 'px';
   }
@@ -104,6 +106,7 @@
       if (!pad || pad.mapping !== 'standard' || slot > 1) continue;
       let buttons = 0;
       pad.buttons.forEach((b, i) => { if (b.pressed) buttons |= 1 << i; });
+      if (buttons) touch.hide();
       state.module._page_pad(slot++, 1, buttons >>> 0, pad.axes[0] || 0, pad.axes[1] || 0);
     }
     for (; slot < 2; ++slot) state.module._page_pad(slot, 0, 0, 0, 0);
@@ -167,6 +170,7 @@
   function keyEvent(e, down) {
     if (e.target && (e.target.tagName === 'TEXTAREA' || e.target.tagName === 'INPUT')) return;
     startSound();
+    touch.hide();
     if (down && !e.repeat) {
       if (e.code === FULLSCREEN_KEY || (e.code === 'Enter' && e.altKey)) return e.preventDefault(), toggleFullscreen();
       if (e.code === SHOT_KEY) return e.preventDefault(), screenshot();
@@ -179,9 +183,21 @@
       [e.code, e.key, down ? 1 : 0, e.shiftKey ? 1 : 0]);
   }
 
+  // `call` with `text` as a C string. While the game sleeps, ccall would
+  // hand back its answer only once the game has ended: calls that answer
+  // go straight to the export.
+  function withText(text, call) {
+    const m = state.module, p = m.allocateUTF8(text);
+    try {
+      return call(p);
+    } finally {
+      m._free(p);
+    }
+  }
+
   // The key map: the player's own from this browser, else the built-in one.
   function applyKeyMap(text) {
-    const problems = state.module.UTF8ToString(state.module.ccall('page_key_map', 'number', ['string'], [text]));
+    const problems = state.module.UTF8ToString(withText(text, (p) => state.module._page_key_map(p)));
     $('keys-problems').textContent = problems;
     if (problems) say('Key map: ' + problems.trim().split('\n').join('\n'));
     return problems;
@@ -409,6 +425,10 @@
     });
   }
 
+  const touch = zoltraxTouch.attach((key, down) => {
+    startSound();
+    if (state.running) state.module.ccall('page_touch', null, ['string', 'number'], [key, down ? 1 : 0]);
+  }, fit);
   window.addEventListener('keydown', (e) => keyEvent(e, true));
   window.addEventListener('keyup', (e) => keyEvent(e, false));
   window.addEventListener('pointerdown', () => startSound());
@@ -484,6 +504,7 @@
   updatePause();
   showTitle();
   fit();
+  state.keyDown = (name) => withText(name, (p) => state.module._page_key_down(p));
   window.zoltrax = state;
   begin().catch((e) => say('ZOLTRAX cannot start: ' + e.message));
 })();
