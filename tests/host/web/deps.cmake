@@ -17,7 +17,12 @@ add_test(NAME host_web_pilot_keys COMMAND web_pilot_keys WORKING_DIRECTORY ${CMA
 set_tests_properties(host_web_pilot_keys PROPERTIES FIXTURES_SETUP pilot_keys)
 
 # The page in headless chromium (node's own test runner): it needs the
-# site, the native program and the key script.
+# site, the native program and the key script. The page is the browser
+# build's alone, the same under a sanitized native build: it runs once, in
+# the plain one.
+if(ZOLTRAX_SANITIZE)
+  return()
+endif()
 find_program(ZOLTRAX_NODE node)
 find_program(ZOLTRAX_CHROMIUM chromium)
 add_test(NAME host_web_page COMMAND ${ZOLTRAX_NODE} --test ${CMAKE_CURRENT_SOURCE_DIR}/host/web/page_test.mjs)

@@ -31,22 +31,31 @@ const RECORD_LIST_TICK = 300;
 const PLAYBACK_KEYS = '10 DOWN\n16\n22 Z\n28\n50 Z\n56\n80 Z\n86\n';
 const GOLDEN = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'shell', 'golden');
 
-// The native program's trace of `keys` with `files` in its folder, up to
-// and with the race's "end" line.
-function nativeTrace(words, keys, files, ticks) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zoltrax-trace-'));
+// A headless run of the native program with `words`, `keys` as its key
+// script and `files` ({ name: bytes }) beside the built record book in its
+// folder, for `ticks` retraces; gives what `read` takes from the folder.
+function nativeRun(words, keys, files, ticks, read) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zoltrax-native-'));
   fs.copyFileSync(PROGRAM, path.join(dir, 'zoltrax'));
   fs.chmodSync(path.join(dir, 'zoltrax'), 0o755);
   fs.copyFileSync(PRISTINE_BOOK, path.join(dir, 'zolt.dat'));
   for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
   fs.writeFileSync(path.join(dir, 'keys.txt'), keys);
   try {
-    execFileSync('./zoltrax', ['--headless', ...words, '--keys=keys.txt', '--trace=trace.txt', `--max-ticks=${ticks}`],
-      { cwd: dir, stdio: 'ignore' });
+    execFileSync('./zoltrax', ['--headless', ...words, '--keys=keys.txt', `--max-ticks=${ticks}`], { cwd: dir, stdio: 'ignore' });
   } catch (e) { assert.equal(e.status, 3); }
-  const trace = fs.readFileSync(path.join(dir, 'trace.txt'), 'utf8');
-  fs.rmSync(dir, { recursive: true });
-  return untilEnd(trace);
+  try {
+    return read(dir);
+  } finally {
+    fs.rmSync(dir, { recursive: true });
+  }
+}
+
+// The native program's trace of `keys` with `files`, up to and with the
+// race's "end" line.
+function nativeTrace(words, keys, files, ticks) {
+  return untilEnd(nativeRun([...words, '--trace=trace.txt'], keys, files, ticks,
+    (dir) => fs.readFileSync(path.join(dir, 'trace.txt'), 'utf8')));
 }
 
 function untilEnd(trace) {
@@ -75,24 +84,30 @@ async function running(tab) {
   await waitFor('the machine running', () => tab.eval('!!(window.zoltrax && window.zoltrax.running)'));
 }
 
-// Presses, from the page's retrace of each line's tick on, exactly the
-// keys of a key script's line, as key events.
-async function pressScript(tab, script) {
+// Plays a key script in the page: from the page's retrace of each line's
+// tick on, exactly that line's keys are held, each put down and let go by
+// `press`, the source of a function (down, name) run in the page.
+async function playScript(tab, script, press) {
   const lines = script.trim().split('\n').map((l) => l.split(/\s+/)).map(([t, ...k]) => [Number(t), k]);
   await tab.eval(`(() => {
-    const lines = ${JSON.stringify(lines)}, names = ${JSON.stringify(DOM_KEYS)};
+    const lines = ${JSON.stringify(lines)}, press = ${press};
     let next = 0, held = [];
-    const send = (type, name) => window.dispatchEvent(new KeyboardEvent(type, { code: names[name][0], key: names[name][1] }));
     window.addEventListener('zoltrax-retrace', (e) => {
       while (next < lines.length && lines[next][0] <= e.detail.tick) {
         const keys = lines[next++][1];
-        for (const k of held) if (!keys.includes(k)) send('keyup', k);
-        for (const k of keys) if (!held.includes(k)) send('keydown', k);
+        for (const k of held) if (!keys.includes(k)) press(false, k);
+        for (const k of keys) if (!held.includes(k)) press(true, k);
         held = keys;
       }
       window.zoltraxTick = e.detail.tick;
     });
   })()`);
+}
+
+// A key script as the page's key events.
+function pressScript(tab, script) {
+  return playScript(tab, script, `(down, name) => { const [code, key] = ${JSON.stringify(DOM_KEYS)}[name];
+    window.dispatchEvent(new KeyboardEvent(down ? 'keydown' : 'keyup', { code, key })); }`);
 }
 
 function readRecord(tab, name) {
@@ -104,22 +119,11 @@ function recordNames(tab) {
   return tab.eval(`window.zoltrax.module.FS.readdir('${RECORDS}').filter((n) => n[0] !== '.')`);
 }
 
-// The native program's picture at `tick` of a headless run with `words`,
-// `keys` as its key script and `files` ({ name: bytes }) in its folder, as
-// RGBA in the page (decoded there as the canvas's pixels are).
+// The native program's picture at `tick` of a run (nativeRun), as RGBA in
+// the page (decoded there as the canvas's pixels are).
 async function nativePicture(tab, tick, words, keys, files) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zoltrax-shot-'));
-  fs.copyFileSync(PROGRAM, path.join(dir, 'zoltrax'));
-  fs.chmodSync(path.join(dir, 'zoltrax'), 0o755);
-  fs.copyFileSync(PRISTINE_BOOK, path.join(dir, 'zolt.dat'));
-  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, name), bytes);
-  fs.writeFileSync(path.join(dir, 'keys.txt'), keys);
-  try {
-    execFileSync('./zoltrax', ['--headless', ...words, '--keys=keys.txt', `--shot=${tick}:shot.png`,
-      `--max-ticks=${tick + 1}`], { cwd: dir, stdio: 'ignore' });
-  } catch (e) { assert.equal(e.status, 3); }
-  const png = fs.readFileSync(path.join(dir, 'shot.png')).toString('base64');
-  fs.rmSync(dir, { recursive: true });
+  const png = nativeRun([...words, `--shot=${tick}:shot.png`], keys, files, tick + 1,
+    (dir) => fs.readFileSync(path.join(dir, 'shot.png')).toString('base64'));
   return tab.eval(`(async () => {
     const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,${png}')).blob(),
       { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
@@ -374,29 +378,16 @@ function keyDown(tab, name) { return tab.eval(`window.zoltrax.keyDown('${name}')
 const TOUCH_CONTROLS = { Z: 'touch-accelerate', X: 'touch-brake', LEFT: 'touch-left', RIGHT: 'touch-right',
   UP: 'touch-up', DOWN: 'touch-down', ESC: 'touch-pause', Q: 'touch-quit' };
 
-// Touches, from the page's retrace of each line's tick on, exactly the
-// controls of a key script's line, one finger each, where they are shown.
-async function touchScript(tab, script) {
-  const lines = script.trim().split('\n').map((l) => l.split(/\s+/)).map(([t, ...k]) => [Number(t), k]);
-  await tab.eval(`(() => {
-    const lines = ${JSON.stringify(lines)}, controls = ${JSON.stringify(TOUCH_CONTROLS)};
-    let next = 0, held = [];
-    const finger = (type, name) => {
-      const r = document.getElementById(controls[name]).getBoundingClientRect();
-      const at = { clientX: r.x + r.width / 2, clientY: r.y + r.height / 2 };
-      document.elementFromPoint(at.clientX, at.clientY).dispatchEvent(new PointerEvent(type,
-        { ...at, pointerId: 10 + Object.keys(controls).indexOf(name), pointerType: 'touch', bubbles: true, cancelable: true }));
-    };
-    window.addEventListener('zoltrax-retrace', (e) => {
-      while (next < lines.length && lines[next][0] <= e.detail.tick) {
-        const keys = lines[next++][1];
-        for (const k of held) if (!keys.includes(k)) finger('pointerup', k);
-        for (const k of keys) if (!held.includes(k)) finger('pointerdown', k);
-        held = keys;
-      }
-      window.zoltraxTick = e.detail.tick;
-    });
-  })()`);
+// A key script as touches of the controls, one finger each, where they are
+// shown.
+function touchScript(tab, script) {
+  return playScript(tab, script, `(down, name) => {
+    const controls = ${JSON.stringify(TOUCH_CONTROLS)};
+    const r = document.getElementById(controls[name]).getBoundingClientRect();
+    const at = { clientX: r.x + r.width / 2, clientY: r.y + r.height / 2 };
+    document.elementFromPoint(at.clientX, at.clientY).dispatchEvent(new PointerEvent(down ? 'pointerdown' : 'pointerup',
+      { ...at, pointerId: 10 + Object.keys(controls).indexOf(name), pointerType: 'touch', bubbles: true, cancelable: true }));
+  }`);
 }
 
 test('a practice race on course 0 driven by the touch controls alone saves its record', () => withBrowser(async (b) => {
