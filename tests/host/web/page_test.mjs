@@ -10,6 +10,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import { Browser, serve, waitFor } from './browser.mjs';
+import { playScript, pressScript } from './page_scripts.mjs';
 
 const SITE = process.env.ZOLTRAX_SITE;
 const PROGRAM = process.env.ZOLTRAX_PROGRAM;
@@ -63,9 +64,6 @@ function untilEnd(trace) {
   const end = lines.findIndex((l) => l.startsWith('end '));
   return end < 0 ? null : lines.slice(0, end + 1);
 }
-// The page's key events for the key script's names (the built-in key map).
-const DOM_KEYS = { Z: ['KeyZ', 'z'], X: ['KeyX', 'x'], UP: ['ArrowUp', 'ArrowUp'], DOWN: ['ArrowDown', 'ArrowDown'],
-  LEFT: ['ArrowLeft', 'ArrowLeft'], RIGHT: ['ArrowRight', 'ArrowRight'], ESC: ['Escape', 'Escape'], Q: ['KeyQ', 'q'] };
 
 let site;
 before(async () => { site = await serve(SITE); });
@@ -82,32 +80,6 @@ async function withBrowser(body) {
 
 async function running(tab) {
   await waitFor('the machine running', () => tab.eval('!!(window.zoltrax && window.zoltrax.running)'));
-}
-
-// Plays a key script in the page: from the page's retrace of each line's
-// tick on, exactly that line's keys are held, each put down and let go by
-// `press`, the source of a function (down, name) run in the page.
-async function playScript(tab, script, press) {
-  const lines = script.trim().split('\n').map((l) => l.split(/\s+/)).map(([t, ...k]) => [Number(t), k]);
-  await tab.eval(`(() => {
-    const lines = ${JSON.stringify(lines)}, press = ${press};
-    let next = 0, held = [];
-    window.addEventListener('zoltrax-retrace', (e) => {
-      while (next < lines.length && lines[next][0] <= e.detail.tick) {
-        const keys = lines[next++][1];
-        for (const k of held) if (!keys.includes(k)) press(false, k);
-        for (const k of keys) if (!held.includes(k)) press(true, k);
-        held = keys;
-      }
-      window.zoltraxTick = e.detail.tick;
-    });
-  })()`);
-}
-
-// A key script as the page's key events.
-function pressScript(tab, script) {
-  return playScript(tab, script, `(down, name) => { const [code, key] = ${JSON.stringify(DOM_KEYS)}[name];
-    window.dispatchEvent(new KeyboardEvent(down ? 'keydown' : 'keyup', { code, key })); }`);
 }
 
 function readRecord(tab, name) {
