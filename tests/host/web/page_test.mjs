@@ -434,3 +434,19 @@ test('the touch controls on a phone', async (t) => withBrowser(async (b) => {
     });
   }
 }));
+
+// The key map saved while the game runs takes effect at once, and its bad
+// lines are said as the program says them.
+test('a key map saved while the game runs binds at once and says its bad lines', () => withBrowser(async (b) => {
+  const tab = await b.open(site.url + '?l');
+  await running(tab);
+  await pressScript(tab, '0');
+  await waitFor('tick 30', () => tab.eval('(window.zoltraxTick || 0) >= 30'));
+  await tab.eval(`(() => { document.getElementById('keys-text').value = 'A = ESC\\nNo Such Key = Z\\n';
+    document.getElementById('keys-save').click(); })()`);
+  assert.match(await tab.eval("document.getElementById('keys-problems').textContent"),
+    /^line 2: unknown host key or controller button 'No Such Key'; the built-in binding stays\n$/);
+  await tab.key('KeyA', 'a', true);
+  await waitFor('A pressing ESC', async () => (await tab.eval("window.zoltrax.keyDown('ESC')")) === 1);
+  await tab.key('KeyA', 'a', false);
+}));
