@@ -4,13 +4,15 @@
 #   ./build.sh test             build and run the whole test suite
 #   ./build.sh install [PREFIX] build and install (default prefix ~/.local)
 #   ./build.sh deb              build the Debian package build/zoltrax_VERSION_ARCH.deb
+#   ./build.sh web              build the browser page (build-web/site/) and the node program
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config clang libclang-rt-14-dev libsdl2-dev libpng-dev unifont
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool libx11-dev
           desktop-file-utils cppcheck clang-format imagemagick openbox x11-utils
-          debhelper dpkg-dev fakeroot lintian appstream groff man-db)
+          debhelper dpkg-dev fakeroot lintian appstream groff man-db
+          emscripten nodejs chromium)
 
 install_missing() {
     local missing=() p
@@ -31,6 +33,14 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 build() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build -j"$(jobs)"
+}
+
+# The browser build (emscripten) beside the native one, whose data build it
+# takes: the page in build-web/site/, the node program in build-web/node/.
+build_web() {
+    export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+    emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DZOLTRAX_NATIVE_BUILD="$PWD/build" >/dev/null
+    cmake --build build-web -j"$(jobs)"
 }
 
 # Layers point down only: every folder's includes go down the graph
@@ -176,6 +186,7 @@ test)
     format_check
     static_analysis
     build
+    build_web
     suite build
     package_test
     sanitized_suite
@@ -193,8 +204,14 @@ deb)
     install_missing
     debian_package
     ;;
+web)
+    install_missing
+    build
+    build_web
+    echo "the page is in build-web/site (serve it: python3 -m http.server --bind 127.0.0.1 -d build-web/site)"
+    ;;
 *)
-    echo "usage: $0 play [options] | test | install [PREFIX] | deb" >&2
+    echo "usage: $0 play [options] | test | install [PREFIX] | deb | web" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,6 @@
 #include "code_page.h"
 
-#include <iconv.h>
+#include "cp932_decoder.h"
 
 namespace pc98 {
 
@@ -9,7 +9,7 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD";
 }  // namespace
 
 Cp932ToUtf8::Cp932ToUtf8() {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
+    const iconv_t cd = open_cp932_decoder();
     iconv_ = cd == iconv_t(-1) ? nullptr : cd;
 }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,8 +78,8 @@ public:
         tm.tm_year = (stamp.date >> 9) + kStampEpochYear;
         tm.tm_isdst = -1;
         const std::time_t t = std::mktime(&tm);
-        struct timeval times[2] = {{t, 0}, {t, 0}};  // access and modification
-        return ::futimes(fd_, times) == 0;
+        const struct timespec times[2] = {{t, 0}, {t, 0}};  // access and modification
+        return ::futimens(fd_, times) == 0;
     }
 
 private:

@@ -54,6 +54,12 @@ inline void PrintTo(const GoldenRace& g, std::ostream* out) {
 }
 
 using test_support::three_digits;
+
+inline size_t frame_count(const std::vector<std::string>& lines) {
+    size_t n = 0;
+    for (const std::string& line : lines) n += test_support::is_frame_line(line);
+    return n;
+}
 inline std::string replay_name(int16_t course) { return test_support::course_file("zoltvtr", course); }
 inline std::string trace_name(int16_t course) { return test_support::course_file("trace", course); }
 inline std::string sound_name(int16_t course) { return test_support::course_file("sound", course); }
@@ -129,13 +135,14 @@ struct Playback {
     std::string wav;                 // the WAV file's bytes (with extras.sound)
 };
 
-// Plays `replay` back through the built program with the built record book.
-// The replay holds car 0's controls only: the opponents count comes from the
-// game's -c option, as when the race was driven.
-inline Playback play_back(const GoldenRace& g, const fs::path& replay, size_t frames,
-                          const PlaybackExtras& extras = {}) {
+// Plays `replay` back through the built program (or the one `program`
+// runs) with the built record book. The replay holds car 0's controls only:
+// the opponents count comes from the game's -c option, as when the race was
+// driven.
+inline Playback play_back(const GoldenRace& g, const fs::path& replay, size_t frames, const PlaybackExtras& extras = {},
+                          const test_support::ProgramCommand& program = {}) {
     const int16_t course = g.course;
-    test_support::ScratchProgram p("golden_" + three_digits(course));
+    test_support::ScratchProgram p("golden_" + three_digits(course), true, program);
     fs::copy_file(replay, p.dir() / replay_name(course), fs::copy_options::overwrite_existing);
     int last_tick = 0;
     const std::string keys = playback_keys(frames, extras, last_tick);

@@ -30,12 +30,6 @@ using namespace golden;
 using test_support::is_frame_line;
 using test_support::without_field;
 
-size_t frame_count(const std::vector<std::string>& lines) {
-    size_t n = 0;
-    for (const std::string& line : lines) n += is_frame_line(line);
-    return n;
-}
-
 void write_lines(const fs::path& path, const std::vector<std::string>& lines) {
     std::ofstream out(path, std::ios::binary);
     for (const std::string& line : lines) out << line << '\n';

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/scratch_dir.h"
@@ -44,10 +45,18 @@ struct ProgramRun {
     std::string err;
 };
 
+// How a scratch folder runs its program: the command (the program and the
+// words before its own), and whether the built program is copied in for it.
+struct ProgramCommand {
+    std::string command = "./zoltrax";
+    bool copied = true;
+};
+
 class ScratchProgram {
 public:
-    explicit ScratchProgram(const std::string& name, bool with_record_book = true) : dir_(name) {
-        fs::copy_file(built_program(), program(), fs::copy_options::overwrite_existing);
+    explicit ScratchProgram(const std::string& name, bool with_record_book = true, ProgramCommand command = {})
+        : dir_(name), command_(std::move(command)) {
+        if (command_.copied) fs::copy_file(built_program(), program(), fs::copy_options::overwrite_existing);
         if (with_record_book)
             fs::copy_file(built_record_book(), dir_ / "zolt.dat", fs::copy_options::overwrite_existing);
     }
@@ -57,7 +66,7 @@ public:
 
     // Writes the key script and runs the program headless with `args`.
     ProgramRun run(const std::vector<std::string>& args, const std::string& keys = "") const {
-        std::string command = "cd '" + dir_.path().string() + "' && ./zoltrax --headless";
+        std::string command = "cd '" + dir_.path().string() + "' && " + command_.command + " --headless";
         if (!keys.empty()) {
             std::ofstream(dir_ / "keys.txt") << keys;
             command += " --keys=keys.txt";
@@ -74,6 +83,7 @@ public:
 
 private:
     ScratchDir dir_;
+    ProgramCommand command_;
 };
 
 }  // namespace test_support

@@ -1,7 +1,9 @@
 #include "host/monitor/crc32_fold.h"
 
+#include "host/monitor/crc32_portable.h"
+
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#include <zlib.h>
 
 namespace {
 
@@ -47,7 +49,7 @@ __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const _
 bool crc32_fold_available() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
 
 __attribute__((target("pclmul,sse4.1"))) uint32_t crc32_fold(uint32_t crc, const uint8_t* data, size_t n) {
-    if (n < kLanes * kBlock) return uint32_t(::crc32(crc, data, uInt(n)));
+    if (n < kLanes * kBlock) return crc32_portable(crc, data, n);
     // The running state (the complement of the CRC) goes into the first four bytes.
     __m128i x[kLanes];
     for (size_t i = 0; i < kLanes; ++i) x[i] = load(data + i * kBlock);
@@ -65,8 +67,7 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t crc32_fold(uint32_t crc, const
     // a zero state (zlib starts from the complement of its argument).
     alignas(kBlock) uint8_t rest[kBlock];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), r);
-    const uLong folded = ::crc32(0xFFFFFFFFul, rest, kBlock);
-    return uint32_t(::crc32(folded, data, uInt(n)));
+    return crc32_portable(crc32_portable(0xFFFFFFFFu, rest, kBlock), data, n);
 }
 
 namespace {
@@ -107,9 +108,17 @@ ZOLTRAX_WIDE uint32_t crc32_fold512(uint32_t crc, const uint8_t* data, size_t n)
     return crc32_fold(crc32_fold(0xFFFFFFFFu, head, kWide), data, n);
 }
 
+#else
+// Without the x86 carry-less multiplication: the portable path alone.
+bool crc32_fold_available() { return false; }
+uint32_t crc32_fold(uint32_t crc, const uint8_t* data, size_t n) { return crc32_portable(crc, data, n); }
+bool crc32_fold512_available() { return false; }
+uint32_t crc32_fold512(uint32_t crc, const uint8_t* data, size_t n) { return crc32_portable(crc, data, n); }
+#endif
+
 uint32_t crc32_fast(uint32_t crc, const uint8_t* data, size_t n) {
     static const bool wide_ok = crc32_fold512_available();
     static const bool fold_ok = crc32_fold_available();
     if (wide_ok) return crc32_fold512(crc, data, n);
-    return fold_ok ? crc32_fold(crc, data, n) : uint32_t(::crc32(crc, data, uInt(n)));
+    return fold_ok ? crc32_fold(crc, data, n) : crc32_portable(crc, data, n);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // CRC-32 (the zlib and PNG polynomial 04C11DB7h, reflected), the same value
 // as zlib's crc32(crc, data, n), computed 64 bytes at a time with carry-less
-// multiplication where the processor has it.
+// multiplication where the processor has it, by crc32_portable elsewhere.
 #include <cstddef>
 #include <cstdint>
 

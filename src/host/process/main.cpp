@@ -9,26 +9,21 @@
 #include <vector>
 
 #include "dos/dos_machine.h"
-#include "files/result_codes.h"
 #include "host/common/host_options.h"
 #include "host/common/host_stop.h"
 #include "host/common/key_map.h"
 #include "host/common/program_place.h"
 #include "host/monitor/harness.h"
 #include "host/monitor/headless_monitor.h"
-#include "host/monitor/trace_file.h"
 #include "host/process/records_lock.h"
-#include "host/process/version.h"
+#include "host/run/game_run.h"
 #include "machine/machine.h"
 #include "records/record_book.h"
-#include "shell/game_main.h"
 #if ZOLTRAX_WINDOW
 #include "host/process/load_window.h"
 #endif
 
 namespace {
-
-void say(const std::string& what) { std::fprintf(stderr, "zoltrax: %s\n", what.c_str()); }
 
 // The program's full path, as DOS shows it to the program in its
 // environment block and as its first argument word.
@@ -42,12 +37,11 @@ std::string own_path(const char* argv0) {
     return path;
 }
 
-// --help: the options, and where the records and the key map are looked for.
-void print_help(const HostOptions& o, const std::string& image) {
+// For --help: where the records and the key map are looked for.
+std::string places(const HostOptions& o, const std::string& image) {
     const ProgramPlace place = find_program_place(image, data_home_from_environment(), false);
-    std::fputs(host_options_help("zoltrax").c_str(), stdout);
-    std::printf("\nRecord book and replays: %s\n", place.records_dir.c_str());
-    std::printf("Key map: %s\n", o.keys_config_path.empty() ? user_key_map_path().c_str() : o.keys_config_path.c_str());
+    return "Record book and replays: " + place.records_dir +
+           "\nKey map: " + (o.keys_config_path.empty() ? user_key_map_path() : o.keys_config_path) + "\n";
 }
 
 // Takes the records' lock; false, said on standard error, when another
@@ -58,17 +52,6 @@ bool lock_records(RecordsLock& lock, const ProgramPlace& place) {
     say("the record book " + place.records_dir + "/" + RECORD_BOOK_NAME + " is in use by " + by + " (" + lock.path() +
         "); one copy at a time");
     return false;
-}
-
-pc98::DosMachineConfig machine_config(const HostOptions& o, const ProgramPlace& place) {
-    pc98::DosMachineConfig config;
-    config.memory_kb = o.memory_kb;
-    config.ems_kb = o.ems_kb;
-    config.joystick = o.joystick;
-    config.real_time = !o.headless;
-    config.program_path = place.shown_path;
-    if (place.shown_path != place.image) config.program_image = place.image;
-    return config;
 }
 
 // The headless monitor, or the window from its shared object; null (said on
@@ -88,85 +71,28 @@ std::unique_ptr<pc98::MachineHost> open_monitor(const HostOptions& o, const std:
 #endif
 }
 
-// The game on the machine, its argument words after its program path; gives
-// the exit code, the game's own or the host's.
-int play(pc98::DosMachine& machine, const std::string& program_path, const std::vector<std::string>& game_words) {
-    std::vector<std::string> words{program_path};
-    words.insert(words.end(), game_words.begin(), game_words.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    try {
-        return game_main(int(words.size()), argv.data()) & 0xFF;
-    } catch (const pc98::DosExit& e) {
-        // The game names no file when one it needs is missing or refused:
-        // say where it looked.
-        const pc98::Dos& dos = machine.dos();
-        if (e.code == uint8_t(ERR_FILE_MISSING)) {
-            if (!dos.last_open_failure().empty())
-                say(dos.last_open_failure());
-            else if (!dos.last_opened().empty())
-                say(dos.last_opened() + " was refused as damaged");
-        }
-        return e.code;
-    } catch (const HostStop& s) {
-        return s.code;
-    }
-}
-
-// The run itself, once the records are this process's: the machine, its
-// harness, the trace, the monitor, then the game.
+// The run itself, once the records are this process's.
 int run(const CommandLine& line, const ProgramPlace& place) {
-    const HostOptions& o = line.host;
-    Harness harness(o);
-    const pc98::DosMachineConfig config = machine_config(o, place);
-    pc98::DosMachine machine(config);
-    harness.attach(machine);
-
-    TraceFile trace;
-    if (!o.trace_path.empty() && !trace.attach(machine, o.trace_path)) {
-        std::perror(("zoltrax: --trace: cannot write " + o.trace_path).c_str());
-        return kExitBadInput;
-    }
-    const std::unique_ptr<pc98::MachineHost> monitor = open_monitor(o, place.image, machine, harness);
-    if (!monitor) return kExitNoWindow;
-    machine.set_host(monitor.get());
-    // However the run ends, the WAV gets its sound up to that moment.
-    struct SoundTail {
-        Harness& harness;
-        pc98::Machine& machine;
-        ~SoundTail() { harness.take_sound(machine); }
-    } sound_tail{harness, machine};
-    machine.dos().set_failure_sink(say);
-    return play(machine, config.program_path, line.game_words);
+    return run_game(line, machine_config(line.host, place), [&](pc98::DosMachine& machine, Harness& harness) {
+        return open_monitor(line.host, place.image, machine, harness);
+    });
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    try {
-        const CommandLine line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
-        const std::string image = own_path(argv[0]);
-        if (line.host.help) {
-            print_help(line.host, image);
-            return 0;
-        }
-        if (line.host.version) {
-            std::printf("ZOLTRAX %s\ncommit %s\n", zoltrax_version(), zoltrax_commit());
-            return 0;
-        }
-        for (const std::string& note : game_word_notes(line.game_words)) say(note);
-
-        const ProgramPlace place = find_program_place(image, data_home_from_environment(), true);
-        if (!place.warning.empty()) say(place.warning);
-        RecordsLock lock;
-        if (!lock_records(lock, place)) return kExitRecordsInUse;
-        // Past a file-size limit a write fails short, and the game's own
-        // failure path runs, instead of the signal ending the process mid-save.
-        std::signal(SIGXFSZ, SIG_IGN);
-        return run(line, place);
-    } catch (const HostOptionError& e) {
-        say(e.what());
-        return kExitBadInput;
-    }
+    const std::string image = own_path(argv[0]);
+    CommandLine line;
+    if (const auto done = read_command_line(
+            std::vector<std::string>(argv + 1, argv + argc), "zoltrax",
+            [&](const HostOptions& o) { return places(o, image); }, line))
+        return *done;
+    const ProgramPlace place = find_program_place(image, data_home_from_environment(), true);
+    if (!place.warning.empty()) say(place.warning);
+    RecordsLock lock;
+    if (!lock_records(lock, place)) return kExitRecordsInUse;
+    // Past a file-size limit a write fails short, and the game's own
+    // failure path runs, instead of the signal ending the process mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return run(line, place);
 }

@@ -1,30 +1,18 @@
 #include "host/window/window_input.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string_view>
 
 #include "host/common/key_codes.h"
-#include "machine/fm_board.h"
-#include "machine/joystick_board.h"
-#include "machine/keyboard.h"
 
 namespace {
-
-// The menus read three one-retrace frames and act on the last one.
-constexpr uint64_t kTapRetraces = 4;
 
 // Controller buttons share the host input numbers with SDL's key codes,
 // which never have the top bit set.
 constexpr HostInput kPadButton = 0x80000000u;
 constexpr int kAxisThreshold = 12000;
-
-void set_stick(pc98::Machine& machine, int stick, uint8_t lines) {
-    if (pc98::FmBoard* fm = machine.fm_board()) fm->set_stick(stick, lines);
-    if (pc98::JoystickBoard* board = machine.joystick_board()) board->set_stick(stick, lines);
-}
 
 }  // namespace
 
@@ -70,49 +58,20 @@ const KeyTarget* WindowInput::target(HostInput input) const {
     return nullptr;
 }
 
-void WindowInput::retrace(pc98::Machine& machine) {
-    // A key let go soon after going down stays down until kTapRetraces
-    // retraces after its press: the menus sense a few frames in a row and
-    // take ESC from the last one, so a quick tap is never lost.
-    ++retraces_;
-    for (size_t i = 0; i < deferred_releases_.size();) {
-        const uint8_t code = deferred_releases_[i];
-        if (retraces_ - pressed_at_[code] >= kTapRetraces) {
-            machine.keyboard().set_key(code, false);
-            deferred_releases_.erase(deferred_releases_.begin() + long(i));
-        } else {
-            ++i;
-        }
-    }
-}
+void WindowInput::retrace(pc98::Machine& machine) { keys_.retrace(machine); }
 
 void WindowInput::key(pc98::Machine& machine, const SDL_KeyboardEvent& k, bool down) {
     const KeyTarget* t = target(HostInput(k.keysym.sym));
     if (!t || t->kind != KeyTarget::Kind::Key) return;
-    if (!down) return release(machine, t->code);
+    if (!down) return keys_.release(machine, t->code);
     if (k.repeat) return;
-    press(machine, t->code, k.keysym.mod & KMOD_SHIFT);
-}
-
-void WindowInput::press(pc98::Machine& machine, uint8_t code, bool shifted) {
-    auto deferred = std::find(deferred_releases_.begin(), deferred_releases_.end(), code);
-    if (deferred != deferred_releases_.end()) deferred_releases_.erase(deferred);
-    machine.keyboard().set_key(code, true);
-    pressed_at_[code] = retraces_;
-    if (const auto c = key_codes::dos_char(code, shifted)) machine.keyboard().push_char(*c);
-}
-
-void WindowInput::release(pc98::Machine& machine, uint8_t code) {
-    if (retraces_ - pressed_at_[code] >= kTapRetraces) return machine.keyboard().set_key(code, false);
-    if (std::find(deferred_releases_.begin(), deferred_releases_.end(), code) == deferred_releases_.end())
-        deferred_releases_.push_back(code);
+    keys_.press(machine, t->code, k.keysym.mod & KMOD_SHIFT);
 }
 
 void WindowInput::release_all(pc98::Machine& machine) {
-    machine.keyboard().release_all();
-    deferred_releases_.clear();
+    keys_.release_all(machine);
     for (size_t i = 0; i < pads_.size(); ++i) {
-        set_stick(machine, int(i), 0);
+        set_stick_lines(machine, int(i), 0);
         pads_[i].buttons = 0;
     }
 }
@@ -133,10 +92,10 @@ void WindowInput::close_pad(pc98::Machine& machine, SDL_JoystickID id) {
         SDL_GameControllerClose(pad.controller);
         for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) {
             const KeyTarget* t = target(kPadButton | HostInput(b));
-            if ((pad.buttons >> b & 1) && t && t->kind == KeyTarget::Kind::Key) release(machine, t->code);
+            if ((pad.buttons >> b & 1) && t && t->kind == KeyTarget::Kind::Key) keys_.release(machine, t->code);
         }
         pad = Pad{};
-        set_stick(machine, int(i), 0);
+        set_stick_lines(machine, int(i), 0);
     }
 }
 
@@ -162,13 +121,13 @@ void WindowInput::update_pad(pc98::Machine& machine, size_t slot) {
         if (t->kind == KeyTarget::Kind::StickLine && held) lines |= t->code;
         if (t->kind == KeyTarget::Kind::Key && held != bool(pad.buttons >> b & 1)) {
             if (held)
-                press(machine, t->code, false);
+                keys_.press(machine, t->code, false);
             else
-                release(machine, t->code);
+                keys_.release(machine, t->code);
         }
     }
     pad.buttons = buttons;
-    set_stick(machine, int(slot), lines);
+    set_stick_lines(machine, int(slot), lines);
 }
 
 void WindowInput::pad_event(pc98::Machine& machine, const SDL_Event& event) {

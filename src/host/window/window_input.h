@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/common/host_options.h"
+#include "host/common/key_holder.h"
 #include "host/common/key_map.h"
 #include "machine/machine.h"
 
@@ -35,17 +36,13 @@ private:
     };
 
     const KeyTarget* target(HostInput input) const;
-    void press(pc98::Machine& machine, uint8_t code, bool shifted);
-    void release(pc98::Machine& machine, uint8_t code);
     void open_pad(int device_index);
     void close_pad(pc98::Machine& machine, SDL_JoystickID id);
     void update_pad(pc98::Machine& machine, size_t slot);
 
     std::vector<KeyBinding> bindings_;
     std::array<Pad, 2> pads_{};
-    uint64_t retraces_ = 0;
-    std::array<uint64_t, 256> pressed_at_{};
-    std::vector<uint8_t> deferred_releases_;
+    KeyHolder keys_;
 };
 
 // How SDL names host keys ("Z", "Left") and controller buttons ("Pad:a").

@@ -1,5 +1,5 @@
-// The folded CRC-32 gives zlib's value for any length, alignment and
-// starting CRC.
+// Every CRC-32 path (folded, portable, the fastest this processor has)
+// gives zlib's value for any length, alignment and starting CRC.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -7,27 +7,37 @@
 #include <vector>
 
 #include "host/monitor/crc32_fold.h"
+#include "host/monitor/crc32_portable.h"
 
 namespace {
 
-TEST(Crc32Fold, MatchesZlibForEveryLengthAndStart) {
-    if (!crc32_fold_available()) GTEST_SKIP() << "no carry-less multiplication on this processor";
+using Crc32Path = uint32_t (*)(uint32_t, const uint8_t*, size_t);
+
+// Each path against zlib over lengths around its block sizes, at an aligned
+// and an unaligned start, from three starting values.
+void expect_zlib_values(Crc32Path path) {
     std::mt19937 rng(7);
     std::vector<uint8_t> data(131072 + 64);
     for (uint8_t& b : data) b = uint8_t(rng());
-    const size_t lengths[] = {0,   1,   15,  16,  63,  64,  65,   79,    80,    127,
-                              128, 129, 191, 511, 512, 513, 1000, 32768, 32773, 131072};
+    const size_t lengths[] = {0,   1,   7,   8,   9,   15,  16,  63,   64,    65,    79,    80,
+                              127, 128, 129, 191, 511, 512, 513, 1000, 32768, 32773, 131072};
     for (size_t n : lengths)
         for (size_t offset : {size_t(0), size_t(3)})
             for (uint32_t start : {0u, 0xFFFFFFFFu, 0x12345678u}) {
                 SCOPED_TRACE(::testing::Message() << "length " << n << " offset " << offset << " start " << start);
                 const uint8_t* p = data.data() + offset;
-                EXPECT_EQ(crc32_fold(start, p, n), uint32_t(crc32(start, p, uInt(n))));
-                EXPECT_EQ(crc32_fast(start, p, n), uint32_t(crc32(start, p, uInt(n))));
-                if (crc32_fold512_available()) {
-                    EXPECT_EQ(crc32_fold512(start, p, n), uint32_t(crc32(start, p, uInt(n))));
-                }
+                EXPECT_EQ(path(start, p, n), uint32_t(crc32(start, p, uInt(n))));
             }
+}
+
+TEST(Crc32Fold, PortableMatchesZlibForEveryLengthAndStart) { expect_zlib_values(crc32_portable); }
+
+TEST(Crc32Fold, FastestMatchesZlibForEveryLengthAndStart) { expect_zlib_values(crc32_fast); }
+
+TEST(Crc32Fold, FoldedMatchesZlibForEveryLengthAndStart) {
+    if (!crc32_fold_available()) GTEST_SKIP() << "no carry-less multiplication on this processor";
+    expect_zlib_values(crc32_fold);
+    if (crc32_fold512_available()) expect_zlib_values(crc32_fold512);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/process/version.h"
+#include "host/run/version.h"
 
 #include <string>
 
