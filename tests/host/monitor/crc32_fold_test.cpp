@@ -24,6 +24,9 @@ TEST(Crc32Fold, MatchesZlibForEveryLengthAndStart) {
                 const uint8_t* p = data.data() + offset;
                 EXPECT_EQ(crc32_fold(start, p, n), uint32_t(crc32(start, p, uInt(n))));
                 EXPECT_EQ(crc32_fast(start, p, n), uint32_t(crc32(start, p, uInt(n))));
+                if (crc32_fold256_available()) {
+                    EXPECT_EQ(crc32_fold256(start, p, n), uint32_t(crc32(start, p, uInt(n))));
+                }
                 if (crc32_fold512_available()) {
                     EXPECT_EQ(crc32_fold512(start, p, n), uint32_t(crc32(start, p, uInt(n))));
                 }
