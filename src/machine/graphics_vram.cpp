@@ -247,6 +247,32 @@ void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t pla
     copy_planes(d, src, plane_stride, span.row_bytes, span.rows, span.pitch);
 }
 
+void GraphicsVram::mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plane_stride) {
+    const uint32_t n = span.row_bytes;
+    if (charger_.op() != GraphicsCharger::Op::Off) {
+        // Reads compare and writes go through the charger: byte by byte.
+        for (uint32_t r = 0; r < span.rows; ++r)
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint32_t at = span.offset + r * span.pitch + i;
+                const uint8_t mask = src[r * n + i];
+                for (int p = 0; p < kPlanes; ++p)
+                    write(p, at, uint8_t((read(p, at) & ~mask) | src[(p + 1) * plane_stride + r * n + i]));
+            }
+        return;
+    }
+    touch_lines(span);
+    auto& page = planes_[draw_page_];
+    const uint8_t* mask = src;
+    for (uint32_t r = 0; r < span.rows; ++r, mask += n) {
+        const uint32_t at = span.offset + r * span.pitch;
+        for (int p = 0; p < kPlanes; ++p) {
+            uint8_t* d = page[p].data() + at;
+            const uint8_t* bits = mask + (p + 1) * plane_stride;
+            for (uint32_t i = 0; i < n; ++i) d[i] = uint8_t((d[i] & ~mask[i]) | bits[i]);
+        }
+    }
+}
+
 void GraphicsVram::fill_rows(int plane, PlaneSpan span, uint8_t value) {
     touch_lines(span);
     auto& page = planes_[draw_page_];
