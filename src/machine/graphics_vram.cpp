@@ -159,6 +159,25 @@ void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t r
     }
 }
 
+// Masked rows of N bytes (N <= 8) into the four planes, each row moved as
+// one word: the mask's rows at m, plane p's at m + (p + 1) * stride.
+template <uint32_t N>
+void mask_planes_fixed(uint8_t* const (&d)[4], const uint8_t* m, uint32_t stride, uint32_t rows, uint32_t pitch) {
+    static_assert(N <= sizeof(uint64_t));
+    for (uint32_t r = 0; r < rows; ++r, m += N) {
+        uint64_t mask = 0;
+        std::memcpy(&mask, m, N);
+        for (uint32_t p = 0; p < 4; ++p) {
+            uint8_t* row = d[p] + r * pitch;
+            uint64_t old = 0, bits = 0;
+            std::memcpy(&old, row, N);
+            std::memcpy(&bits, m + (p + 1) * stride, N);
+            const uint64_t now = (old & ~mask) | bits;
+            std::memcpy(row, &now, N);
+        }
+    }
+}
+
 }  // namespace
 
 void GraphicsVram::touch_lines(PlaneSpan span) {
@@ -262,15 +281,26 @@ void GraphicsVram::mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plan
     }
     touch_lines(span);
     auto& page = planes_[draw_page_];
-    const uint8_t* mask = src;
-    for (uint32_t r = 0; r < span.rows; ++r, mask += n) {
-        const uint32_t at = span.offset + r * span.pitch;
-        for (int p = 0; p < kPlanes; ++p) {
-            uint8_t* d = page[p].data() + at;
-            const uint8_t* bits = mask + (p + 1) * plane_stride;
-            for (uint32_t i = 0; i < n; ++i) d[i] = uint8_t((d[i] & ~mask[i]) | bits[i]);
-        }
+    uint8_t* const d[kPlanes] = {page[0].data() + span.offset, page[1].data() + span.offset,
+                                 page[2].data() + span.offset, page[3].data() + span.offset};
+    switch (n) {
+    case 1: mask_planes_fixed<1>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 2: mask_planes_fixed<2>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 3: mask_planes_fixed<3>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 4: mask_planes_fixed<4>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 5: mask_planes_fixed<5>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 6: mask_planes_fixed<6>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 7: mask_planes_fixed<7>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 8: mask_planes_fixed<8>(d, src, plane_stride, span.rows, span.pitch); return;
+    default: break;
     }
+    const uint8_t* mask = src;
+    for (uint32_t r = 0; r < span.rows; ++r, mask += n)
+        for (int p = 0; p < kPlanes; ++p) {
+            uint8_t* row = d[p] + r * span.pitch;
+            const uint8_t* bits = mask + (p + 1) * plane_stride;
+            for (uint32_t i = 0; i < n; ++i) row[i] = uint8_t((row[i] & ~mask[i]) | bits[i]);
+        }
 }
 
 void GraphicsVram::fill_rows(int plane, PlaneSpan span, uint8_t value) {

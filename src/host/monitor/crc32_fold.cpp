@@ -83,18 +83,25 @@ void crc32_shift_series(uint64_t first_bytes, uint64_t step_bytes, CrcShift* out
     }
 }
 
-__attribute__((target("pclmul,sse4.1"))) CrcRemainder crc32_remainder(const uint8_t* data, size_t blocks) {
-    const __m128i k1 = _mm_set_epi64x(int64_t(kFold1.second), int64_t(kFold1.first));
-    __m128i r = load(data);
-    for (size_t i = 1; i < blocks; ++i) r = _mm_xor_si128(fold(r, k1), load(data + i * kBlock));
-    return {uint64_t(_mm_cvtsi128_si64(r)), uint64_t(_mm_extract_epi64(r, 1))};
-}
-
 __attribute__((target("pclmul,sse4.1"))) CrcRemainder crc32_shifted(CrcRemainder r, CrcShift s) {
     const __m128i x = _mm_set_epi64x(int64_t(r.high), int64_t(r.low));
     const __m128i k = _mm_set_epi64x(int64_t(s.second), int64_t(s.first));
     const __m128i y = fold(x, k);
     return {uint64_t(_mm_cvtsi128_si64(y)), uint64_t(_mm_extract_epi64(y, 1))};
+}
+
+__attribute__((target("pclmul,sse4.1"))) void crc32_shifted_remainders(const uint8_t* const* parts, size_t n,
+                                                                       size_t blocks, const CrcShift* s,
+                                                                       CrcRemainder* out) {
+    const __m128i k1 = _mm_set_epi64x(int64_t(kFold1.second), int64_t(kFold1.first));
+    const __m128i k = s ? _mm_set_epi64x(int64_t(s->second), int64_t(s->first)) : _mm_setzero_si128();
+    for (size_t part = 0; part < n; ++part) {
+        const uint8_t* data = parts[part];
+        __m128i r = load(data);
+        for (size_t i = 1; i < blocks; ++i) r = _mm_xor_si128(fold(r, k1), load(data + i * kBlock));
+        if (s) r = fold(r, k);
+        out[part] = {uint64_t(_mm_cvtsi128_si64(r)), uint64_t(_mm_extract_epi64(r, 1))};
+    }
 }
 
 // zlib starts from the state FFFFFFFFh, which is the same as a zero state

@@ -40,8 +40,11 @@ struct CrcShift {
 // out[k] moves a remainder over first_bytes + k * step_bytes bytes (at least 1).
 void crc32_shift_series(uint64_t first_bytes, uint64_t step_bytes, CrcShift* out, size_t n);
 // The parts need carry-less multiplication (crc32_fold_available()).
-CrcRemainder crc32_remainder(const uint8_t* data, size_t blocks);  // blocks >= 1
 CrcRemainder crc32_shifted(CrcRemainder r, CrcShift s);
+// The remainders of n parts of `blocks` blocks each (at least 1), each
+// shifted by *s unless s is null, into out[0..n-1].
+void crc32_shifted_remainders(const uint8_t* const* parts, size_t n, size_t blocks, const CrcShift* s,
+                              CrcRemainder* out);
 // The part that zlib's starting state adds to a message of `bytes` bytes (at
 // least 16), and the CRC-32 (zlib's crc32 from 0) of a message from the sum
 // of its parts' remainders and that start.

@@ -35,14 +35,16 @@ void LinewisePageCrc::read_line(const GraphicsVram& vram, int page, int line) {
     Page& pg = pages_[page];
     const uint32_t offset = uint32_t(line) * GraphicsVram::kLineBytes;
     const uint32_t blocks = std::min(GraphicsVram::kLineBytes, GraphicsVram::kPlaneBytes - offset) / kBlockBytes;
-    const bool last = line == kLines - 1;
+    const CrcShift* shift = line == kLines - 1 ? nullptr : &line_shifts_[size_t(kLines - 2 - line)];
+    const uint8_t* parts[kPlanes];
+    for (int p = 0; p < kPlanes; ++p) parts[p] = vram.plane(page, p) + offset;
+    CrcRemainder fresh[kPlanes];
+    crc32_shifted_remainders(parts, kPlanes, blocks, shift, fresh);
     for (int p = 0; p < kPlanes; ++p) {
-        CrcRemainder r = crc32_remainder(vram.plane(page, p) + offset, blocks);
-        if (!last) r = crc32_shifted(r, line_shifts_[size_t(kLines - 2 - line)]);
         CrcRemainder& kept = pg.lines[size_t(p)][size_t(line)];
         pg.planes[size_t(p)] ^= kept;
-        pg.planes[size_t(p)] ^= r;
-        kept = r;
+        pg.planes[size_t(p)] ^= fresh[p];
+        kept = fresh[p];
     }
 }
 
