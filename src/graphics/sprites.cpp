@@ -242,14 +242,17 @@ void transpose(const Words (&a)[GROUP], Words (&out)[GROUP]) {
         }
 }
 
+const uint8_t* square_planes(int n) {
+    return far_ram(pattern_segment[n], 0) + SQUARE_BYTES * SQUARE_ROWS;  // past the mask
+}
+
 // The four planes of `count` squares (count a multiple of GROUP), patterns
 // numbers[0..], into a band of four planes of 16 rows of 2 * count bytes.
 void gather_squares(uint8_t* band, const int* numbers, int count) {
     const int pitch = SQUARE_BYTES * count;
     for (int g = 0; g < count; g += GROUP) {
         const uint8_t* planes[GROUP];
-        for (int t = 0; t < GROUP; ++t)
-            planes[t] = far_ram(pattern_segment[numbers[g + t]], 0) + SQUARE_BYTES * SQUARE_ROWS;  // past the mask
+        for (int t = 0; t < GROUP; ++t) planes[t] = square_planes(numbers[g + t]);
         for (int k = 0; k < PLANES; ++k)
             for (int half = 0; half < 2; ++half) {
                 Words a[GROUP], out[GROUP];
@@ -262,6 +265,32 @@ void gather_squares(uint8_t* band, const int* numbers, int count) {
     }
 }
 
+// The band's planes one after the other, each 16 rows of the whole line.
+using BandPlanes = std::array<uint8_t, PLANES * BAND_PLANE_BYTES>;
+constexpr size_t SQUARE_PLANES_BYTES = PLANES * SQUARE_ROWS * SQUARE_BYTES;
+
+// The last band put together and the squares' planes it was made from: the
+// race draws each new row of the map on one page and the same row on the
+// other a frame later. All zero at first, which is the band of blank squares.
+struct LastBand {
+    std::array<std::array<uint8_t, SQUARE_PLANES_BYTES>, BAND_SQUARES> squares;
+    BandPlanes planes;
+};
+LastBand last_band{};
+
+// The band of squares numbers[0..BAND_SQUARES - 1], put together again only
+// when a square's planes differ from the last band's.
+const BandPlanes& band_planes(const int* numbers) {
+    bool same = true;
+    for (int i = 0; i < BAND_SQUARES && same; ++i)
+        same = std::memcmp(last_band.squares[size_t(i)].data(), square_planes(numbers[i]), SQUARE_PLANES_BYTES) == 0;
+    if (same) return last_band.planes;
+    for (int i = 0; i < BAND_SQUARES; ++i)
+        std::memcpy(last_band.squares[size_t(i)].data(), square_planes(numbers[i]), SQUARE_PLANES_BYTES);
+    gather_squares(last_band.planes.data(), numbers, BAND_SQUARES);
+    return last_band.planes;
+}
+
 }  // namespace
 
 void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int count) {
@@ -272,9 +301,7 @@ void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int coun
         for (int i = 0; i < count; ++i) sprite_put_opaque8(x + step * i, y, numbers[i]);
         return;
     }
-    // The band's planes one after the other, each 16 rows of the whole line.
-    std::array<uint8_t, PLANES * BAND_PLANE_BYTES> planes;
-    gather_squares(planes.data(), numbers, count);
+    const BandPlanes& planes = band_planes(numbers);
     PlaneWindow::put_planes(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), planes.data(), BAND_PLANE_BYTES, VRAM_LINE_BYTES,
                             SQUARE_ROWS, VRAM_LINE_BYTES);
 }
