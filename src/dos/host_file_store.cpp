@@ -106,22 +106,22 @@ const HostFileStore::Listing* HostFileStore::listing(const std::string& folder) 
 }
 
 std::string HostFileStore::resolve(const std::string& path) const {
-    // Each component as written when its folder holds it, else the first
-    // name there that matches it ignoring ASCII case, else as written.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return path;
+    // Not there as written: match each missing component against the
+    // listing of its folder, ignoring ASCII case.
     const fs::path given(path);
     fs::path resolved = given.root_path();
     for (const fs::path& part : given.relative_path()) {
-        const std::string name = part.string();
         fs::path next = resolved / part;
         const Listing* folder =
-            name == "." || name == ".." ? nullptr : listing(resolved.empty() ? "." : resolved.string());
+            ::stat(next.c_str(), &st) == 0 ? nullptr : listing(resolved.empty() ? "." : resolved.string());
         if (folder) {
+            const std::string name = part.string();
             const auto& names = folder->names;
-            if (std::find(names.begin(), names.end(), name) == names.end()) {
-                const auto match = std::find_if(names.begin(), names.end(),
-                                                [&](const std::string& n) { return ascii_iequal(n, name); });
-                if (match != names.end()) next = resolved / *match;
-            }
+            const auto match =
+                std::find_if(names.begin(), names.end(), [&](const std::string& n) { return ascii_iequal(n, name); });
+            if (match != names.end()) next = resolved / *match;
         }
         resolved = std::move(next);
     }

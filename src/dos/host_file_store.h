@@ -16,10 +16,10 @@ namespace pc98 {
 // ASCII case, as DOS names have none. Only regular files open: an open never
 // waits on a named pipe, and a pipe or a device opens as no file at all.
 //
-// Names are looked up in a listing of their folder, read once and kept
-// while the folder's identity and modification time stay the same and the
-// store itself changes no file (a program asking for many names that are
-// not there, say every replay file, reads the folder once).
+// A name not there as written is looked up in a listing of its folder, read
+// once and kept while the folder's identity and modification time stay the
+// same and the store itself changes no file (a program asking for many names
+// that are not there, say every replay file, reads the folder once).
 class HostFileStore : public FileStore {
 public:
     std::unique_ptr<StoreFile> open(const std::string& path, int flags, StoreError& error) override;
