@@ -162,15 +162,17 @@ void mask_rows(const Placement& p, int first, int rows, uint16_t dest) {
         PlaneWindow::mask_planes(dest, src, p.plane_bytes, uint16_t(b), uint16_t(rows), VRAM_LINE_BYTES);
         return;
     }
-    // The shifted rows of the five blocks side by side, a few rows at a time.
+    // The shifted rows of the five blocks, a few rows at a time.
     std::array<uint8_t, MASKED_BLOCKS * SHIFT_BUFFER_BYTES> buffer;
     const int out_bytes = b + 1;
     const int rows_per_block = int(SHIFT_BUFFER_BYTES) / out_bytes;
     while (rows > 0) {
         const int n = rows < rows_per_block ? rows : rows_per_block;
+        // The blocks back to back, as the pattern holds them.
+        const int stride = n * out_bytes;
         for (int k = 0; k < MASKED_BLOCKS; ++k)
-            shift_block(buffer.data() + k * SHIFT_BUFFER_BYTES, src + k * p.plane_bytes, b, n, p.shift);
-        PlaneWindow::mask_planes(dest, buffer.data(), uint16_t(SHIFT_BUFFER_BYTES), uint16_t(out_bytes), uint16_t(n),
+            shift_block(buffer.data() + k * stride, src + k * p.plane_bytes, b, n, p.shift);
+        PlaneWindow::mask_planes(dest, buffer.data(), uint16_t(stride), uint16_t(out_bytes), uint16_t(n),
                                  VRAM_LINE_BYTES);
         src += n * b;
         dest = uint16_t(dest + n * VRAM_LINE_BYTES);

@@ -159,22 +159,18 @@ void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t r
     }
 }
 
-// Masked rows of N bytes (N <= 8) into the four planes, each row moved as
-// one word: the mask's rows at m, plane p's at m + (p + 1) * stride.
+// Masked rows of N bytes (N <= 8) into the four planes, each row as one
+// word: the mask's rows at m, plane p's at m + (p + 1) * stride. Plane by
+// plane: the planes lie a multiple of 4 KB apart, so a row's load in one
+// plane straight after its store in another would wait on that store.
 template <uint32_t N>
 void mask_planes_fixed(uint8_t* const (&d)[4], const uint8_t* m, uint32_t stride, uint32_t rows, uint32_t pitch) {
-    static_assert(N <= sizeof(uint64_t));
-    for (uint32_t r = 0; r < rows; ++r, m += N) {
-        uint64_t mask = 0;
-        std::memcpy(&mask, m, N);
-        for (uint32_t p = 0; p < 4; ++p) {
-            uint8_t* row = d[p] + r * pitch;
-            uint64_t old = 0, bits = 0;
-            std::memcpy(&old, row, N);
-            std::memcpy(&bits, m + (p + 1) * stride, N);
-            const uint64_t now = (old & ~mask) | bits;
-            std::memcpy(row, &now, N);
-        }
+    for (uint32_t p = 0; p < 4; ++p) {
+        uint8_t* row = d[p];
+        const uint8_t* mask = m;
+        const uint8_t* bits = m + (p + 1) * stride;
+        for (uint32_t r = 0; r < rows; ++r, row += pitch, mask += N, bits += N)
+            store_bytes<N>(row, (load_bytes<N>(row) & ~load_bytes<N>(mask)) | load_bytes<N>(bits));
     }
 }
 
@@ -294,13 +290,13 @@ void GraphicsVram::mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plan
     case 8: mask_planes_fixed<8>(d, src, plane_stride, span.rows, span.pitch); return;
     default: break;
     }
-    const uint8_t* mask = src;
-    for (uint32_t r = 0; r < span.rows; ++r, mask += n)
-        for (int p = 0; p < kPlanes; ++p) {
-            uint8_t* row = d[p] + r * span.pitch;
-            const uint8_t* bits = mask + (p + 1) * plane_stride;
+    for (int p = 0; p < kPlanes; ++p) {
+        const uint8_t* mask = src;
+        const uint8_t* bits = src + (p + 1) * plane_stride;
+        uint8_t* row = d[p];
+        for (uint32_t r = 0; r < span.rows; ++r, row += span.pitch, mask += n, bits += n)
             for (uint32_t i = 0; i < n; ++i) row[i] = uint8_t((row[i] & ~mask[i]) | bits[i]);
-        }
+    }
 }
 
 void GraphicsVram::fill_rows(int plane, PlaneSpan span, uint8_t value) {
