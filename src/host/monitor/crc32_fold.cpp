@@ -90,17 +90,24 @@ __attribute__((target("pclmul,sse4.1"))) CrcRemainder crc32_shifted(CrcRemainder
     return {uint64_t(_mm_cvtsi128_si64(y)), uint64_t(_mm_extract_epi64(y, 1))};
 }
 
+// The parts four at a time, each fold of one part beside the same fold of
+// the others, so that their carry-less products overlap.
 __attribute__((target("pclmul,sse4.1"))) void crc32_shifted_remainders(const uint8_t* const* parts, size_t n,
                                                                        size_t blocks, const CrcShift* s,
                                                                        CrcRemainder* out) {
     const __m128i k1 = _mm_set_epi64x(int64_t(kFold1.second), int64_t(kFold1.first));
     const __m128i k = s ? _mm_set_epi64x(int64_t(s->second), int64_t(s->first)) : _mm_setzero_si128();
-    for (size_t part = 0; part < n; ++part) {
-        const uint8_t* data = parts[part];
-        __m128i r = load(data);
-        for (size_t i = 1; i < blocks; ++i) r = _mm_xor_si128(fold(r, k1), load(data + i * kBlock));
-        if (s) r = fold(r, k);
-        out[part] = {uint64_t(_mm_cvtsi128_si64(r)), uint64_t(_mm_extract_epi64(r, 1))};
+    for (size_t first = 0; first < n; first += kLanes) {
+        const size_t count = n - first < kLanes ? n - first : kLanes;
+        __m128i r[kLanes];
+        for (size_t j = 0; j < count; ++j) r[j] = load(parts[first + j]);
+        for (size_t i = 1; i < blocks; ++i)
+            for (size_t j = 0; j < count; ++j)
+                r[j] = _mm_xor_si128(fold(r[j], k1), load(parts[first + j] + i * kBlock));
+        for (size_t j = 0; j < count; ++j) {
+            const __m128i v = s ? fold(r[j], k) : r[j];
+            out[first + j] = {uint64_t(_mm_cvtsi128_si64(v)), uint64_t(_mm_extract_epi64(v, 1))};
+        }
     }
 }
 

@@ -23,7 +23,11 @@ uint32_t page_crc(const GraphicsVram& vram, int page) {
     return crc;
 }
 
-LinewisePageCrc::LinewisePageCrc() : folding_(crc32_fold_available()) {
+LinewisePageCrc::LinewisePageCrc()
+    : folding_(crc32_fold_available()),
+      one_pass_lines_(crc32_fold512_available()   ? kOnePassLinesWide
+                      : crc32_fold256_available() ? kOnePassLinesHalfWide
+                                                  : kOnePassLinesNarrow) {
     if (!folding_) return;
     crc32_shift_series(kLastLineBytes, GraphicsVram::kLineBytes, line_shifts_.data(), line_shifts_.size());
     crc32_shift_series(GraphicsVram::kPlaneBytes, GraphicsVram::kPlaneBytes, plane_shifts_.data(),
@@ -51,6 +55,12 @@ void LinewisePageCrc::read_line(const GraphicsVram& vram, int page, int line) {
 uint32_t LinewisePageCrc::crc(const GraphicsVram& vram, int page) {
     if (!folding_) return page_crc(vram, page);
     Page& pg = pages_[page];
+    int changed = 0;
+    for (int line = 0; line < kLines; ++line)
+        changed += !pg.known || vram.line_version(page, line) != pg.versions[size_t(line)];
+    // Past the break-even the one pass is cheaper; the lines it leaves
+    // stale keep their old versions, so the next checksum by lines reads them.
+    if (changed > one_pass_lines_) return page_crc(vram, page);
     for (int line = 0; line < kLines; ++line) {
         const uint32_t version = vram.line_version(page, line);
         if (pg.known && version == pg.versions[size_t(line)]) continue;
