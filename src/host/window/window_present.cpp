@@ -2,6 +2,25 @@
 
 #include "host/window/window_renderer.h"
 
+namespace {
+
+// run(first, end) for each run of lines the composer changed, top down.
+template <typename Run>
+void for_each_changed_run(const ScreenComposer& composer, Run run) {
+    for (int y = 0; y < kComposeHeight;) {
+        if (!composer.line_changed(y)) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < kComposeHeight && composer.line_changed(end)) ++end;
+        run(y, end);
+        y = end;
+    }
+}
+
+}  // namespace
+
 WindowPresenter::WindowPresenter(SDL_Renderer* renderer, SDL_Texture* texture)
     : renderer_(renderer), texture_(texture), keeps_picture_(renderer_keeps_picture(renderer)) {
     SDL_RenderGetLogicalSize(renderer_, &logical_width_, &logical_height_);
@@ -73,18 +92,11 @@ void WindowPresenter::show_fitted(bool changed, bool redraw) {
     if (made) {
         refresh(0, f.rect.h, false);
     } else if (changed) {
-        for (int y = 0; y < kComposeHeight;) {
-            if (!composer_.line_changed(y)) {
-                ++y;
-                continue;
-            }
-            int end = y + 1;
-            while (end < kComposeHeight && composer_.line_changed(end)) ++end;
+        for_each_changed_run(composer_, [&](int first, int end) {
             int first_row = 0, end_row = 0;
-            f.scaler.rows_reached(y, end, first_row, end_row);
+            f.scaler.rows_reached(first, end, first_row, end_row);
             refresh(first_row, end_row, !whole);
-            y = end;
-        }
+        });
     }
     if (whole) {
         const SDL_Rect to{f.rect.x, f.rect.y, f.rect.w, f.rect.h};
@@ -113,18 +125,11 @@ void WindowPresenter::show(const pc98::Machine& machine, bool redraw) {
     if (changed) {
         // Each run of changed lines goes up in one texture update.
         constexpr int kPitch = kComposeWidth * int(sizeof(uint32_t));
-        for (int y = 0; y < kComposeHeight;) {
-            if (!composer_.line_changed(y)) {
-                ++y;
-                continue;
-            }
-            int end = y + 1;
-            while (end < kComposeHeight && composer_.line_changed(end)) ++end;
+        for_each_changed_run(composer_, [&](int y, int end) {
             const SDL_Rect rows{0, y, kComposeWidth, end - y};
             SDL_UpdateTexture(texture_, &rows, composer_.frame() + y * kComposeWidth, kPitch);
             if (!whole) SDL_RenderCopy(renderer_, texture_, &rows, &rows);
-            y = end;
-        }
+        });
     }
     if (whole) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
