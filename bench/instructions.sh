@@ -9,7 +9,6 @@ set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 golden="$here/../tests/shell/golden"
-ticks=6248
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,6 +26,9 @@ for build in "$@"; do
     # REPLAY, the course, follow car 0 (each key held for six ticks).
     printf '10 DOWN\n16\n22 Z\n28\n50 Z\n56\n80 Z\n86\n' >"$folder/keys.txt"
     cd "$folder"
+    # The tick of the race's last frame, from one traced run.
+    ./zoltrax --headless --keys=keys.txt -l -c3 --max-ticks=20000 --trace=probe.txt >/dev/null 2>&1 || true
+    ticks=$(($(grep '^frame ' probe.txt | tail -n 1 | sed 's/^frame [0-9]* tick=\([0-9]*\) .*/\1/') + 1))
     printf '%-40s %14s %14s %14s %14s\n' "$build" "$(count --max-ticks=1)" "$(count --max-ticks=$ticks)" \
         "$(count --max-ticks=$ticks --trace=trace.txt)" "$(count --max-ticks=$ticks --wav=sound.wav)"
     cd "$work"
