@@ -35,8 +35,8 @@ private:
 
     // The changed lines that cost as much as one pass over the page, by the
     // one pass's width: with 64-byte products it runs at about a memcpy of
-    // the page (about 4 us here, a changed line about 50 ns); with 16-byte products about 3.5
-    // times that; 32-byte products in between.
+    // the page (about 4 us here, a changed line about 50 ns); with 16-byte
+    // products about 3.5 times that; 32-byte products in between.
     static constexpr int kOnePassLinesWide = 74;
     static constexpr int kOnePassLinesHalfWide = 140;
     static constexpr int kOnePassLinesNarrow = 230;
