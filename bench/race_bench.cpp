@@ -1,5 +1,6 @@
 // A whole practice race, every drawing step included, on the headless
-// machine: three opponents, the player's car driven like the pilot.
+// machine: three opponents, the player's car driven like the pilot; and the
+// same race with 0 to 3 opponents, for the cost of a frame per car.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,7 +24,9 @@ int16_t three_lap_course() {
     return any;
 }
 
-void BM_WholeRace(benchmark::State& state) {
+// Races with `opponents` program-driven cars, one an iteration; sets the
+// counters game_s, frames and x_real_time.
+void whole_races(benchmark::State& state, int16_t opponents) {
     if (!RaceMachine::data_built()) {
         state.SkipWithError("the program and its data are not built");
         return;
@@ -35,7 +38,7 @@ void BM_WholeRace(benchmark::State& state) {
         state.PauseTiming();
         RaceMachine m("bench");
         m.trace_off();
-        if (!m.start_up(3)) {
+        if (!m.start_up(opponents)) {
             state.SkipWithError("start-up failed");
             return;
         }
@@ -46,7 +49,7 @@ void BM_WholeRace(benchmark::State& state) {
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(run_race(course, 3, RACE_LIVE, VIEW_PLAYER));
+        benchmark::DoNotOptimize(run_race(course, opponents, RACE_LIVE, VIEW_PLAYER));
         const auto end = std::chrono::steady_clock::now();
 
         state.PauseTiming();
@@ -61,6 +64,16 @@ void BM_WholeRace(benchmark::State& state) {
     // second of this machine's wall clock, how many times real time.
     state.counters["x_real_time"] = game_seconds / wall_seconds;
 }
+
+void BM_WholeRace(benchmark::State& state) { whole_races(state, 3); }
 BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The time of a frame beside the race without opponents: frames_per_s.
+void BM_RaceByCars(benchmark::State& state) {
+    whole_races(state, int16_t(state.range(0)));
+    state.counters["frames_per_s"] =
+        benchmark::Counter(state.counters["frames"] * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RaceByCars)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,8 +6,9 @@
 #   bench/replay_speed.sh [BUILD_DIR] [RUNS] [REFERENCE_BUILD_DIR]
 #
 # Prints, as medians of RUNS runs (default 9): the process with and without
-# the race trace (the trace adds a checksum of the drawn page per frame), and
-# a run that stops at the first tick, the reference for the start-up.
+# the race trace (the trace adds a checksum of the drawn page per frame),
+# with the sound written to a WAV file, and a run that stops at the first
+# tick, the reference for the start-up.
 #
 # With REFERENCE_BUILD_DIR (another build of the program, say of the branch
 # point), every run of the build is followed by the same run of the
@@ -85,6 +86,9 @@ reference_plain=$reference_ns
 measure --max-ticks=$ticks --trace=trace.txt
 traced=$build_ns
 reference_traced=$reference_ns
+measure --max-ticks=$ticks --wav=sound.wav
+sounded=$build_ns
+reference_sounded=$reference_ns
 
 report() {
     awk -v name="$1" -v ns="$2" -v start="$3" -v ticks="$ticks" -v hz="$hz" 'BEGIN {
@@ -104,11 +108,14 @@ echo "replay of course 0, $ticks ticks, medians of $runs runs"
 awk -v ns="$start" 'BEGIN { printf "%-28s %8.1f ms\n", "start-up (--max-ticks=1)", ns / 1e6 }'
 report "whole process, no trace" "$plain" "$start"
 report "whole process, --trace" "$traced" "$start"
+report "whole process, --wav" "$sounded" "$start"
 [ -n "$reference" ] || exit 0
 echo "reference: $reference, runs interleaved with the above"
 awk -v ns="$reference_start" 'BEGIN { printf "%-28s %8.1f ms\n", "start-up (--max-ticks=1)", ns / 1e6 }'
 report "whole process, no trace" "$reference_plain" "$reference_start"
 report "whole process, --trace" "$reference_traced" "$reference_start"
+report "whole process, --wav" "$reference_sounded" "$reference_start"
 ratio "start-up" "$start" "$reference_start"
 ratio "whole process, no trace" "$plain" "$reference_plain"
 ratio "whole process, --trace" "$traced" "$reference_traced"
+ratio "whole process, --wav" "$sounded" "$reference_sounded"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -88,23 +89,38 @@ private:
 
 }  // namespace
 
-std::string HostFileStore::resolve(const std::string& path) {
+const HostFileStore::Listing* HostFileStore::listing(const std::string& folder) const {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    Listing& kept = listings_[folder];
+    if (!kept.names.empty() && kept.device == st.st_dev && kept.inode == st.st_ino &&
+        kept.modified.tv_sec == st.st_mtim.tv_sec && kept.modified.tv_nsec == st.st_mtim.tv_nsec)
+        return &kept;
+    kept = Listing{st.st_dev, st.st_ino, st.st_mtim, {}};
     std::error_code ec;
-    if (fs::exists(fs::path(path), ec)) return path;
-    // Not there as written: match each missing component against its
-    // directory, ignoring ASCII case.
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        kept.names.push_back(it->path().filename().string());
+    // An empty folder is read again each time, which costs little.
+    return &kept;
+}
+
+std::string HostFileStore::resolve(const std::string& path) const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return path;
+    // Not there as written: match each missing component against the
+    // listing of its folder, ignoring ASCII case.
     const fs::path given(path);
     fs::path resolved = given.root_path();
     for (const fs::path& part : given.relative_path()) {
         fs::path next = resolved / part;
-        if (!fs::exists(next, ec)) {
-            const fs::path dir = resolved.empty() ? fs::path(".") : resolved;
-            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-                if (ascii_iequal(it->path().filename().string(), part.string())) {
-                    next = resolved / it->path().filename();
-                    break;
-                }
-            }
+        const Listing* folder =
+            ::stat(next.c_str(), &st) == 0 ? nullptr : listing(resolved.empty() ? "." : resolved.string());
+        if (folder) {
+            const std::string name = part.string();
+            const auto& names = folder->names;
+            const auto match =
+                std::find_if(names.begin(), names.end(), [&](const std::string& n) { return ascii_iequal(n, name); });
+            if (match != names.end()) next = resolved / *match;
         }
         resolved = std::move(next);
     }
@@ -120,6 +136,7 @@ std::string HostFileStore::where(const std::string& path) const {
 
 std::unique_ptr<StoreFile> HostFileStore::open(const std::string& path, int flags, StoreError& error) {
     const std::string host = resolve(path);
+    if (flags & O_CREAT) forget_listings();
     // Without O_NONBLOCK, opening a named pipe waits for its other end.
     const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
     int err = errno;
@@ -149,6 +166,7 @@ std::unique_ptr<StoreFile> HostFileStore::open(const std::string& path, int flag
 
 StoreError HostFileStore::remove(const std::string& path) {
     const std::string host = resolve(path);
+    forget_listings();
     struct stat st {};
     // Deleting what is not there is usual (a file about to be made anew) and
     // no failure to report, also where a read-only volume would refuse it.
@@ -164,6 +182,7 @@ StoreError HostFileStore::remove(const std::string& path) {
 StoreError HostFileStore::rename(const std::string& from, const std::string& to) {
     const std::string source = resolve(from);
     const std::string target = resolve(to);
+    forget_listings();
     struct stat st {};
     if (::stat(source.c_str(), &st) != 0) return {dos_error(source, errno), 0};
     if (!S_ISREG(st.st_mode)) return {DosError::kAccessDenied, 0};

@@ -61,7 +61,37 @@ public:
         put_planes_apart(offset, src, plane_stride, row_bytes, rows, pitch);
     }
 
+    // A masked block in the four planes together: the mask's rows at src,
+    // plane k's at src + (k + 1) * plane_stride; each byte of every plane
+    // becomes (old & ~mask) | bits. The bytes are where writes through the
+    // plane-0 window reach all four planes under the charger: offset a of
+    // the 64 KB segment at a mod 32 KB in each plane.
+    static void mask_planes(uint16_t offset, const uint8_t* src, uint16_t plane_stride, uint16_t row_bytes,
+                            uint16_t rows, uint16_t pitch) {
+        const uint16_t in_plane = uint16_t(offset % PLANE_BYTES);
+        if (rows == 0 || uint32_t(in_plane) + uint32_t(rows - 1) * pitch + row_bytes <= PLANE_BYTES) {
+            pc98::Machine::current().memory().mask_planes(in_plane, src, plane_stride, row_bytes, rows, pitch);
+            return;
+        }
+        mask_planes_apart(offset, src, plane_stride, row_bytes, rows, pitch);
+    }
+
 private:
+    static constexpr uint32_t PLANE_BYTES = pc98::GraphicsVram::kPlaneBytes;
+
+    // mask_planes of a block that runs past the end of a plane, byte by byte.
+    [[gnu::noinline]] static void mask_planes_apart(uint16_t offset, const uint8_t* src, uint16_t plane_stride,
+                                                    uint16_t row_bytes, uint16_t rows, uint16_t pitch) {
+        for (uint16_t r = 0; r < rows; ++r, offset = uint16_t(offset + pitch))
+            for (uint16_t i = 0; i < row_bytes; ++i, ++src) {
+                const uint16_t at = uint16_t((offset + i) % PLANE_BYTES);
+                for (int k = 0; k < 4; ++k) {
+                    PlaneWindow w(PLANE_WINDOW_LINEAR[k]);
+                    w.put(at, uint8_t((w.get(at) & ~*src) | src[(k + 1) * plane_stride]));
+                }
+            }
+    }
+
     // put_planes of a block that runs past the end of the segment, out of
     // line so that the common case costs only its test.
     [[gnu::noinline]] static void put_planes_apart(uint16_t offset, const uint8_t* src, uint16_t plane_stride,

@@ -12,10 +12,10 @@
 
 namespace {
 constexpr uint16_t PAGE_WRAP_BYTES = 32000;  // 400 lines of 80 bytes
-constexpr uint8_t PLANE_PASS_MODE[4] = {0xCE, 0xCD, 0xCB, 0xC7};
 // Room for several shifted rows of the widest pattern (255 bytes + 1).
 constexpr size_t SHIFT_BUFFER_BYTES = 1024;
 constexpr int PLANES = 4;
+constexpr int MASKED_BLOCKS = 1 + PLANES;  // the mask, then the planes
 
 // Everything one draw needs, worked out once before the passes.
 struct Placement {
@@ -151,33 +151,46 @@ void shift_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int ro
     }
 }
 
-// One plane of the pattern, split at the bottom of the page if needed. With
-// no shift the spilled byte would be 0, which changes nothing under the
-// charger, so it is left out.
-void put_plane(PlaneWindow& w, const Placement& p, const uint8_t* src) {
+// Rows first..first + rows - 1 of the mask and the four planes, shifted
+// right by p.shift pixels into rows of b + 1 bytes when there is a shift
+// (with none the spilled byte would be 0, which changes nothing, so it is
+// left out), written in one sweep of the four planes from `dest` on.
+void mask_rows(const Placement& p, int first, int rows, uint16_t dest) {
     const int b = p.bytes_per_row;
-    const int top_rows = p.rows_before_wrap;
-    const int rest = p.rows - top_rows;
-    const uint16_t wrapped = uint16_t(p.dest + top_rows * VRAM_LINE_BYTES - PAGE_WRAP_BYTES);
+    const uint8_t* src = p.block + first * b;
     if (p.shift == 0) {
-        copy_rows(w, src, p.dest, b, top_rows);
-        if (rest > 0) copy_rows(w, src + top_rows * b, wrapped, b, rest);
-    } else {
-        shift_rows(w, src, p.dest, b, top_rows, p.shift);
-        if (rest > 0) shift_rows(w, src + top_rows * b, wrapped, b, rest, p.shift);
+        PlaneWindow::mask_planes(dest, src, p.plane_bytes, uint16_t(b), uint16_t(rows), VRAM_LINE_BYTES);
+        return;
+    }
+    // The shifted rows of the five blocks, a few rows at a time.
+    std::array<uint8_t, MASKED_BLOCKS * SHIFT_BUFFER_BYTES> buffer;
+    const int out_bytes = b + 1;
+    const int rows_per_block = int(SHIFT_BUFFER_BYTES) / out_bytes;
+    while (rows > 0) {
+        const int n = rows < rows_per_block ? rows : rows_per_block;
+        // The blocks back to back, as the pattern holds them.
+        const int stride = n * out_bytes;
+        for (int k = 0; k < MASKED_BLOCKS; ++k)
+            shift_block(buffer.data() + k * stride, src + k * p.plane_bytes, b, n, p.shift);
+        PlaneWindow::mask_planes(dest, buffer.data(), uint16_t(stride), uint16_t(out_bytes), uint16_t(n),
+                                 VRAM_LINE_BYTES);
+        src += n * b;
+        dest = uint16_t(dest + n * VRAM_LINE_BYTES);
+        rows -= n;
     }
 }
 
-// Mask pass (C0h, tiles 0) then one pass per plane (CEh, CDh, CBh, C7h, tiles FFh).
+// The mask clears its dots in every plane and each plane sets its own: the
+// same bytes as a mask pass (C0h, tiles 0) then one pass per plane (CEh,
+// CDh, CBh, C7h, tiles FFh) give, in one sweep with the charger off and
+// left as those passes leave it (off, tiles FFh). Split at the bottom of
+// the page if needed.
 void put_masked(const Placement& p) {
-    PlaneWindow w(PLANE0_LINEAR);
-    charger_load(CHARGER_RMW, 0x00);
-    put_plane(w, p, p.block);
-    for (int k = 0; k < 4; ++k) {
-        charger_load(PLANE_PASS_MODE[k], 0xFF);
-        put_plane(w, p, p.block + (k + 1) * p.plane_bytes);
-    }
-    charger_mode(CHARGER_OFF);
+    charger_load(CHARGER_OFF, 0xFF);
+    const int top_rows = p.rows_before_wrap;
+    mask_rows(p, 0, top_rows, p.dest);
+    if (p.rows > top_rows)
+        mask_rows(p, top_rows, p.rows - top_rows, uint16_t(p.dest + top_rows * VRAM_LINE_BYTES - PAGE_WRAP_BYTES));
 }
 }  // namespace
 
@@ -231,14 +244,17 @@ void transpose(const Words (&a)[GROUP], Words (&out)[GROUP]) {
         }
 }
 
+const uint8_t* square_planes(int n) {
+    return far_ram(pattern_segment[n], 0) + SQUARE_BYTES * SQUARE_ROWS;  // past the mask
+}
+
 // The four planes of `count` squares (count a multiple of GROUP), patterns
 // numbers[0..], into a band of four planes of 16 rows of 2 * count bytes.
 void gather_squares(uint8_t* band, const int* numbers, int count) {
     const int pitch = SQUARE_BYTES * count;
     for (int g = 0; g < count; g += GROUP) {
         const uint8_t* planes[GROUP];
-        for (int t = 0; t < GROUP; ++t)
-            planes[t] = far_ram(pattern_segment[numbers[g + t]], 0) + SQUARE_BYTES * SQUARE_ROWS;  // past the mask
+        for (int t = 0; t < GROUP; ++t) planes[t] = square_planes(numbers[g + t]);
         for (int k = 0; k < PLANES; ++k)
             for (int half = 0; half < 2; ++half) {
                 Words a[GROUP], out[GROUP];
@@ -251,6 +267,32 @@ void gather_squares(uint8_t* band, const int* numbers, int count) {
     }
 }
 
+// The band's planes one after the other, each 16 rows of the whole line.
+using BandPlanes = std::array<uint8_t, PLANES * BAND_PLANE_BYTES>;
+constexpr size_t SQUARE_PLANES_BYTES = PLANES * SQUARE_ROWS * SQUARE_BYTES;
+
+// The last band put together and the squares' planes it was made from: the
+// race draws each new row of the map on one page and the same row on the
+// other a frame later. All zero at first, which is the band of blank squares.
+struct LastBand {
+    std::array<std::array<uint8_t, SQUARE_PLANES_BYTES>, BAND_SQUARES> squares;
+    BandPlanes planes;
+};
+LastBand last_band{};
+
+// The band of squares numbers[0..BAND_SQUARES - 1], put together again only
+// when a square's planes differ from the last band's.
+const BandPlanes& band_planes(const int* numbers) {
+    bool same = true;
+    for (int i = 0; i < BAND_SQUARES && same; ++i)
+        same = std::memcmp(last_band.squares[size_t(i)].data(), square_planes(numbers[i]), SQUARE_PLANES_BYTES) == 0;
+    if (same) return last_band.planes;
+    for (int i = 0; i < BAND_SQUARES; ++i)
+        std::memcpy(last_band.squares[size_t(i)].data(), square_planes(numbers[i]), SQUARE_PLANES_BYTES);
+    gather_squares(last_band.planes.data(), numbers, BAND_SQUARES);
+    return last_band.planes;
+}
+
 }  // namespace
 
 void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int count) {
@@ -261,9 +303,7 @@ void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int coun
         for (int i = 0; i < count; ++i) sprite_put_opaque8(x + step * i, y, numbers[i]);
         return;
     }
-    // The band's planes one after the other, each 16 rows of the whole line.
-    std::array<uint8_t, PLANES * BAND_PLANE_BYTES> planes;
-    gather_squares(planes.data(), numbers, count);
+    const BandPlanes& planes = band_planes(numbers);
     PlaneWindow::put_planes(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), planes.data(), BAND_PLANE_BYTES, VRAM_LINE_BYTES,
                             SQUARE_ROWS, VRAM_LINE_BYTES);
 }

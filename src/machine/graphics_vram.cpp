@@ -159,6 +159,21 @@ void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t r
     }
 }
 
+// Masked rows of N bytes (N <= 8) into the four planes, each row as one
+// word: the mask's rows at m, plane p's at m + (p + 1) * stride. Plane by
+// plane: the planes lie a multiple of 4 KB apart, so a row's load in one
+// plane straight after its store in another would wait on that store.
+template <uint32_t N>
+void mask_planes_fixed(uint8_t* const (&d)[4], const uint8_t* m, uint32_t stride, uint32_t rows, uint32_t pitch) {
+    for (uint32_t p = 0; p < 4; ++p) {
+        uint8_t* row = d[p];
+        const uint8_t* mask = m;
+        const uint8_t* bits = m + (p + 1) * stride;
+        for (uint32_t r = 0; r < rows; ++r, row += pitch, mask += N, bits += N)
+            store_bytes<N>(row, (load_bytes<N>(row) & ~load_bytes<N>(mask)) | load_bytes<N>(bits));
+    }
+}
+
 }  // namespace
 
 void GraphicsVram::touch_lines(PlaneSpan span) {
@@ -245,6 +260,43 @@ void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t pla
     // The four blocks cover the same lines, so one bump of each does.
     touch_lines(span);
     copy_planes(d, src, plane_stride, span.row_bytes, span.rows, span.pitch);
+}
+
+void GraphicsVram::mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plane_stride) {
+    const uint32_t n = span.row_bytes;
+    if (charger_.op() != GraphicsCharger::Op::Off) {
+        // Reads compare and writes go through the charger: byte by byte.
+        for (uint32_t r = 0; r < span.rows; ++r)
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint32_t at = span.offset + r * span.pitch + i;
+                const uint8_t mask = src[r * n + i];
+                for (int p = 0; p < kPlanes; ++p)
+                    write(p, at, uint8_t((read(p, at) & ~mask) | src[(p + 1) * plane_stride + r * n + i]));
+            }
+        return;
+    }
+    touch_lines(span);
+    auto& page = planes_[draw_page_];
+    uint8_t* const d[kPlanes] = {page[0].data() + span.offset, page[1].data() + span.offset,
+                                 page[2].data() + span.offset, page[3].data() + span.offset};
+    switch (n) {
+    case 1: mask_planes_fixed<1>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 2: mask_planes_fixed<2>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 3: mask_planes_fixed<3>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 4: mask_planes_fixed<4>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 5: mask_planes_fixed<5>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 6: mask_planes_fixed<6>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 7: mask_planes_fixed<7>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 8: mask_planes_fixed<8>(d, src, plane_stride, span.rows, span.pitch); return;
+    default: break;
+    }
+    for (int p = 0; p < kPlanes; ++p) {
+        const uint8_t* mask = src;
+        const uint8_t* bits = src + (p + 1) * plane_stride;
+        uint8_t* row = d[p];
+        for (uint32_t r = 0; r < span.rows; ++r, row += span.pitch, mask += n, bits += n)
+            for (uint32_t i = 0; i < n; ++i) row[i] = uint8_t((row[i] & ~mask[i]) | bits[i]);
+    }
 }
 
 void GraphicsVram::fill_rows(int plane, PlaneSpan span, uint8_t value) {

@@ -93,6 +93,11 @@ public:
     // The same block in every plane window in turn: write_rows(p, span,
     // src + p * plane_stride) for p = 0..3.
     void write_planes(PlaneSpan span, const uint8_t* src, uint32_t plane_stride);
+    // A masked block in every plane: `src` holds the mask's rows, plane p's
+    // rows follow at src + (p + 1) * plane_stride. Byte by byte in turn, row
+    // by row, each plane window's byte is read and written back with the
+    // mask's bits cleared and the plane's bits set: (old & ~mask) | bits.
+    void mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plane_stride);
 
     int display_page() const { return display_page_; }
     int draw_page() const { return draw_page_; }

@@ -85,6 +85,12 @@ public:
     // p's window + offset for p = 0..3.
     void write_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
                       uint32_t pitch);
+    // A masked block at `offset` from the start of every plane window, the
+    // mask's rows at src and plane p's at src + (p + 1) * plane_stride: row
+    // by row, byte by byte, each plane window's byte read and written back
+    // as (old & ~mask) | bits, plane 0 first.
+    void mask_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
+                     uint32_t pitch);
 
     // Plain RAM outside the plane windows, for bulk access by the machine's
     // own devices and by callers that know their block is ordinary memory.

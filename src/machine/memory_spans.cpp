@@ -124,6 +124,23 @@ void Memory::write_planes(uint32_t offset, const uint8_t* src, uint32_t plane_st
     write_planes_apart(*this, offset, src, plane_stride, row_bytes, rows, pitch);
 }
 
+void Memory::mask_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
+                         uint32_t pitch) {
+    if (rows == 0 || row_bytes == 0) return;
+    if (uint64_t(offset) + uint64_t(rows - 1) * pitch + row_bytes <= kWindowBytes) {
+        vram_.mask_planes(PlaneSpan{offset, row_bytes, rows, pitch}, src, plane_stride);
+        return;
+    }
+    for (uint32_t r = 0; r < rows; ++r)
+        for (uint32_t i = 0; i < row_bytes; ++i) {
+            const uint8_t mask = src[r * row_bytes + i];
+            for (int p = 0; p < GraphicsVram::kPlanes; ++p) {
+                const uint32_t lin = address(kWindowStart[p] + offset, r, pitch, i);
+                write8(lin, uint8_t((read8(lin) & ~mask) | src[(p + 1) * plane_stride + r * row_bytes + i]));
+            }
+        }
+}
+
 void Memory::fill_rows(uint32_t lin, uint8_t value, uint32_t row_bytes, uint32_t rows, uint32_t pitch) {
     if (rows == 0 || row_bytes == 0) return;
     int plane;

@@ -89,4 +89,26 @@ TEST_F(HostDosFiles, FailuresAreReportedWithTheFileAndTheReason) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// Names are looked up in a kept listing of their folder: a file the DOS
+// makes is found at once under any case, and one made behind its back is
+// found once the folder's time stamp moved (set here, as a clock tick would).
+TEST_F(HostDosFiles, AFolderListingKeptForLookupsFollowsEveryChange) {
+    EXPECT_TRUE(open_name(m, "zoltvtr.001", 0x3D00).carry);  // the folder is read
+    calls.close(calls.create("ZOLTVTR.001"));
+    const Regs own = open_name(m, "zoltvtr.001", 0x3D00);
+    ASSERT_FALSE(own.carry);
+    calls.close(own.ax);
+
+    EXPECT_TRUE(open_name(m, "zoltvtr.002", 0x3D00).carry);
+    files.put("ZOLTVTR.002", "x");
+    const timespec later[2] = {{0, UTIME_OMIT}, {1234567, 0}};  // access kept, modification moved
+    ASSERT_EQ(::utimensat(AT_FDCWD, ".", later, 0), 0);
+    const Regs other = open_name(m, "zoltvtr.002", 0x3D00);
+    ASSERT_FALSE(other.carry);
+    calls.close(other.ax);
+
+    EXPECT_FALSE(calls.remove("zoltvtr.001").carry);
+    EXPECT_TRUE(open_name(m, "ZOLTVTR.001", 0x3D00).carry);
+}
+
 }  // namespace

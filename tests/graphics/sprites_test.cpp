@@ -77,6 +77,9 @@ TEST_F(SpriteTest, TransparentDrawAtAnyShiftKeepsTheBackground) {
         {sprite_put, 9, 60, 9, 24, 12},
         {sprite_put, 2, 100, 2, 56, 10},
         {sprite_put, 6, 150, 6, 72, 6},
+        // Taller than the rows shifted at once.
+        {sprite_put, 3, 100, 3, 64, 200},
+        {sprite_put_wrap, 11, 300, 11, 64, 200},
     };
     for (const Case& c : cases) {
         graphics_reset();

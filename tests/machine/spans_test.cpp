@@ -1,6 +1,7 @@
 // Block accesses to memory against the same accesses made one byte at a
 // time through write8/read8: the row moves (write_rows, fill_rows,
-// read_rows, and write_planes, the same block in all four plane windows)
+// read_rows, write_planes, the same block in all four plane windows, and
+// mask_planes, a masked block read and written back in all four)
 // and the plain block moves the program makes through the bus (far_write,
 // far_read, far_fill and far_copy, which are Memory's write_block,
 // read_block, fill_block and copy_block). On random planes and RAM, for
@@ -25,10 +26,12 @@ namespace {
 
 using pc98::GraphicsVram;
 
-enum class Op { Write, Fill, Read, WritePlanes, FarWrite, FarFill, FarRead, CopyDown, CopyUp, CopyApart };
+enum class Op { Write, Fill, Read, WritePlanes, MaskPlanes, FarWrite, FarFill, FarRead, CopyDown, CopyUp, CopyApart };
 
-constexpr Op kOps[] = {Op::Write,   Op::Fill,    Op::Read,     Op::WritePlanes, Op::FarWrite,
+constexpr Op kOps[] = {Op::Write,   Op::Fill,    Op::Read,     Op::WritePlanes, Op::MaskPlanes, Op::FarWrite,
                        Op::FarFill, Op::FarRead, Op::CopyDown, Op::CopyUp,      Op::CopyApart};
+
+bool is_all_planes(Op op) { return op == Op::WritePlanes || op == Op::MaskPlanes; }
 
 struct Block {
     uint32_t lin;
@@ -137,13 +140,14 @@ uint32_t byte_at(const Block& b, uint32_t start, uint32_t r, uint32_t i) {
     return (start + r * b.pitch + i) & (pc98::Memory::kSize - 1);
 }
 
-// write_planes puts the block at the same offset in every window: the
-// block's address within its window.
+// write_planes and mask_planes put the block at the same offset in every
+// window: the block's address within its window.
 uint32_t window_offset(const Block& b) { return b.lin & kWindowMask; }
 
-// The linear addresses where the operation starts its block, one per plane for write_planes.
+// The linear addresses where the operation starts its block, one per plane
+// for write_planes and mask_planes.
 std::vector<uint32_t> starts(Op op, const Block& b) {
-    if (op != Op::WritePlanes) return {b.lin};
+    if (!is_all_planes(op)) return {b.lin};
     std::vector<uint32_t> out;
     for (uint32_t w : kWindows) out.push_back(w + window_offset(b));
     return out;
@@ -221,9 +225,11 @@ protected:
     std::pair<std::vector<uint8_t>, std::vector<uint8_t>> run(std::mt19937& rng, const Case& c) {
         const Block b = walked(c.op, *c.block);
         const size_t n = size_t(b.row_bytes) * b.rows;
-        // write_planes reads plane p's rows from data + p * stride; the gap shows a wrong stride.
+        // write_planes reads plane p's rows from data + p * stride (mask_planes
+        // the mask first, then the planes); the gap shows a wrong stride.
         const uint32_t stride = uint32_t(n + 5);
-        std::vector<uint8_t> data(c.op == Op::WritePlanes ? 4 * size_t(stride) : n);
+        const size_t blocks = c.op == Op::WritePlanes ? 4 : c.op == Op::MaskPlanes ? 5 : 0;
+        std::vector<uint8_t> data(blocks != 0 ? blocks * stride : n);
         for (uint8_t& v : data) v = uint8_t(rng());
         const uint8_t value = uint8_t(rng());
         const uint32_t source = uint32_t(b.lin + uint32_t(copy_source_distance(c.op))) & (pc98::Memory::kSize - 1);
@@ -238,12 +244,26 @@ protected:
         case Op::WritePlanes:
             ms.write_planes(window_offset(b), data.data(), stride, b.row_bytes, b.rows, b.pitch);
             break;
+        case Op::MaskPlanes: ms.mask_planes(window_offset(b), data.data(), stride, b.row_bytes, b.rows, b.pitch); break;
         case Op::FarWrite: far_write(seg, off, data.data(), n); break;
         case Op::FarFill: far_fill(seg, off, value, n); break;
         case Op::FarRead: far_read(seg, off, read_spans.data(), n); break;
         case Op::CopyDown:
         case Op::CopyUp:
         case Op::CopyApart: far_copy(seg, off, uint16_t(source >> 4), uint16_t(source & 15), n); break;
+        }
+        if (c.op == Op::MaskPlanes) {
+            // Byte by byte, each byte in every plane window before the next byte.
+            const std::vector<uint32_t> windows = starts(c.op, b);
+            for (uint32_t r = 0; r < b.rows; ++r)
+                for (uint32_t i = 0; i < b.row_bytes; ++i) {
+                    const size_t k = size_t(r) * b.row_bytes + i;
+                    for (size_t p = 0; p < windows.size(); ++p) {
+                        const uint32_t lin = byte_at(b, windows[p], r, i);
+                        mb.write8(lin, uint8_t((mb.read8(lin) & ~data[k]) | data[(p + 1) * stride + k]));
+                    }
+                }
+            return {read_spans, read_bytes};
         }
         size_t plane_start = 0;
         for (uint32_t start : starts(c.op, b)) {
@@ -255,6 +275,7 @@ protected:
                     case Op::Write:
                     case Op::WritePlanes:
                     case Op::FarWrite: mb.write8(lin, data[k]); break;
+                    case Op::MaskPlanes: break;
                     case Op::Fill:
                     case Op::FarFill: mb.write8(lin, value); break;
                     case Op::Read:
@@ -276,6 +297,7 @@ const char* op_name(Op op) {
     case Op::Fill: return "fill rows";
     case Op::Read: return "read rows";
     case Op::WritePlanes: return "write planes";
+    case Op::MaskPlanes: return "mask planes";
     case Op::FarWrite: return "far write";
     case Op::FarFill: return "far fill";
     case Op::FarRead: return "far read";

@@ -40,6 +40,12 @@ pc98::JoystickHardware parse_joystick(const std::string& text) {
     throw HostOptionError("--joystick: expected fm, board or none, got '" + text + "'");
 }
 
+HostOptions::ScaleMode parse_scale_mode(const std::string& text) {
+    if (text == "integer") return HostOptions::ScaleMode::Integer;
+    if (text == "fit") return HostOptions::ScaleMode::Fit;
+    throw HostOptionError("--scale-mode: expected integer or fit, got '" + text + "'");
+}
+
 bool parse_aspect_4_3(const std::string& text) {
     if (text == "4:3") return true;
     if (text == "16:10" || text == "square") return false;
@@ -77,6 +83,7 @@ constexpr OptionRule kOptionRules[] = {
     {"no-pause-on-focus-loss", Takes::Nothing,
      [](HostOptions& o, const OptionValue&) { o.pause_on_focus_loss = false; }},
     {"fullscreen", Takes::Nothing, [](HostOptions& o, const OptionValue&) { o.fullscreen = true; }},
+    {"scale-mode", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.scale_mode = parse_scale_mode(v.text); }},
     {"aspect", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.aspect_4_3 = parse_aspect_4_3(v.text); }},
     {"wav", Takes::Value, [](HostOptions& o, const OptionValue& v) { o.wav_path = v.text; }},
     {"mute", Takes::Nothing, [](HostOptions& o, const OptionValue&) { o.mute = true; }},
@@ -158,6 +165,8 @@ std::string host_options_help(const std::string& program) {
            "  --ems=KB            expanded memory (default 0: no EMS manager)\n"
            "  --joystick=fm|board|none   joystick hardware (default fm)\n"
            "  --scale=N           window scale (default: the largest that fits the screen)\n"
+           "  --scale-mode=integer|fit   enlarge by a whole scale, or fit the window sharply (default: fit in\n"
+           "                      fullscreen where the whole scale leaves more than a quarter of the screen black)\n"
            "  --fullscreen        start in fullscreen (Alt+Enter or F11 toggles)\n"
            "  --aspect=4:3        show the screen at 4:3 instead of square pixels\n"
            "  --keys-config=FILE  key map to use instead of the user's own (below)\n"

@@ -30,6 +30,11 @@ struct HostOptions {
     pc98::JoystickHardware joystick = pc98::JoystickHardware::Fm;
     int scale = 0;  // 0: the largest that fits the screen
     bool fullscreen = false;
+    // How the picture is enlarged: by a whole scale (black bars round it) or
+    // fitting the window (the sharp scaler); unset, fullscreen fits where
+    // the whole scale would leave more than a quarter of the screen black.
+    enum class ScaleMode { Default, Integer, Fit };
+    ScaleMode scale_mode = ScaleMode::Default;
     bool aspect_4_3 = false;
     bool pause_on_focus_loss = true;
     std::string keys_config_path;  // empty: the user's own key map

@@ -12,3 +12,15 @@ struct ScaleChoice {
 // `asked` 0: the largest whole scale that fits (at least 1). A larger asked
 // scale is lowered to that, with a note saying so.
 ScaleChoice choose_scale(int asked, int usable_width, int usable_height, int picture_width, int picture_height);
+
+// Where a picture shown as large as it fits lies on a screen: centred, its
+// width and height in the picture's proportions, filling the screen's
+// width or height.
+struct PictureRect {
+    int x, y, w, h;
+};
+PictureRect fit_picture(int screen_width, int screen_height, int picture_width, int picture_height);
+
+// Whether the largest whole scale leaves more than a quarter of the screen
+// black, where the fit scale is the better choice.
+bool whole_scale_leaves_too_much_black(int screen_width, int screen_height, int picture_width, int picture_height);

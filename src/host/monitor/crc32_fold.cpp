@@ -5,6 +5,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#include "machine/little_endian.h"
+
 namespace {
 
 constexpr uint64_t kPolynomial = 0x104C11DB7;  // x^32 + ..., bit d the coefficient of x^d
@@ -44,7 +46,91 @@ __attribute__((target("pclmul,sse2"))) __m128i fold(__m128i x, __m128i k) {
 
 __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
+// x^e mod P, bit d the coefficient of x^d, by products of 32-bit residues.
+uint32_t multiply_mod(uint32_t a, uint32_t b) {
+    uint64_t r = 0;
+    for (int i = 31; i >= 0; --i) {
+        r <<= 1;
+        if (r & (uint64_t(1) << 32)) r ^= kPolynomial;
+        if ((b >> i) & 1) r ^= a;
+    }
+    return uint32_t(r);
+}
+
+uint32_t power_mod(uint64_t e) {
+    uint32_t result = 1, square = 2;  // x^0, x^1
+    for (; e != 0; e >>= 1, square = multiply_mod(square, square))
+        if (e & 1) result = multiply_mod(result, square);
+    return result;
+}
+
+uint64_t reflected(uint32_t residue) {
+    uint64_t out = 0;
+    for (int d = 0; d < 32; ++d)
+        if (residue & (uint32_t(1) << d)) out |= uint64_t(1) << (63 - d);
+    return out;
+}
+
 }  // namespace
+
+void crc32_shift_series(uint64_t first_bytes, uint64_t step_bytes, CrcShift* out, size_t n) {
+    // The factors of fold_over(8 * bytes), stepped by x^(8 * step_bytes).
+    uint32_t first = power_mod(8 * first_bytes + 64 - 1);
+    uint32_t second = power_mod(8 * first_bytes - 1);
+    const uint32_t step = power_mod(8 * step_bytes);
+    for (size_t k = 0; k < n; ++k) {
+        out[k] = {reflected(first), reflected(second)};
+        first = multiply_mod(first, step);
+        second = multiply_mod(second, step);
+    }
+}
+
+__attribute__((target("pclmul,sse4.1"))) CrcRemainder crc32_shifted(CrcRemainder r, CrcShift s) {
+    const __m128i x = _mm_set_epi64x(int64_t(r.high), int64_t(r.low));
+    const __m128i k = _mm_set_epi64x(int64_t(s.second), int64_t(s.first));
+    const __m128i y = fold(x, k);
+    return {uint64_t(_mm_cvtsi128_si64(y)), uint64_t(_mm_extract_epi64(y, 1))};
+}
+
+// The parts four at a time, each fold of one part beside the same fold of
+// the others, so that their carry-less products overlap.
+__attribute__((target("pclmul,sse4.1"))) void crc32_shifted_remainders(const uint8_t* const* parts, size_t n,
+                                                                       size_t blocks, const CrcShift* s,
+                                                                       CrcRemainder* out) {
+    const __m128i k1 = _mm_set_epi64x(int64_t(kFold1.second), int64_t(kFold1.first));
+    const __m128i k = s ? _mm_set_epi64x(int64_t(s->second), int64_t(s->first)) : _mm_setzero_si128();
+    for (size_t first = 0; first < n; first += kLanes) {
+        const size_t count = n - first < kLanes ? n - first : kLanes;
+        __m128i r[kLanes];
+        for (size_t j = 0; j < count; ++j) r[j] = load(parts[first + j]);
+        for (size_t i = 1; i < blocks; ++i)
+            for (size_t j = 0; j < count; ++j)
+                r[j] = _mm_xor_si128(fold(r[j], k1), load(parts[first + j] + i * kBlock));
+        for (size_t j = 0; j < count; ++j) {
+            const __m128i v = s ? fold(r[j], k) : r[j];
+            out[first + j] = {uint64_t(_mm_cvtsi128_si64(v)), uint64_t(_mm_extract_epi64(v, 1))};
+        }
+    }
+}
+
+// zlib starts from the state FFFFFFFFh, which is the same as a zero state
+// and the message's first four bytes inverted.
+CrcRemainder crc32_start(uint64_t bytes) {
+    const CrcRemainder start{0xFFFFFFFFu, 0};
+    if (bytes == kBlock) return start;
+    CrcShift over;
+    crc32_shift_series(bytes - kBlock, 0, &over, 1);
+    return crc32_shifted(start, over);
+}
+
+uint32_t crc32_of_remainder(CrcRemainder r) {
+    uint8_t bytes[kBlock];
+    little_endian::put32(bytes, uint32_t(r.low));
+    little_endian::put32(bytes + 4, uint32_t(r.low >> 32));
+    little_endian::put32(bytes + 8, uint32_t(r.high));
+    little_endian::put32(bytes + 12, uint32_t(r.high >> 32));
+    return crc32_portable(0xFFFFFFFFu, bytes, kBlock);
+}
 
 bool crc32_fold_available() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
 
@@ -83,6 +169,49 @@ ZOLTRAX_WIDE inline __m512i wide_constants(FoldConstants k) {
 }
 }  // namespace
 
+namespace {
+constexpr size_t kHalfWide = 32;  // bytes of one 256-bit register
+constexpr FoldConstants kFoldHalf4 = fold_over(int(kLanes * kHalfWide * 8));
+constexpr FoldConstants kFoldHalf1 = fold_over(int(kHalfWide * 8));
+#define ZOLTRAX_HALF_WIDE __attribute__((target("avx2,vpclmulqdq,pclmul,sse4.1")))
+ZOLTRAX_HALF_WIDE inline __m256i half_load(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+ZOLTRAX_HALF_WIDE inline __m256i half_fold(__m256i x, __m256i k) {
+    return _mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00), _mm256_clmulepi64_epi128(x, k, 0x11));
+}
+ZOLTRAX_HALF_WIDE inline __m256i half_constants(FoldConstants k) {
+    const auto a = int64_t(k.first), b = int64_t(k.second);
+    return _mm256_set_epi64x(b, a, b, a);
+}
+}  // namespace
+
+bool crc32_fold256_available() {
+    return crc32_fold_available() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+}
+
+// Four registers of two blocks each, folded over 128 bytes at a time; then
+// folded into one register and handed on as 32 bytes to the 16-byte path.
+ZOLTRAX_HALF_WIDE uint32_t crc32_fold256(uint32_t crc, const uint8_t* data, size_t n) {
+    if (n < 2 * kLanes * kHalfWide) return crc32_fold(crc, data, n);
+    __m256i y[kLanes];
+    for (size_t i = 0; i < kLanes; ++i) y[i] = half_load(data + i * kHalfWide);
+    y[0] = _mm256_xor_si256(y[0], _mm256_zextsi128_si256(_mm_cvtsi32_si128(int(~crc))));
+    data += kLanes * kHalfWide;
+    n -= kLanes * kHalfWide;
+    const __m256i k4 = half_constants(kFoldHalf4);
+    for (; n >= kLanes * kHalfWide; n -= kLanes * kHalfWide, data += kLanes * kHalfWide)
+        for (size_t i = 0; i < kLanes; ++i)
+            y[i] = _mm256_xor_si256(half_fold(y[i], k4), half_load(data + i * kHalfWide));
+    const __m256i k1 = half_constants(kFoldHalf1);
+    __m256i r = y[0];
+    for (size_t i = 1; i < kLanes; ++i) r = _mm256_xor_si256(half_fold(r, k1), y[i]);
+    // r is a 32-byte message with the same remainder, taken with a zero state.
+    alignas(kHalfWide) uint8_t head[kHalfWide];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(head), r);
+    return crc32_fold(crc32_fold(0xFFFFFFFFu, head, kHalfWide), data, n);
+}
+
 bool crc32_fold512_available() {
     return crc32_fold_available() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq");
 }
@@ -118,7 +247,9 @@ uint32_t crc32_fold512(uint32_t crc, const uint8_t* data, size_t n) { return crc
 
 uint32_t crc32_fast(uint32_t crc, const uint8_t* data, size_t n) {
     static const bool wide_ok = crc32_fold512_available();
+    static const bool half_wide_ok = crc32_fold256_available();
     static const bool fold_ok = crc32_fold_available();
     if (wide_ok) return crc32_fold512(crc, data, n);
+    if (half_wide_ok) return crc32_fold256(crc, data, n);
     return fold_ok ? crc32_fold(crc, data, n) : crc32_portable(crc, data, n);
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "host/common/host_stop.h"
-#include "host/monitor/crc32_fold.h"
 #include "machine/debug_port.h"
 
 TraceFile::~TraceFile() {
@@ -12,21 +11,17 @@ TraceFile::~TraceFile() {
     if (file_) std::fclose(file_);
 }
 
-uint32_t TraceFile::draw_page_crc(const pc98::GraphicsVram& vram) {
-    uint32_t crc = 0;
-    for (int p = 0; p < pc98::GraphicsVram::kPlanes; ++p)
-        crc = crc32_fast(crc, vram.plane(vram.draw_page(), p), pc98::GraphicsVram::kPlaneBytes);
-    return crc;
-}
+uint32_t TraceFile::draw_page_crc(const pc98::GraphicsVram& vram) { return page_crc(vram, vram.draw_page()); }
 
 // The race writes its frame line as the last step of the frame, after the
 // cars are drawn and before the next frame flips the pages, so the draw page
 // at that moment holds the frame the line describes.
-void TraceFile::append_file_line(std::string& out, std::string_view line, const pc98::GraphicsVram& vram) {
+template <typename PageCrc>
+void TraceFile::append_file_line(std::string& out, std::string_view line, PageCrc&& draw_page_crc) {
     out.append(line);
     if (line.rfind("frame ", 0) != 0) return;
     constexpr char kHex[] = "0123456789ABCDEF";
-    const uint32_t crc = draw_page_crc(vram);
+    const uint32_t crc = draw_page_crc();
     char field[] = " page=XXXXXXXX";
     char* digit = field + sizeof(field) - 2;
     for (int k = 0; k < 8; ++k, --digit) *digit = kHex[(crc >> (4 * k)) & 0xF];
@@ -35,7 +30,7 @@ void TraceFile::append_file_line(std::string& out, std::string_view line, const 
 
 std::string TraceFile::file_line(std::string_view line, const pc98::GraphicsVram& vram) {
     std::string out;
-    append_file_line(out, line, vram);
+    append_file_line(out, line, [&vram] { return draw_page_crc(vram); });
     return out;
 }
 
@@ -43,15 +38,18 @@ bool TraceFile::attach(pc98::Machine& machine, const std::string& path) {
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) return false;
     machine_ = &machine;
+    page_crc_ = std::make_unique<LinewisePageCrc>();
     // One buffer for every line, so a line costs one copy and one write.
-    machine.debug_port().set_sink([f = file_, &machine, path, buffer = std::string()](std::string_view text) mutable {
-        buffer.clear();
-        append_file_line(buffer, text, machine.vram());
-        buffer.push_back('\n');
-        if (std::fwrite(buffer.data(), 1, buffer.size(), f) != buffer.size() || std::fflush(f) != 0) {
-            std::fprintf(stderr, "zoltrax: --trace: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-            throw HostStop{kExitBadInput};
-        }
-    });
+    machine.debug_port().set_sink(
+        [f = file_, &machine, path, crc = page_crc_.get(), buffer = std::string()](std::string_view text) mutable {
+            buffer.clear();
+            const pc98::GraphicsVram& vram = machine.vram();
+            append_file_line(buffer, text, [&] { return crc->crc(vram, vram.draw_page()); });
+            buffer.push_back('\n');
+            if (std::fwrite(buffer.data(), 1, buffer.size(), f) != buffer.size() || std::fflush(f) != 0) {
+                std::fprintf(stderr, "zoltrax: --trace: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+                throw HostStop{kExitBadInput};
+            }
+        });
     return true;
 }

@@ -3,12 +3,15 @@
 // at once so that a reader following the file sees each frame as it ends.
 // Each frame line gets a checksum of the graphics page just drawn, so that
 // a change in what the race draws shows in the trace as well as a change in
-// how the cars move.
+// how the cars move; the attached file's are put together from the lines
+// that changed since the page's last one.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "host/monitor/page_crc.h"
 #include "machine/machine.h"
 
 class TraceFile {
@@ -33,9 +36,12 @@ public:
     static std::string file_line(std::string_view line, const pc98::GraphicsVram& vram);
 
 private:
-    // file_line(line, vram) appended to `out`.
-    static void append_file_line(std::string& out, std::string_view line, const pc98::GraphicsVram& vram);
+    // file_line(line, vram) appended to `out`, the checksum from draw_page_crc().
+    template <typename PageCrc>
+    static void append_file_line(std::string& out, std::string_view line, PageCrc&& draw_page_crc);
 
     std::FILE* file_ = nullptr;
+    // The attached file's checksums, line by line.
+    std::unique_ptr<LinewisePageCrc> page_crc_;
     pc98::Machine* machine_ = nullptr;
 };

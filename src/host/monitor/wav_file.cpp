@@ -9,7 +9,7 @@
 namespace {
 
 constexpr uint16_t kChannels = 1;
-constexpr uint16_t kBytesPerSample = 2;
+constexpr uint16_t kBytesPerSample = WavFile::kBytesPerSample;
 constexpr long kHeaderBytes = 44;
 // The data chunk's size is a 32-bit field.
 constexpr uint64_t kMaxSamples = (UINT32_MAX - kHeaderBytes) / kBytesPerSample;
@@ -53,12 +53,15 @@ bool WavFile::open(const std::string& path, uint32_t sample_rate, std::string& e
 void WavFile::write(const int16_t* samples, size_t n) {
     if (!file_) return;
     if (samples_ + n > kMaxSamples) n = size_t(kMaxSamples - samples_);
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t b[kBytesPerSample];
-        put16(b, uint16_t(samples[i]));  // little-endian whatever the host
-        std::fwrite(b, 1, sizeof b, file_);
-    }
     samples_ += n;
+    while (n > 0) {
+        const size_t block = n < kBlockSamples ? n : kBlockSamples;
+        for (size_t i = 0; i < block; ++i)
+            put16(block_.data() + i * kBytesPerSample, uint16_t(samples[i]));  // little-endian whatever the host
+        std::fwrite(block_.data(), kBytesPerSample, block, file_);
+        samples += block;
+        n -= block;
+    }
 }
 
 void WavFile::close() {

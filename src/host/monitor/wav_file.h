@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -7,6 +8,8 @@
 // header's sizes are filled in when the file is closed.
 class WavFile {
 public:
+    static constexpr uint16_t kBytesPerSample = 2;
+
     WavFile() = default;
     WavFile(const WavFile&) = delete;
     WavFile& operator=(const WavFile&) = delete;
@@ -19,7 +22,12 @@ public:
     bool is_open() const { return file_ != nullptr; }
 
 private:
+    // Samples are turned into the file's byte order a block at a time and
+    // written with one call per block.
+    static constexpr size_t kBlockSamples = 2048;
+
     std::FILE* file_ = nullptr;
     uint32_t sample_rate_ = 0;
     uint64_t samples_ = 0;
+    std::array<uint8_t, kBlockSamples * kBytesPerSample> block_{};
 };

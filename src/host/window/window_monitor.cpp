@@ -40,12 +40,17 @@ public:
                   SDL_Texture* texture)
         : harness_(harness),
           pause_on_focus_loss_(options.pause_on_focus_loss),
+          scale_mode_(options.scale_mode),
+          picture_height_(options.aspect_4_3 ? kHeightAt4To3 : kComposeHeight),
           window_(window),
           presenter_(std::make_unique<WindowPresenter>(renderer, texture)),
           audio_(options) {
         input_.emplace(load_window_key_map(options));
         show_title(false);
-        if (options.fullscreen) toggle_fullscreen();
+        if (options.fullscreen)
+            toggle_fullscreen();
+        else
+            choose_fit();
     }
 
     ~WindowMonitor() override {
@@ -89,8 +94,20 @@ private:
         while (SDL_PollEvent(&event)) handle(machine, event);
     }
 
+    // Fitting the window with the sharp scaler: asked for, or by default in
+    // fullscreen where the largest whole scale would leave more than a
+    // quarter of the screen black.
+    void choose_fit() {
+        bool fit = scale_mode_ == HostOptions::ScaleMode::Fit;
+        SDL_Rect screen;
+        if (scale_mode_ == HostOptions::ScaleMode::Default && fullscreen_ &&
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) == 0)
+            fit = whole_scale_leaves_too_much_black(screen.w, screen.h, kComposeWidth, picture_height_);
+        presenter_->set_fit(fit);
+    }
+
     // Fullscreen fills the screen, the picture at the largest whole scale
-    // that fits, letterboxed. A window with a frame is under a window
+    // that fits, letterboxed, or fitted (choose_fit). A window with a frame is under a window
     // manager, which carries out the fullscreen request and gives the window
     // back its size and place on leaving. Without one no one does: the
     // window is laid over the whole screen by hand, and on leaving gets back
@@ -118,6 +135,7 @@ private:
             }
         }
         fullscreen_ = !fullscreen_;
+        choose_fit();
         dirty_ = true;
     }
 
@@ -214,6 +232,8 @@ private:
 
     Harness& harness_;
     const bool pause_on_focus_loss_;
+    const HostOptions::ScaleMode scale_mode_;
+    const int picture_height_;  // the picture's height as shown, at its width of kComposeWidth
     SDL_Window* window_;
     std::unique_ptr<WindowPresenter> presenter_;
     std::optional<WindowInput> input_;

@@ -10,7 +10,7 @@ TEST(HostOptions, HostWordsAreTakenOutAndGameWordsKeptInOrder) {
     const CommandLine line =
         parse({"-c2", "--headless", "/l", "--keys=run.txt", "-d", "--max-ticks=900", "--shot=10:a.png",
                "--shot=20:b.png", "--memory=384", "--ems=1024", "--joystick=board", "--scale=3", "--aspect=4:3",
-               "--trace=t.txt", "x", "--keys-config=k.conf", "--no-pause-on-focus-loss"});
+               "--scale-mode=fit", "--trace=t.txt", "x", "--keys-config=k.conf", "--no-pause-on-focus-loss"});
     EXPECT_EQ(line.game_words, (std::vector<std::string>{"-c2", "/l", "-d", "x"}));
     const HostOptions& o = line.host;
     EXPECT_TRUE(o.headless);
@@ -24,6 +24,9 @@ TEST(HostOptions, HostWordsAreTakenOutAndGameWordsKeptInOrder) {
     EXPECT_EQ(o.joystick, pc98::JoystickHardware::Board);
     EXPECT_EQ(o.scale, 3);
     EXPECT_TRUE(o.aspect_4_3);
+    EXPECT_EQ(o.scale_mode, HostOptions::ScaleMode::Fit);
+    EXPECT_EQ(parse({"--scale-mode=integer"}).host.scale_mode, HostOptions::ScaleMode::Integer);
+    EXPECT_EQ(parse({}).host.scale_mode, HostOptions::ScaleMode::Default);
     EXPECT_EQ(o.trace_path, "t.txt");
     EXPECT_EQ(o.keys_config_path, "k.conf");
     EXPECT_FALSE(o.pause_on_focus_loss);
@@ -65,6 +68,7 @@ TEST(HostOptions, BadOptionsAreRefusedWithAMessageNamingThem) {
         {"--joystick=mouse", "expected fm, board or none"},
         {"--headless=yes", "takes no value"},
         {"--aspect=3:2", "expected 4:3"},
+        {"--scale-mode=sharp", "--scale-mode: expected integer or fit"},
         {"--keys-config", "--keys-config needs a value"},
         {"--no-pause-on-focus-loss=1", "takes no value"},
         {"--volume=101", "outside"},

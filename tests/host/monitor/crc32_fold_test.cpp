@@ -37,6 +37,7 @@ TEST(Crc32Fold, FastestMatchesZlibForEveryLengthAndStart) { expect_zlib_values(c
 TEST(Crc32Fold, FoldedMatchesZlibForEveryLengthAndStart) {
     if (!crc32_fold_available()) GTEST_SKIP() << "no carry-less multiplication on this processor";
     expect_zlib_values(crc32_fold);
+    if (crc32_fold256_available()) expect_zlib_values(crc32_fold256);
     if (crc32_fold512_available()) expect_zlib_values(crc32_fold512);
 }
 

@@ -8,6 +8,9 @@ foreach(tool x11_close_window x11_drop_focus x11_other_window)
   target_link_libraries(${tool} PRIVATE X11::X11)
 endforeach()
 target_compile_options(x11_close_window PRIVATE -Wno-conversion)
+# The game's shot fitted the way the window fits it, for the fit's picture.
+add_executable(picture_fit ${CMAKE_CURRENT_SOURCE_DIR}/host/window/tools/picture_fit.cpp)
+target_link_libraries(picture_fit PRIVATE zoltrax_host_display)
 set(window_managers none openbox)
 # Under the sanitizers, the window's system libraries (D-Bus, the X client
 # libraries SDL opens and closes) keep blocks to the end: leak checking is
@@ -30,10 +33,11 @@ foreach(wm ${window_managers})
             $<TARGET_FILE:x11_close_window>)
   set_tests_properties(host_window_under_xvfb${suffix} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
                        ENVIRONMENT "${window_test_env}")
-  # The window's scale on two screens, fullscreen and back on the larger;
-  # under a window manager also above a panel that leaves too little room
-  # for scale 2 with the window's frame.
-  set(screens "1024x768 1 2" "1920x1080 2 3 fullscreen")
+  # The window's scale on three screens, fullscreen and back on the larger
+  # two (at the whole scale asked for, and by the fit that 1366 x 768 takes
+  # by default); under a window manager also above a panel that leaves too
+  # little room for scale 2 with the window's frame.
+  set(screens "1024x768 1 2" "1920x1080 2 3 fullscreen integer" "1366x768 1 2 fullscreen fit=$<TARGET_FILE:picture_fit>")
   if(wm_option)
     list(APPEND screens "1300x850 1 2 panel=40")
   endif()

@@ -24,4 +24,20 @@ TEST(WindowRenderer, SoftwareRasterisersAreKnownByTheirRendererString) {
         EXPECT_EQ(software_gl_renderer(c.gl_renderer), c.software) << (c.gl_renderer ? c.gl_renderer : "(none)");
 }
 
+// Without a DRM node or an NVIDIA device, OpenGL could only rasterise in
+// software: the software renderer is taken without loading OpenGL.
+TEST(WindowRenderer, AGraphicsDeviceIsADrmNodeOrAnNvidiaDevice) {
+    const struct {
+        std::vector<std::string> dri, dev;
+        bool device;
+    } cases[] = {
+        {{}, {"null", "zero", "tty0"}, false}, {{"by-path"}, {"null"}, false},
+        {{"card0", "by-path"}, {}, true},      {{"renderD128"}, {}, true},
+        {{}, {"nvidia0", "nvidiactl"}, true},  {{}, {"nvidiactl", "nvidia-modeset"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(graphics_device_among(c.dri, c.dev), c.device)
+            << (c.dri.empty() ? "" : c.dri[0]) << " / " << (c.dev.empty() ? "" : c.dev[0]);
+}
+
 }  // namespace

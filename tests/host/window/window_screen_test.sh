@@ -5,19 +5,24 @@
 # the window and its frame inside the work area). Given "fullscreen", also
 # F11 there and back: the X screen's picture must be the game's own F12 shot,
 # scaled and letterboxed, then the window's size, place and picture come
-# back. Given "panel=ROWS" (under a window manager), a panel keeps that many
-# rows at the bottom of the screen and the window must fit above it. Run it
-# on the display of tests/host/window/under_xvfb.sh --screen=WIDTHxHEIGHT [--wm=NAME].
-#   window_screen_test.sh PROGRAM BOOK OTHER_WINDOW WIDTHxHEIGHT FITTING_SCALE TOO_LARGE [fullscreen] [panel=ROWS]
+# back. Given "integer", the program is asked for --scale-mode=integer;
+# given "fit=TOOL", the fullscreen picture must instead fill the screen's
+# height or width, the shot fitted by TOOL (tools/picture_fit.cpp). Given
+# "panel=ROWS" (under a window manager), a panel keeps that many rows at the
+# bottom of the screen and the window must fit above it. Run it on the
+# display of tests/host/window/under_xvfb.sh --screen=WIDTHxHEIGHT [--wm=NAME].
+#   window_screen_test.sh PROGRAM BOOK OTHER_WINDOW WIDTHxHEIGHT FITTING_SCALE TOO_LARGE [fullscreen] [integer|fit=TOOL] [panel=ROWS]
 set -euo pipefail
 source "$(dirname "$0")/window_lib.sh" "$1" "$2"
 other=$(realpath "$3")
 screen=$4 fitting=$5 too_large=$6
 shift 6
-fullscreen='' panel=0
+fullscreen='' panel=0 fit_tool='' mode=()
 for word in "$@"; do
     case "$word" in
     fullscreen) fullscreen=1 ;;
+    integer) mode=(--scale-mode=integer) ;;
+    fit=*) fit_tool=$(realpath "${word#fit=}") ;;
     panel=*) panel=${word#panel=} ;;
     *) fail "unknown case $word" ;;
     esac
@@ -62,7 +67,7 @@ if [ "$panel" -gt 0 ]; then
 fi
 
 # 1. The default scale, and the window on the screen.
-open default
+open default "${mode[@]}"
 win=$(find_window "$(cat default.pid)" default.err)
 wait_for 10 placed "$win" ||
     fail "default scale on $screen: $(window_box "$win"), expected $expected within $usable" default.err
@@ -89,11 +94,20 @@ if [ -n "$fullscreen" ]; then
     other_window "$other" --hidden >/dev/null
     wait_for 10 title_is "$win" "ZOLTRAX - paused" || fail "the window did not pause" default.err
     png=$(shot "$win" default.err)
-    full=$(largest=$((sw / 640 < sh / 400 ? sw / 640 : sh / 400)); echo "$largest")
-    convert "$png" -filter point -resize "$((100 * full))%" -background black -gravity center \
-        -extent "$screen" expected_full.png
+    if [ -n "$fit_tool" ]; then
+        convert "$png" -depth 8 rgb:shot.rgb
+        read -r fx fy fw fh <<<"$("$fit_tool" "$sw" "$sh" shot.rgb fitted.rgb)"
+        [ "$fh" = "$sh" ] || [ "$fw" = "$sw" ] || fail "the fit leaves the picture at ${fw}x$fh on $screen"
+        convert -size "$screen" -depth 8 rgb:fitted.rgb expected_full.png
+        what="the game's shot fitted at ${fw}x$fh+$fx+$fy"
+    else
+        full=$(largest=$((sw / 640 < sh / 400 ? sw / 640 : sh / 400)); echo "$largest")
+        convert "$png" -filter point -resize "$((100 * full))%" -background black -gravity center \
+            -extent "$screen" expected_full.png
+        what="the game's shot at scale $full, letterboxed"
+    fi
     grab_full() { import -window root screen.png && same_picture screen.png expected_full.png; }
-    wait_for 10 grab_full || fail "the fullscreen picture is not the game's shot at scale $full, letterboxed"
+    wait_for 10 grab_full || fail "the fullscreen picture is not $what"
 
     # 4. And back: the window's size, place and picture.
     xdotool key --window "$win" F11

@@ -1,0 +1,35 @@
+#!/bin/sh
+# Instruction counts (callgrind, exact whatever the load) of the headless
+# golden replay of course 0 as bench/replay_speed.sh runs it: start-up alone
+# (--max-ticks=1), the whole replay, with --trace and with --wav; for each
+# build folder given, the figures side by side.
+#
+#   bench/instructions.sh BUILD_DIR [REFERENCE_BUILD_DIR...]
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+golden="$here/../tests/shell/golden"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+count() {
+    valgrind --tool=callgrind --callgrind-out-file="$work/out" ./zoltrax --headless --keys=keys.txt -l -c3 "$@" \
+        2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+
+printf '%-40s %14s %14s %14s %14s\n' build start-up replay --trace --wav
+for build in "$@"; do
+    folder="$work/$(basename "$build")_$$"
+    mkdir -p "$folder"
+    cp "$build/zoltrax" "$build/zolt.dat" "$golden/zoltvtr.000" "$folder/"
+    # REPLAY, the course, follow car 0 (each key held for six ticks).
+    printf '10 DOWN\n16\n22 Z\n28\n50 Z\n56\n80 Z\n86\n' >"$folder/keys.txt"
+    cd "$folder"
+    # The tick of the race's last frame, from one traced run.
+    ./zoltrax --headless --keys=keys.txt -l -c3 --max-ticks=20000 --trace=probe.txt >/dev/null 2>&1 || true
+    ticks=$(($(grep '^frame ' probe.txt | tail -n 1 | sed 's/^frame [0-9]* tick=\([0-9]*\) .*/\1/') + 1))
+    printf '%-40s %14s %14s %14s %14s\n' "$build" "$(count --max-ticks=1)" "$(count --max-ticks=$ticks)" \
+        "$(count --max-ticks=$ticks --trace=trace.txt)" "$(count --max-ticks=$ticks --wav=sound.wav)"
+    cd "$work"
+done

@@ -1,0 +1,74 @@
+// The trace's page checksum: in one pass over the page, and line by line
+// after a frame's worth of changed lines (92 of the 400, as a race frame
+// changes on average; the writes alone beside it), beside a memcpy of the
+// page as the reference.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "host/monitor/page_crc.h"
+#include "machine/graphics_vram.h"
+
+namespace {
+
+using pc98::GraphicsVram;
+
+constexpr int kChangedLines = 92;
+
+void BM_PageMemcpy(benchmark::State& state) {
+    GraphicsVram vram;
+    std::vector<uint8_t> copy(size_t(GraphicsVram::kPlanes) * GraphicsVram::kPlaneBytes);
+    for (auto _ : state) {
+        for (int p = 0; p < GraphicsVram::kPlanes; ++p)
+            std::memcpy(copy.data() + size_t(p) * GraphicsVram::kPlaneBytes, vram.plane(0, p),
+                        GraphicsVram::kPlaneBytes);
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_PageMemcpy)->Unit(benchmark::kMicrosecond);
+
+void BM_PageCrcOnePass(benchmark::State& state) {
+    GraphicsVram vram;
+    for (auto _ : state) benchmark::DoNotOptimize(page_crc(vram, 0));
+}
+BENCHMARK(BM_PageCrcOnePass)->Unit(benchmark::kMicrosecond);
+
+// A frame's changed lines: one byte written in each, the same lines each time.
+struct ChangedLines {
+    GraphicsVram vram;
+    std::vector<uint32_t> offsets;
+    ChangedLines() {
+        std::mt19937 rng(5);
+        for (int i = 0; i < kChangedLines; ++i) offsets.push_back(uint32_t(rng() % 400) * GraphicsVram::kLineBytes);
+    }
+    void draw(uint8_t value) {
+        for (uint32_t at : offsets) vram.write(0, at, value);
+    }
+};
+
+// The reference for the next: the writes alone.
+void BM_PageWritesOnly(benchmark::State& state) {
+    ChangedLines c;
+    uint8_t value = 0;
+    for (auto _ : state) {
+        c.draw(++value);
+        benchmark::DoNotOptimize(c.vram.plane(0, 0));
+    }
+}
+BENCHMARK(BM_PageWritesOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_PageCrcChangedLines(benchmark::State& state) {
+    ChangedLines c;
+    LinewisePageCrc lines;
+    benchmark::DoNotOptimize(lines.crc(c.vram, 0));
+    uint8_t value = 0;
+    for (auto _ : state) {
+        c.draw(++value);
+        benchmark::DoNotOptimize(lines.crc(c.vram, 0));
+    }
+}
+BENCHMARK(BM_PageCrcChangedLines)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

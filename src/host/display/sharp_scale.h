@@ -1,0 +1,39 @@
+#pragma once
+// A sharp scaler for screens where the whole scale is small: the picture
+// enlarged by nearest neighbour to the whole scale at or above the size
+// asked for, then brought down to that size by a linear filter. A pixel of
+// the picture stays a block of one colour, with at most one blended line
+// at its edges, so pixels stay crisp and even at any size.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class SharpScaler {
+public:
+    // Source pictures of src_width x src_height (rows src_width apart) to
+    // pictures of out_width x out_height.
+    SharpScaler(int src_width, int src_height, int out_width, int out_height);
+
+    int out_width() const { return int(columns_.size()); }
+    int out_height() const { return int(rows_.size()); }
+
+    // Output rows [first, end) from `src` (0RGB pixels) into `out` (rows
+    // out_width() apart, row `first` at out + first * out_width()).
+    void scale_rows(const uint32_t* src, uint32_t* out, int first, int end) const;
+    // The output rows that source rows [src_first, src_end) reach.
+    void rows_reached(int src_first, int src_end, int& first, int& end) const;
+
+private:
+    // Where one output pixel takes its colour along one axis: from source
+    // pixel `a`, blended towards `b` by weight/256.
+    struct Tap {
+        int a;
+        int b;
+        uint32_t weight;
+    };
+    static std::vector<Tap> taps(int src, int out);
+
+    int src_width_;
+    std::vector<Tap> columns_;
+    std::vector<Tap> rows_;
+};

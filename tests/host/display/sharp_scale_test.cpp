@@ -1,0 +1,113 @@
+// The sharp scaler: nearest neighbour at a whole scale; at any other size
+// every pixel of the picture keeps a block of its own colour, blended only
+// with its neighbours at its edges; the rows a source row reaches are the
+// rows that change with it. And where the fit puts the picture.
+#include "host/display/sharp_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <vector>
+
+#include "host/display/screen_fit.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 400;
+
+std::vector<uint32_t> random_picture(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint32_t> p(size_t(kWidth) * kHeight);
+    for (uint32_t& v : p) v = rng() & 0xFFFFFF;
+    return p;
+}
+
+std::vector<uint32_t> scaled(const SharpScaler& s, const std::vector<uint32_t>& src) {
+    std::vector<uint32_t> out(size_t(s.out_width()) * size_t(s.out_height()));
+    s.scale_rows(src.data(), out.data(), 0, s.out_height());
+    return out;
+}
+
+TEST(SharpScale, AtAWholeScaleIsNearestNeighbour) {
+    const std::vector<uint32_t> src = random_picture(1);
+    for (int k : {1, 2, 3}) {
+        const SharpScaler s(kWidth, kHeight, kWidth * k, kHeight * k);
+        const std::vector<uint32_t> out = scaled(s, src);
+        for (int y = 0; y < kHeight * k; ++y)
+            for (int x = 0; x < kWidth * k; ++x)
+                ASSERT_EQ(out[size_t(y) * size_t(kWidth * k) + size_t(x)], src[size_t(y / k) * kWidth + size_t(x / k)])
+                    << "scale " << k << " at " << x << "," << y;
+    }
+}
+
+// On 1366 x 768 the picture fits at 1229 x 768: each pixel of a picture of
+// one white dot on black keeps whole output pixels of white, and the grey
+// of its edges lies only on the lines next to them.
+TEST(SharpScale, APixelStaysABlockWithBlendedEdgesOnly) {
+    const SharpScaler s(kWidth, kHeight, 1229, 768);
+    for (const auto& [px, py] : {std::pair{0, 0}, std::pair{321, 200}, std::pair{639, 399}, std::pair{77, 13}}) {
+        std::vector<uint32_t> src(size_t(kWidth) * kHeight, 0);
+        src[size_t(py) * kWidth + size_t(px)] = 0xFFFFFF;
+        const std::vector<uint32_t> out = scaled(s, src);
+        std::set<int> white_x, white_y, any_x, any_y;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1229; ++x) {
+                const uint32_t v = out[size_t(y) * 1229 + size_t(x)];
+                if (v == 0xFFFFFF) white_x.insert(x), white_y.insert(y);
+                if (v != 0) any_x.insert(x), any_y.insert(y);
+                // Grey, not coloured: the channels blend alike.
+                ASSERT_TRUE((v & 0xFF) == ((v >> 8) & 0xFF) && (v & 0xFF) == (v >> 16)) << x << "," << y;
+            }
+        SCOPED_TRACE(testing::Message() << "dot at " << px << "," << py);
+        ASSERT_FALSE(white_x.empty());
+        EXPECT_EQ(*white_x.rbegin() - *white_x.begin() + 1, int(white_x.size()));  // one block
+        EXPECT_EQ(*white_y.rbegin() - *white_y.begin() + 1, int(white_y.size()));
+        EXPECT_LE(any_x.size(), white_x.size() + 2);  // at most one blended line each side
+        EXPECT_LE(any_y.size(), white_y.size() + 2);
+    }
+}
+
+TEST(SharpScale, RowsReachedAreTheRowsThatChange) {
+    const SharpScaler s(kWidth, kHeight, 1229, 768);
+    const std::vector<uint32_t> before = random_picture(2);
+    const std::vector<uint32_t> old_out = scaled(s, before);
+    for (const auto& [first, end] : {std::pair{0, 1}, std::pair{17, 18}, std::pair{100, 140}, std::pair{399, 400}}) {
+        std::vector<uint32_t> after = before;
+        for (int y = first; y < end; ++y)
+            for (int x = 0; x < kWidth; ++x) after[size_t(y) * kWidth + size_t(x)] ^= 0x808080;
+        const std::vector<uint32_t> new_out = scaled(s, after);
+        int reached_first = 0, reached_end = 0;
+        s.rows_reached(first, end, reached_first, reached_end);
+        for (int y = 0; y < 768; ++y) {
+            const bool differs =
+                !std::equal(old_out.begin() + y * 1229, old_out.begin() + (y + 1) * 1229, new_out.begin() + y * 1229);
+            EXPECT_EQ(differs, y >= reached_first && y < reached_end)
+                << "rows " << first << "-" << end << ", row " << y;
+        }
+    }
+}
+
+TEST(ScreenFit, TheFitFillsTheHeightOrTheWidthCentred) {
+    const struct {
+        int sw, sh, pw, ph;
+        PictureRect rect;
+        bool too_much_black;
+    } cases[] = {
+        {1366, 768, 640, 400, {68, 0, 1229, 768}, true},    {1024, 768, 640, 400, {0, 64, 1024, 640}, true},
+        {1280, 800, 640, 400, {0, 0, 1280, 800}, false},    {1920, 1080, 640, 400, {96, 0, 1728, 1080}, true},
+        {2560, 1440, 640, 400, {128, 0, 2304, 1440}, true}, {1920, 1200, 640, 400, {0, 0, 1920, 1200}, false},
+        {1366, 768, 640, 480, {171, 0, 1024, 768}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " picture " << c.pw << "x" << c.ph);
+        const PictureRect r = fit_picture(c.sw, c.sh, c.pw, c.ph);
+        EXPECT_EQ(r.x, c.rect.x);
+        EXPECT_EQ(r.y, c.rect.y);
+        EXPECT_EQ(r.w, c.rect.w);
+        EXPECT_EQ(r.h, c.rect.h);
+        EXPECT_EQ(whole_scale_leaves_too_much_black(c.sw, c.sh, c.pw, c.ph), c.too_much_black);
+    }
+}
+
+}  // namespace

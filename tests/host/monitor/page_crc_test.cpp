@@ -1,0 +1,99 @@
+// The line-by-line page checksum against the one-pass one, after writes of
+// every kind through the plane windows, on both pages.
+#include "host/monitor/page_crc.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+
+#include "machine/graphics_vram.h"
+
+namespace {
+
+using pc98::GraphicsVram;
+using pc98::PlaneSpan;
+
+TEST(PageCrc, OnePassIsZlibsCrcOfTheFourPlanes) {
+    GraphicsVram vram;
+    std::mt19937 rng(3);
+    for (int p = 0; p < GraphicsVram::kPlanes; ++p)
+        for (uint32_t i = 0; i < GraphicsVram::kPlaneBytes; i += 97) vram.plane(1, p)[i] = uint8_t(rng());
+    std::string planes;
+    for (int p = 0; p < GraphicsVram::kPlanes; ++p)
+        planes.append(reinterpret_cast<const char*>(vram.plane(1, p)), GraphicsVram::kPlaneBytes);
+    EXPECT_EQ(page_crc(vram, 1),
+              uint32_t(crc32(0, reinterpret_cast<const Bytef*>(planes.data()), uInt(planes.size()))));
+}
+
+// One step of drawing: a write of some kind somewhere in the draw page.
+struct Stroke {
+    const char* what;
+    void (*draw)(GraphicsVram& vram, std::mt19937& rng);
+};
+
+uint32_t anywhere(std::mt19937& rng) { return uint32_t(rng()) % GraphicsVram::kPlaneBytes; }
+
+const Stroke kStrokes[] = {
+    {"byte", [](GraphicsVram& v, std::mt19937& rng) { v.write(int(rng() % 4), anywhere(rng), uint8_t(rng())); }},
+    {"last byte of a plane",
+     [](GraphicsVram& v, std::mt19937& rng) {
+         v.write(int(rng() % 4), GraphicsVram::kPlaneBytes - 1, uint8_t(rng()));
+     }},
+    {"rows",
+     [](GraphicsVram& v, std::mt19937& rng) {
+         uint8_t src[6 * 20];
+         for (uint8_t& b : src) b = uint8_t(rng());
+         v.write_rows(int(rng() % 4), PlaneSpan{anywhere(rng) % 30000, 6, 20, 80}, src);
+     }},
+    {"filled rows",
+     [](GraphicsVram& v, std::mt19937& rng) {
+         v.fill_rows(int(rng() % 4), PlaneSpan{anywhere(rng) % 20000, 40, 100, 120}, uint8_t(rng()));
+     }},
+    {"four planes",
+     [](GraphicsVram& v, std::mt19937& rng) {
+         uint8_t src[4 * 32];
+         for (uint8_t& b : src) b = uint8_t(rng());
+         v.write_planes(PlaneSpan{anywhere(rng) % 31000, 2, 16, 80}, src, 32);
+     }},
+    {"tiles",
+     [](GraphicsVram& v, std::mt19937& rng) {
+         v.out(0x7C, 0x80 | uint8_t(rng() % 16));  // tile write, some planes left out
+         for (int p = 0; p < 4; ++p) v.out(0x7E, uint8_t(rng()));
+         v.fill_rows(0, PlaneSpan{anywhere(rng) % 30000, 10, 10, 80}, 0xFF);
+         v.out(0x7C, 0);
+     }},
+    {"read-modify-write",
+     [](GraphicsVram& v, std::mt19937& rng) {
+         v.out(0x7C, 0xC0);
+         for (int p = 0; p < 4; ++p) v.out(0x7E, uint8_t(rng()));
+         v.write(0, anywhere(rng), uint8_t(rng()));
+         v.out(0x7C, 0);
+     }},
+};
+
+TEST(PageCrc, LineByLineEqualsOnePassAfterEveryKindOfWrite) {
+    GraphicsVram vram;
+    LinewisePageCrc lines;
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        const int page = int(rng() % 2);
+        vram.out(0xA6, uint8_t(page));
+        const Stroke& stroke = kStrokes[rng() % std::size(kStrokes)];
+        for (int k = int(rng() % 4); k >= 0; --k) stroke.draw(vram, rng);
+        SCOPED_TRACE(::testing::Message() << "round " << round << ": " << stroke.what);
+        ASSERT_EQ(lines.crc(vram, page), page_crc(vram, page));
+        ASSERT_EQ(lines.crc(vram, 1 - page), page_crc(vram, 1 - page));
+    }
+}
+
+TEST(PageCrc, FirstChecksumReadsWhatIsAlreadyThere) {
+    GraphicsVram vram;
+    vram.plane(0, 2)[12345] = 0x5A;  // not through a window: no version bumped
+    LinewisePageCrc lines;
+    EXPECT_EQ(lines.crc(vram, 0), page_crc(vram, 0));
+    EXPECT_NE(lines.crc(vram, 0), lines.crc(vram, 1));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "host/monitor/wav_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace {
+
+constexpr size_t kHeaderBytes = 44;
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Samples given in calls of every size (one alone, several blocks at once)
+// come out in order, little-endian, with the sizes in the header.
+TEST(WavFile, HoldsEverySampleInOrderWhateverTheCallsSizes) {
+    const test_support::ScratchDir dir("wav_file");
+    const std::string path = (dir / "run.wav").string();
+    std::vector<int16_t> samples(20000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i * 7919 - 32768);
+    WavFile wav;
+    std::string error;
+    ASSERT_TRUE(wav.open(path, 48000, error)) << error;
+    size_t done = 0;
+    for (const size_t n : {size_t(1), size_t(800), size_t(9000), size_t(3), size_t(10196)}) {
+        wav.write(samples.data() + done, n);
+        done += n;
+    }
+    ASSERT_EQ(done, samples.size());
+    wav.close();
+
+    const std::string bytes = file_bytes(path);
+    ASSERT_EQ(bytes.size(), kHeaderBytes + samples.size() * 2);
+    const auto byte = [&](size_t i) { return uint8_t(bytes[i]); };
+    EXPECT_EQ(byte(40) | byte(41) << 8 | byte(42) << 16 | uint32_t(byte(43)) << 24, samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const auto value = uint16_t(byte(kHeaderBytes + 2 * i) | byte(kHeaderBytes + 2 * i + 1) << 8);
+        ASSERT_EQ(value, uint16_t(samples[i])) << "sample " << i;
+    }
+}
+
+}  // namespace
