@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,12 +36,13 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs the program headless in its folder with `words`, behind `prefix` (a
-// command such as prlimit), ended by a time-out so that a hang fails.
+// Runs the program (`program`, from its folder) headless with `words`,
+// behind `prefix` (a command such as prlimit), ended by a time-out so that a
+// hang fails.
 Outcome run(const ScratchProgram& p, const std::string& prefix, const std::string& words,
-            const std::string& environment = "") {
-    const std::string command = "cd '" + p.dir().string() + "' && " + environment + " timeout 60 " + prefix +
-                                " ./zoltrax --headless -l " + words + " >out.txt 2>err.txt";
+            const std::string& environment = "", const std::string& program = "./zoltrax") {
+    const std::string command = "cd '" + p.dir().string() + "' && " + environment + " timeout 60 " + prefix + " " +
+                                program + " --headless -l " + words + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test_support::read_file(p.dir() / "out.txt"),
             test_support::read_file(p.dir() / "err.txt")};
@@ -90,6 +92,69 @@ TEST_F(RecordsSafety, ASecondCopyOnTheSameBookSaysWhoHasItAndEnds) {
     EXPECT_EQ(third.code, 3) << third.err;
 }
 
+// A lock file that cannot be had in a folder that can be written: the run
+// would go unguarded beside another copy, so it says why and ends as if the
+// book were in use, touching nothing.
+TEST_F(RecordsSafety, ALockThatCannotBeHadInAWritableFolderEndsTheRun) {
+    const struct {
+        const char* name;
+        const char* target;  // a symbolic link to it stands as the lock (else an unreadable lock file)
+        const char* reason;
+    } cases[] = {
+        {"symlink", "planted", "a symbolic link"},
+        {"dangling_symlink", "nowhere/zolt.lck", "a symbolic link"},
+        {"unreadable", nullptr, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        if (!c.target && ::geteuid() == 0) continue;  // root reads every file
+        ScratchProgram p(std::string("lock_") + c.name);
+        const fs::path lock = p.dir() / "zolt.lck";
+        if (c.target) {
+            if (std::string(c.target) == "planted") std::ofstream(p.dir() / "planted") << "";
+            fs::create_symlink(p.dir() / c.target, lock);
+        } else {
+            std::ofstream(lock) << "";
+            fs::permissions(lock, fs::perms::none);
+        }
+        const std::string book = test_support::read_file(p.dir() / "zolt.dat");
+        std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
+        const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=3000");
+        EXPECT_EQ(o.code, 4) << c.name << ": " << o.err;
+        EXPECT_EQ(o.err, "zoltrax: the record book " + p.dir().string() + "/zolt.dat cannot be locked (" +
+                             lock.string() + " is " + c.reason +
+                             "); with no lock a second copy could overwrite its records, so this one does not start\n")
+            << c.name;
+        EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == book) << c.name << ": the book changed";
+        EXPECT_FALSE(fs::exists(p.dir() / "nowhere")) << c.name;
+        if (c.target && std::string(c.target) == "planted") {
+            EXPECT_EQ(test_support::read_file(p.dir() / "planted"), "") << c.name;
+        }
+    }
+}
+
+// An installed copy that finds the records in use seeds nothing: the first
+// copy may be between deleting its book and renaming the new one in place.
+TEST_F(RecordsSafety, AnInstalledCopyTurnedAwaySeedsNoBook) {
+    ScratchProgram p("seed_in_use", false);
+    fs::create_directories(p.dir() / "bin");
+    fs::create_directories(p.dir() / "share" / "zoltrax");
+    fs::create_directories(p.dir() / "data" / "zoltrax");
+    fs::copy_file(p.program(), p.dir() / "bin" / "zoltrax");
+    fs::copy_file(test_support::built_record_book(), p.dir() / "share" / "zoltrax" / "zolt.dat");
+    const fs::path records = p.dir() / "data" / "zoltrax";
+    // The first copy holds the lock and has just deleted its book.
+    const int held = ::open((records / "zolt.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::ofstream(p.dir() / "keys.txt") << "0\n20 UP\n26\n40 Z\n46\n";
+    const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=2000",
+                          "XDG_DATA_HOME='" + (p.dir() / "data").string() + "'", "bin/zoltrax");
+    ::close(held);
+    EXPECT_EQ(o.code, 4) << o.err;
+    EXPECT_FALSE(fs::exists(records / "zolt.dat"));
+    EXPECT_FALSE(fs::exists(records / "zolt.dat.new"));
+}
+
 // Whether a read-only bind mount can be made in a mount namespace of our own
 // (root, where permissions alone cannot keep a folder from being written).
 bool read_only_mounts() {
@@ -103,10 +168,11 @@ TEST_F(RecordsSafety, AFailedSaveKeepsTheBookAndNamesTheFileAndTheReason) {
     const struct {
         const char* name;
         const char* prefix;
-        const char* reason;
+        const char* reason;  // null: the limit keeps standard output and error from their files too
         bool read_only;
     } cases[] = {
         {"fsize", "prlimit --fsize=3000", "File too large", false},
+        {"fsize_zero", "prlimit --fsize=0", nullptr, false},
         {"read_only", "", root ? "Read-only file system" : "Permission denied", true},
     };
     for (const auto& c : cases) {
@@ -135,8 +201,11 @@ TEST_F(RecordsSafety, AFailedSaveKeepsTheBookAndNamesTheFileAndTheReason) {
         const Outcome o = run(p, prefix, "--keys=keys.txt --max-ticks=3000", environment);
         fs::permissions(records, fs::perms::owner_all);
         EXPECT_EQ(o.code, 1) << c.name << ": " << o.err;
-        EXPECT_NE(o.out.find(UNKNOWN), std::string::npos) << c.name;
-        EXPECT_EQ(o.err, "zoltrax: cannot write " + (records / "zolt.tmp").string() + ": " + c.reason + "\n") << c.name;
+        if (c.reason) {
+            EXPECT_NE(o.out.find(UNKNOWN), std::string::npos) << c.name;
+            EXPECT_EQ(o.err, "zoltrax: cannot write " + (records / "zolt.tmp").string() + ": " + c.reason + "\n")
+                << c.name;
+        }
         EXPECT_EQ(test_support::read_file(records / "zolt.dat"), book) << c.name;
         for (const auto& e : fs::directory_iterator(records)) {
             const std::string f = e.path().filename().string();
