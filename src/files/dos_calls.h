@@ -43,6 +43,8 @@ int16_t sys_close(int16_t handle);
 // name of a rename passes through a work area of the heap (-8 without one).
 int16_t sys_delete(const char* path);
 int16_t sys_rename(const char* from, const char* to);
+// The DOS error of a rename onto a name that is taken (among other refusals).
+constexpr int16_t DOS_ACCESS_DENIED = 5;
 
 // Drops every key waiting in the DOS keyboard buffer (function 0Ch, AL = 0).
 void flush_key_buffer();

@@ -1,5 +1,7 @@
 #include "records/safe_replace.h"
 
+#include <cstring>
+
 #include "files/buffered_file.h"
 #include "files/result_codes.h"
 
@@ -25,6 +27,29 @@ int16_t safe_replace(const char* path, const SafeReplaceNames& names, NewFileBod
 int16_t safe_replace_open_recovery(const SafeReplaceNames& names) {
     sys_delete(names.temp);
     return file_ropen(names.recovery);
+}
+
+namespace {
+constexpr int16_t STANDARD_ERROR = 2;
+
+void say(const char* text) { sys_write(STANDARD_ERROR, text, uint16_t(std::strlen(text))); }
+}  // namespace
+
+int16_t safe_replace_set_aside(const SafeReplaceNames& names) {
+    // No recovery copy (the usual case) leaves an older one set aside alone.
+    int16_t moved = sys_rename(names.recovery, names.aside);
+    if (moved == -int16_t(DOS_ACCESS_DENIED)) {
+        sys_delete(names.aside);
+        moved = sys_rename(names.recovery, names.aside);
+    }
+    if (moved != 0) return 0;
+    char line[3 * PATH_BYTES + 64] = {};
+    std::strcat(line, names.recovery);
+    std::strcat(line, " is no complete save and was set aside as ");
+    std::strcat(line, names.aside);
+    std::strcat(line, "\r\n");
+    say(line);
+    return 1;
 }
 
 int16_t safe_replace_commit(const SafeReplaceNames& names, const char* path) {

@@ -22,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::ScratchProgram;
 
+constexpr size_t RECORD_BOOK_SIZE = 21696;
+
 // PRACTICE, course 0, the race; ESC and Q quit it, which saves the book.
 const std::string QUIT_RACE = "0\n10 Z\n16\n40 Z\n46\n1500 ESC\n1506\n1530 Q\n1536\n";
 const std::string NOT_FOUND = "必要なファイルが見つかりません.";
@@ -153,6 +155,59 @@ TEST_F(RecordsSafety, AnInstalledCopyTurnedAwaySeedsNoBook) {
     EXPECT_EQ(o.code, 4) << o.err;
     EXPECT_FALSE(fs::exists(records / "zolt.dat"));
     EXPECT_FALSE(fs::exists(records / "zolt.dat.new"));
+}
+
+// Files planted beside the book under the names of a save's temporary file
+// and recovery copies: junk, links to a big file, to nothing, to a file to
+// be made outside the folder. The book is kept, a refused recovery copy is
+// set aside (never deleted: it might be the only copy) and said, and the
+// race's save goes through as on a clean folder.
+TEST_F(RecordsSafety, FilesPlantedUnderTheSavesNamesNeverCostTheBook) {
+    const struct {
+        const char* name;
+        const char* planted;
+        const char* content;  // a file of 21,696 such bytes; null: a link to `target`
+        const char* target;
+        const char* aside;  // the name it is set aside as; null: it is not
+    } cases[] = {
+        {"junk_recovery", "zolt.$$$", "\xFF", nullptr, "zolt.bad"},
+        {"linked_recovery", "zolt.$$$", nullptr, "big", "zolt.bad"},
+        {"dangling_recovery", "zolt.$$$", nullptr, "nowhere/zolt.dat", "zolt.bad"},
+        {"dangling_temp", "zolt.tmp", nullptr, "outside.dat", nullptr},
+        {"dangling_replay_recovery", "zoltvtr.$$$", nullptr, "nowhere/zoltvtr.000", "zoltvtr.bad"},
+    };
+    ScratchProgram clean("planted_reference");
+    std::ofstream(clean.dir() / "keys.txt") << QUIT_RACE;
+    ASSERT_EQ(run(clean, "", "--keys=keys.txt --max-ticks=3000").code, 3);
+    const std::string saved = test_support::read_file(clean.dir() / "zolt.dat");
+    const std::string big(50000, '\xEE');
+    for (const auto& c : cases) {
+        ScratchProgram p(std::string("planted_") + c.name);
+        const fs::path planted = p.dir() / c.planted;
+        std::ofstream(p.dir() / "big", std::ios::binary) << big;
+        if (c.content)
+            std::ofstream(planted, std::ios::binary) << std::string(RECORD_BOOK_SIZE, c.content[0]);
+        else
+            fs::create_symlink(p.dir() / c.target, planted);
+        std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
+        const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=3000");
+        EXPECT_EQ(o.code, 3) << c.name << ": " << o.err;
+        const std::string said = c.aside
+                                     ? "zoltrax: " + planted.string() + " is no complete save and was set aside as " +
+                                           (p.dir() / c.aside).string() + "\n"
+                                     : "";
+        EXPECT_EQ(o.err, said + "tick limit reached\n") << c.name;
+        EXPECT_FALSE(fs::is_symlink(p.dir() / "zolt.dat")) << c.name;
+        EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == saved) << c.name << ": not the book saved";
+        EXPECT_TRUE(test_support::read_file(p.dir() / "big") == big) << c.name;
+        if (c.target) {
+            EXPECT_FALSE(fs::exists(p.dir() / c.target) && std::string(c.target) != "big") << c.name;
+        }
+        if (c.aside) {
+            EXPECT_TRUE(fs::is_symlink(p.dir() / c.aside) || fs::is_regular_file(p.dir() / c.aside)) << c.name;
+            EXPECT_FALSE(fs::is_symlink(planted) || fs::exists(planted)) << c.name;
+        }
+    }
 }
 
 // Whether a read-only bind mount can be made in a mount namespace of our own
