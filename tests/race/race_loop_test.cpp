@@ -7,6 +7,7 @@
 #include "course/course_view.h"
 #include "files/result_codes.h"
 #include "race/laps.h"
+#include "screen/game_clocks.h"
 #include "screen/pacer.h"
 #include "support/race_machine.h"
 
@@ -128,6 +129,33 @@ TEST_F(RaceLoop, PauseOfAnyLengthLeavesTimesAndPaceAsTheyWere) {
             }
         }
         EXPECT_GE(longest, lengths[run]);
+    }
+}
+
+// A player who waits on the grid until the race clock nearly fills its 16
+// bits, then drives: the laps the clock cannot hold are no records, neither
+// the player's own nor the course's.
+TEST_F(RaceLoop, TimesPastTheRaceClocksRangeAreNoRecords) {
+    constexpr uint16_t DRIVE_FROM = 64650;  // the first lap ends past 65535
+    RaceMachine m(test_name());
+    ASSERT_TRUE(m.start_up(0));
+    const int16_t course = first_course();
+    const CourseRecord before = course_table[course];
+    m.trace_off();
+    m.host.keys = [](uint64_t) -> std::vector<uint8_t> {
+        if (race_frame > 0 && race_clock >= DRIVE_FROM) return pilot_keys();
+        return {};
+    };
+    ASSERT_EQ(run_race(course, 0, RACE_LIVE, VIEW_PLAYER), 0);
+    const CourseRecord& after = course_table[course];
+    EXPECT_EQ(car_table[0].lap, course_table[course].race_laps + 1u);
+    EXPECT_EQ(after.record_lap, before.record_lap);
+    EXPECT_EQ(after.best_lap, before.best_lap);
+    EXPECT_EQ(after.record_total, before.record_total);
+    EXPECT_EQ(after.best_total, before.best_total);
+    for (int l = 0; l <= LAPS_MAX; ++l) {
+        EXPECT_EQ(after.record_by_lap[l], before.record_by_lap[l]) << "lap " << l;
+        EXPECT_EQ(after.best_by_lap[l], before.best_by_lap[l]) << "lap " << l;
     }
 }
 
