@@ -1,7 +1,5 @@
 #include "records/safe_replace.h"
 
-#include <cstring>
-
 #include "files/buffered_file.h"
 #include "files/result_codes.h"
 
@@ -29,12 +27,6 @@ int16_t safe_replace_open_recovery(const SafeReplaceNames& names) {
     return file_ropen(names.recovery);
 }
 
-namespace {
-constexpr int16_t STANDARD_ERROR = 2;
-
-void say(const char* text) { sys_write(STANDARD_ERROR, text, uint16_t(std::strlen(text))); }
-}  // namespace
-
 int16_t safe_replace_set_aside(const SafeReplaceNames& names) {
     // No recovery copy (the usual case) leaves an older one set aside alone.
     int16_t moved = sys_rename(names.recovery, names.aside);
@@ -43,12 +35,7 @@ int16_t safe_replace_set_aside(const SafeReplaceNames& names) {
         moved = sys_rename(names.recovery, names.aside);
     }
     if (moved != 0) return 0;
-    char line[3 * PATH_BYTES + 64] = {};
-    std::strcat(line, names.recovery);
-    std::strcat(line, " is no complete save and was set aside as ");
-    std::strcat(line, names.aside);
-    std::strcat(line, "\r\n");
-    say(line);
+    sys_error_line({names.recovery, " is no complete save and was set aside as ", names.aside});
     return 1;
 }
 

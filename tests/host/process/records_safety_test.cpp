@@ -320,4 +320,24 @@ TEST_F(RecordsSafety, ABookWithACarThatCannotRaceIsRefused) {
     EXPECT_EQ(o.err, "zoltrax: " + (p.dir() / "zolt.dat").string() + " was refused as damaged\n");
 }
 
+// A course of the book whose overlay names more rows than the pack's
+// overlay map holds: the book still loads, the course is left out of the
+// list (the cursor steps over it to the one before) and the book is named,
+// instead of every race on it ending the program.
+TEST_F(RecordsSafety, ACourseWhoseOverlayTheMapsDoNotHoldIsLeftOut) {
+    ScratchProgram p("overlay_past_map");
+    std::string book = test_support::read_file(p.dir() / "zolt.dat");
+    const size_t last_row = 14 * 1234 + 186 + 2;  // MUSUBI CROSS, overlay 0
+    book[last_row] = char(0xFF);
+    book[last_row + 1] = char(0x01);
+    std::ofstream(p.dir() / "zolt.dat", std::ios::binary) << book;
+    // PRACTICE, UP from the first course round to the last one that can be raced, the race.
+    std::ofstream(p.dir() / "keys.txt") << "0\n10 Z\n16\n40 UP\n46\n70 Z\n76\n1500 ESC\n1506\n1530 Q\n1536\n";
+    const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=3000");
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_EQ(o.err, "zoltrax: " + (p.dir() / "zolt.dat").string() +
+                         ": the course MUSUBI CROSS has overlay rows its map files do not hold; it cannot be raced\n"
+                         "tick limit reached\n");
+}
+
 }  // namespace
