@@ -159,7 +159,10 @@ StoreError HostFileStore::remove(const std::string& path) {
     // symbolic link goes itself, whatever it points at (nothing, a file
     // elsewhere): its target is never touched.
     if (::lstat(host.c_str(), &st) != 0) return {dos_error(host, errno), 0};
-    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {DosError::kAccessDenied, 0};
+    // A directory or device under the name of a file is no file to delete:
+    // refused, and said.
+    if (S_ISDIR(st.st_mode)) return {DosError::kAccessDenied, EISDIR};
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {DosError::kAccessDenied, kNotRegular};
     if (::unlink(host.c_str()) != 0) {
         const int err = errno;
         return {dos_error(host, err), err == ENOENT ? 0 : err};

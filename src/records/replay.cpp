@@ -161,13 +161,15 @@ int16_t replay_load(int16_t course) {
     char path[PATH_BYTES];
     replay_path(course, path);
     if (!file_ropen(path)) return ERR_FILE_MISSING;
-
+    // A file that is no replay of the course is said, and left as it is.
     if (!read_header()) {
         file_close();
+        sys_error_line({path, " is no replay: shorter than a replay's header"});
         return ERR_READ_SHORT;
     }
     if (!header_is(course)) {
         file_close();
+        sys_error_line({path, " is no replay of this course: its header is another's"});
         return ERR_BAD_FORMAT;
     }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -156,6 +157,33 @@ TEST_F(RaceLoop, TimesPastTheRaceClocksRangeAreNoRecords) {
     for (int l = 0; l <= LAPS_MAX; ++l) {
         EXPECT_EQ(after.record_by_lap[l], before.record_by_lap[l]) << "lap " << l;
         EXPECT_EQ(after.best_by_lap[l], before.best_by_lap[l]) << "lap " << l;
+    }
+}
+
+// A folder or a named pipe where the race's replay file goes: the save
+// fails, says which file and why, and the book is still saved.
+TEST_F(RaceLoop, AReplayPlaceHeldByNoFileIsSaidWhenTheSaveFails) {
+    const struct {
+        const char* name;
+        bool folder;  // else a named pipe
+        const char* reason;
+    } cases[] = {{"folder", true, "Is a directory"}, {"pipe", false, "not a regular file"}};
+    for (const auto& c : cases) {
+        RaceMachine m(test_name() + c.name);
+        ASSERT_TRUE(m.start_up(0));
+        const std::filesystem::path replay = m.dir() / "zoltvtr.000";
+        if (c.folder)
+            std::filesystem::create_directory(replay);
+        else
+            ASSERT_EQ(::mkfifo(replay.c_str(), 0644), 0);
+        std::vector<std::string> said;
+        m.machine().dos().set_failure_sink([&](const std::string& line) { said.push_back(line); });
+        m.trace_off();
+        ScriptedPlayer player;
+        m.host.keys = std::ref(player);
+        EXPECT_EQ(run_race(first_course(), 0, RACE_LIVE, VIEW_PLAYER), ERR_RACE_FAILED) << c.name;
+        EXPECT_EQ(said, std::vector<std::string>{"cannot delete " + replay.string() + ": " + c.reason}) << c.name;
+        EXPECT_EQ(record_book_load(beside_program("zolt.dat")), 0) << c.name;
     }
 }
 

@@ -320,6 +320,19 @@ TEST_F(RecordsSafety, ABookWithACarThatCannotRaceIsRefused) {
     EXPECT_EQ(o.err, "zoltrax: " + (p.dir() / "zolt.dat").string() + " was refused as damaged\n");
 }
 
+// A replay file shorter than a replay's header, chosen from the REPLAY
+// menu: the game ends as it always did, and standard error names the file.
+TEST_F(RecordsSafety, AReplayShorterThanItsHeaderIsNamed) {
+    ScratchProgram p("short_replay_named");
+    std::ofstream(p.dir() / "zoltvtr.000") << "ZOLTRAXVTR";
+    // REPLAY, course 0, the first view point.
+    std::ofstream(p.dir() / "keys.txt") << "0\n10 DOWN\n16\n40 Z\n46\n70 Z\n76\n100 Z\n106\n";
+    const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=1000");
+    EXPECT_EQ(o.code, 256 - 30) << o.err;
+    EXPECT_EQ(o.err,
+              "zoltrax: " + (p.dir() / "zoltvtr.000").string() + " is no replay: shorter than a replay's header\n");
+}
+
 // A course of the book whose overlay names more rows than the pack's
 // overlay map holds: the book still loads, the course is left out of the
 // list (the cursor steps over it to the one before) and the book is named,
