@@ -4,7 +4,9 @@
 #include <string>
 
 // A WAV file of 16-bit mono samples (RIFF, PCM), written as they come; the
-// header's sizes are filled in when the file is closed.
+// header's sizes are filled in when the file is closed, for the samples the
+// file holds. A write that fails (a full disk, a size limit, a reader gone)
+// ends the writing; error() then says what and where.
 class WavFile {
 public:
     WavFile() = default;
@@ -17,9 +19,15 @@ public:
     void write(const int16_t* samples, size_t n);
     void close();
     bool is_open() const { return file_ != nullptr; }
+    // Empty while every write has succeeded.
+    const std::string& error() const { return error_; }
 
 private:
+    void fail(int err);
+
     std::FILE* file_ = nullptr;
     uint32_t sample_rate_ = 0;
     uint64_t samples_ = 0;
+    std::string path_;
+    std::string error_;
 };

@@ -144,21 +144,22 @@ int run(const CommandLine& line, const ProgramPlace& place) {
     harness.attach(machine);
 
     TraceFile trace;
-    if (!o.trace_path.empty() && !trace.attach(machine, o.trace_path)) {
-        std::perror(("zoltrax: --trace: cannot write " + o.trace_path).c_str());
+    std::string error;
+    if (!o.trace_path.empty() && !trace.attach(machine, o.trace_path, error)) {
+        say("--trace: " + error);
         return kExitBadInput;
     }
     const std::unique_ptr<pc98::MachineHost> monitor = open_monitor(o, place.image, machine, harness);
     if (!monitor) return kExitNoWindow;
     machine.set_host(monitor.get());
-    // However the run ends, the WAV gets its sound up to that moment.
-    struct SoundTail {
-        Harness& harness;
-        pc98::Machine& machine;
-        ~SoundTail() { harness.take_sound(machine); }
-    } sound_tail{harness, machine};
     machine.dos().set_failure_sink(say);
-    return play(machine, config.program_path, line.game_words);
+    const int code = play(machine, config.program_path, line.game_words);
+    // The WAV gets its sound up to the end, and then its header.
+    harness.take_sound(machine);
+    const bool outputs_failed = harness.close_outputs() || trace.failed();
+    // An output that failed (said when it did) ends the run as one, unless
+    // the game ended on a failure of its own.
+    return outputs_failed && (code == 0 || code == kExitTickLimit) ? kExitBadInput : code;
 }
 
 }  // namespace
@@ -181,6 +182,9 @@ int main(int argc, char* argv[]) {
         // its writer runs (the lock's, the game's), instead of the signal
         // ending the process mid-save.
         std::signal(SIGXFSZ, SIG_IGN);
+        // A reader of an output pipe that goes away is an output failure
+        // (EPIPE), said and survived, not the end of the process.
+        std::signal(SIGPIPE, SIG_IGN);
         ProgramPlace place = find_program_place(image, data_home_from_environment(), true);
         if (!place.warning.empty()) say(place.warning);
         RecordsLock lock;

@@ -320,6 +320,64 @@ TEST_F(RecordsSafety, ABookWithACarThatCannotRaceIsRefused) {
     EXPECT_EQ(o.err, "zoltrax: " + (p.dir() / "zolt.dat").string() + " was refused as damaged\n");
 }
 
+// An output file that cannot be written: a full disk, a size limit, a pipe
+// nobody reads, a reader that goes away. Each says what and where, ends the
+// run with the output-failure code, and the race still saves its book; a
+// WAV cut short has the header of the samples it holds.
+TEST_F(RecordsSafety, AnOutputThatFailsIsSaidAndNeverCostsTheSaves) {
+    const struct {
+        const char* name;
+        const char* output;  // the option, with FILE for the path
+        const char* file;    // "fifo" for a named pipe with no reader
+        const char* prefix;
+        const char* said;
+        bool runs;  // the race runs (else the run ends at its start)
+    } cases[] = {
+        {"wav_full", "--wav=FILE", "/dev/full", "", "--wav: cannot write /dev/full: No space left on device", true},
+        {"wav_fsize", "--wav=FILE", "out.wav", "prlimit --fsize=100000", "--wav: cannot write out.wav: File too large",
+         true},
+        {"wav_fifo", "--wav=FILE", "fifo", "", "--wav: cannot write fifo: no process reads from it", false},
+        {"trace_fifo", "--trace=FILE", "fifo", "", "--trace: cannot write fifo: no process reads from it", false},
+        {"shot_fifo", "--shot=100:FILE", "fifo", "", "--shot: cannot write fifo: no process reads from it", true},
+        {"trace_closed_reader", "--trace=FILE", "/dev/stdout", "", "--trace: cannot write /dev/stdout: Broken pipe",
+         true},
+    };
+    ScratchProgram clean("output_reference");
+    std::ofstream(clean.dir() / "keys.txt") << QUIT_RACE;
+    ASSERT_EQ(run(clean, "", "--keys=keys.txt --max-ticks=3000").code, 3);
+    const std::string saved = test_support::read_file(clean.dir() / "zolt.dat");
+    for (const auto& c : cases) {
+        ScratchProgram p(std::string("output_") + c.name);
+        if (std::string(c.file) == "fifo") {
+            ASSERT_EQ(::mkfifo((p.dir() / "fifo").c_str(), 0644), 0);
+        }
+        const std::string book = test_support::read_file(p.dir() / "zolt.dat");
+        std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
+        std::string option = c.output;
+        option.replace(option.find("FILE"), 4, c.file);
+        // The trace to standard output, read by a reader that leaves after two lines.
+        const bool piped = std::string(c.file) == "/dev/stdout";
+        const std::string command = "cd '" + p.dir().string() + "' && timeout 60 " + c.prefix +
+                                    " ./zoltrax --headless -l --keys=keys.txt --max-ticks=3000 " + option +
+                                    " 2>err.txt" + (piped ? " | head -2 >out.txt; exit \\${PIPESTATUS[0]}" : " >out.txt");
+        const int status = std::system(("bash -c \"" + command + "\"").c_str());
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::string err = test_support::read_file(p.dir() / "err.txt");
+        EXPECT_EQ(code, 2) << c.name << ": " << err;
+        EXPECT_NE(err.find("zoltrax: " + std::string(c.said) + "\n"), std::string::npos) << c.name << ": " << err;
+        EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == (c.runs ? saved : book))
+            << c.name << ": the book is not the one the race saves";
+        if (std::string(c.file) == "out.wav") {
+            const std::string wav = test_support::read_file(p.dir() / "out.wav");
+            ASSERT_GE(wav.size(), 44u) << c.name;
+            const uint32_t data =
+                uint8_t(wav[40]) | uint8_t(wav[41]) << 8 | uint8_t(wav[42]) << 16 | uint32_t(uint8_t(wav[43])) << 24;
+            EXPECT_EQ(data, wav.size() - 44) << c.name;
+            EXPECT_GT(data, 0u) << c.name;
+        }
+    }
+}
+
 // A replay file shorter than a replay's header, chosen from the REPLAY
 // menu: the game ends as it always did, and standard error names the file.
 TEST_F(RecordsSafety, AReplayShorterThanItsHeaderIsNamed) {
