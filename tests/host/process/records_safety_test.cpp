@@ -50,6 +50,14 @@ Outcome run(const ScratchProgram& p, const std::string& prefix, const std::strin
             test_support::read_file(p.dir() / "err.txt")};
 }
 
+// Sets the 16-bit little-endian word at byte `at` of the program's book.
+void put_book_word(const ScratchProgram& p, size_t at, uint16_t value) {
+    std::string book = test_support::read_file(p.dir() / "zolt.dat");
+    book[at] = char(value & 0xFF);
+    book[at + 1] = char(value >> 8);
+    std::ofstream(p.dir() / "zolt.dat", std::ios::binary) << book;
+}
+
 class RecordsSafety : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -210,6 +218,80 @@ TEST_F(RecordsSafety, FilesPlantedUnderTheSavesNamesNeverCostTheBook) {
     }
 }
 
+// The process id of the one child of `parent`; 0 while it has none.
+pid_t only_child(pid_t parent) {
+    std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    pid_t child = 0;
+    in >> child;
+    return child;
+}
+
+// Copy A races and saves, stopped (strace, SIGSTOP) after each of its calls
+// that change a file, one point at a time; while it stands there a link is
+// planted in place of its lock file and copy B races on the same folder. B
+// is turned away every time, and A's book is the one it saves alone.
+TEST_F(RecordsSafety, ACopyStoppedAtEachSaveCallLosesNothingToASecondBesideAPlantedLinkLock) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace to stop the first copy with";
+    ScratchProgram clean("interleave_reference");
+    std::ofstream(clean.dir() / "keys.txt") << QUIT_RACE;
+    ASSERT_EQ(run(clean, "", "--keys=keys.txt --max-ticks=3000").code, 3);
+    const std::string saved = test_support::read_file(clean.dir() / "zolt.dat");
+    int points = 0;
+    for (const std::string call : {"ftruncate", "pwrite64", "unlink", "rename"}) {
+        for (int n = 1; n < 100; ++n) {
+            const std::string at = call + " " + std::to_string(n);
+            ScratchProgram p("interleave");
+            std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
+            const std::string inject = "inject=" + call + ":signal=SIGSTOP:when=" + std::to_string(n);
+            const pid_t tracer = ::fork();
+            if (tracer == 0) {
+                const int out = ::open((p.dir() / "a_out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (::chdir(p.dir().c_str()) != 0 || out < 0) ::_exit(100);
+                ::dup2(out, 1);
+                ::dup2(out, 2);
+                const std::string trace = "trace=" + call;
+                ::execlp("strace", "strace", "-f", "-qq", "-o", "strace.txt", "-e", trace.c_str(), "-e", inject.c_str(),
+                         "./zoltrax", "--headless", "-l", "--keys=keys.txt", "--max-ticks=3000",
+                         static_cast<char*>(nullptr));
+                ::_exit(101);
+            }
+            int status = 0;
+            pid_t a = 0;
+            bool ended = false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            for (;;) {
+                if (::waitpid(tracer, &status, WNOHANG) == tracer) {
+                    ended = true;
+                    break;
+                }
+                // strace says when the copy has entered the stop.
+                if (test_support::read_file(p.dir() / "strace.txt").find("stopped by SIGSTOP") != std::string::npos ||
+                    std::chrono::steady_clock::now() > until)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (ended) {  // past its last call of the kind
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << at << ": " << status;
+                EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == saved) << at;
+                break;
+            }
+            a = only_child(tracer);
+            ASSERT_NE(a, 0) << at << ": the first copy did not stop";
+            ++points;
+            fs::remove(p.dir() / "zolt.lck");
+            fs::create_symlink(p.dir() / "elsewhere.lck", p.dir() / "zolt.lck");
+            const Outcome b = run(p, "", "--keys=keys.txt --max-ticks=3000");
+            EXPECT_EQ(b.code, 4) << at << ": the second copy ran: " << b.err;
+            ::kill(a, SIGCONT);
+            ASSERT_EQ(::waitpid(tracer, &status, 0), tracer);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << at << ": " << status;
+            EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == saved) << at << ": a record was lost";
+        }
+    }
+    EXPECT_GE(points, 20);
+    std::printf("stopped at %d points\n", points);
+}
+
 // Whether a read-only bind mount can be made in a mount namespace of our own
 // (root, where permissions alone cannot keep a folder from being written).
 bool read_only_mounts() {
@@ -308,11 +390,7 @@ TEST_F(RecordsSafety, AMissingOrIrregularFileIsMissingAndNamed) {
 // makes the book damaged: the message for a missing file, and the host names it.
 TEST_F(RecordsSafety, ABookWithACarThatCannotRaceIsRefused) {
     ScratchProgram p("damaged_car");
-    std::string book = test_support::read_file(p.dir() / "zolt.dat");
-    const size_t pattern_base = 16 * 1234 + 96;  // car 0
-    book[pattern_base] = char(0xFF);
-    book[pattern_base + 1] = char(0x01);
-    std::ofstream(p.dir() / "zolt.dat", std::ios::binary) << book;
+    put_book_word(p, 16 * 1234 + 96, 0x1FF);  // car 0's pattern base
     std::ofstream(p.dir() / "keys.txt") << "0\n10 Z\n16\n40 Z\n46\n";
     const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=3000");
     EXPECT_EQ(o.code, 254) << o.err;
@@ -359,7 +437,8 @@ TEST_F(RecordsSafety, AnOutputThatFailsIsSaidAndNeverCostsTheSaves) {
         const bool piped = std::string(c.file) == "/dev/stdout";
         const std::string command = "cd '" + p.dir().string() + "' && timeout 60 " + c.prefix +
                                     " ./zoltrax --headless -l --keys=keys.txt --max-ticks=3000 " + option +
-                                    " 2>err.txt" + (piped ? " | head -2 >out.txt; exit \\${PIPESTATUS[0]}" : " >out.txt");
+                                    " 2>err.txt" +
+                                    (piped ? " | head -2 >out.txt; exit \\${PIPESTATUS[0]}" : " >out.txt");
         const int status = std::system(("bash -c \"" + command + "\"").c_str());
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         const std::string err = test_support::read_file(p.dir() / "err.txt");
@@ -397,11 +476,7 @@ TEST_F(RecordsSafety, AReplayShorterThanItsHeaderIsNamed) {
 // instead of every race on it ending the program.
 TEST_F(RecordsSafety, ACourseWhoseOverlayTheMapsDoNotHoldIsLeftOut) {
     ScratchProgram p("overlay_past_map");
-    std::string book = test_support::read_file(p.dir() / "zolt.dat");
-    const size_t last_row = 14 * 1234 + 186 + 2;  // MUSUBI CROSS, overlay 0
-    book[last_row] = char(0xFF);
-    book[last_row + 1] = char(0x01);
-    std::ofstream(p.dir() / "zolt.dat", std::ios::binary) << book;
+    put_book_word(p, 14 * 1234 + 186 + 2, 511);  // MUSUBI CROSS, overlay 0's last row
     // PRACTICE, UP from the first course round to the last one that can be raced, the race.
     std::ofstream(p.dir() / "keys.txt") << "0\n10 Z\n16\n40 UP\n46\n70 Z\n76\n1500 ESC\n1506\n1530 Q\n1536\n";
     const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=3000");
