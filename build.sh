@@ -68,12 +68,11 @@ format_check() {
     git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run -Werror
 }
 
-# The suite of a build folder. The window tests drive a real X server and
-# window manager, whose timing a loaded machine can upset: each gets up to
-# three tries, every other test one.
+# The suite of a build folder, every test run once; the window tests, which
+# each drive an X server of their own, one after another.
 suite() {
     (cd "$1" && ctest --output-on-failure -j"$(jobs)" --timeout 900 -E '^host_window_' &&
-        ctest --output-on-failure --timeout 900 -R '^host_window_' --repeat until-pass:3)
+        ctest --output-on-failure --timeout 900 -R '^host_window_')
 }
 
 # The whole suite again, built with AddressSanitizer and

@@ -115,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t pick = size > RECORD_BOOK_BYTES ? data[RECORD_BOOK_BYTES] : 0;
     fuzz_put(beside_program("zolt.dat"), data, book);
     if (record_book_load(beside_program("zolt.dat")) != 0) return 0;
+    course_maps_check(beside_program("zolt.dat"));
     const uint16_t raceable = uint16_t(course_definitions_valid & course_maps_present());
     if (raceable == 0) return 0;
     int16_t course = int16_t(pick & 15);
@@ -125,13 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t patterns = pattern_count;
     keys().reset();
     const int16_t r = run_race(course, opponents, RACE_LIVE, VIEW_PLAYER);
-    if (r == ERR_FILE_MISSING && race_frame == 0) {
-        // The book's overlays name rows past the map or files the course
-        // does not have: the map does not load and the race does not start.
-        if (load_course_map(course) != ERR_FILE_MISSING) __builtin_trap();
-    } else if (r != 0 || race_frame < RACE_FRAMES) {
-        __builtin_trap();
-    }
+    // A course whose overlays its maps do not hold left the list at the check.
+    if (r != 0 || race_frame < RACE_FRAMES) __builtin_trap();
     if (fuzz_heap_free_paragraphs() != free_before || pattern_count != patterns) __builtin_trap();
     return 0;
 }

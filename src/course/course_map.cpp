@@ -1,6 +1,7 @@
 #include "course/course_map.h"
 
 #include "files/buffered_file.h"
+#include "files/dos_calls.h"
 #include "files/heap.h"
 #include "files/result_codes.h"
 #include "machine/bus.h"
@@ -36,7 +37,43 @@ void release_first(CourseRecord& c, int16_t count) {
     }
 }
 
+// The size of the file `name` in bytes; -1 when it cannot be opened.
+int32_t size_of(const char* name) {
+    if (!file_ropen(name)) return -1;
+    const int32_t size = file_size();
+    file_close();
+    return size;
+}
+
+// Whether the map files of the course hold every row its overlays name.
+// A course without its map file is no misfit: it is absent.
+bool overlays_fit(int16_t course) {
+    const CourseRecord& c = course_table[course];
+    char name[16];
+    map_file_name(name, course);
+    const int32_t map_size = size_of(name);
+    if (map_size < 0) return true;
+    const uint32_t rows = uint32_t(map_size) / ROW_BYTES;
+    const uint32_t usable = rows < uint32_t(MAP_MAX_ROWS) ? rows : uint32_t(MAP_MAX_ROWS);
+    for (int16_t i = 0; i < overlays_used(c); ++i) {
+        const OverlayRecord& ov = c.overlays[i];
+        if (uint32_t(ov.last_row) >= usable) return false;
+        overlay_file_name(name, i, course);
+        if (size_of(name) < int32_t(overlay_bytes(ov))) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void course_maps_check(const char* book) {
+    for (int16_t k = 0; k < COURSE_COUNT; ++k) {
+        if (!(course_definitions_valid & (1u << k)) || overlays_fit(k)) continue;
+        course_definitions_valid = uint16_t(course_definitions_valid & ~(1u << k));
+        sys_error_line({book, ": the course ", course_table[k].course_name,
+                        " has overlay rows its map files do not hold; it cannot be raced"});
+    }
+}
 
 int16_t load_course_map(int16_t course) {
     CourseRecord& c = course_table[course];

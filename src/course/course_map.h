@@ -35,6 +35,11 @@ int16_t load_course_map(int16_t course);
 void release_overlay_maps(int16_t course);
 // Bit k set when the map file of course k (0..15) can be opened.
 uint16_t course_maps_present();
+// Once the record book `book` has loaded: a course whose overlays name rows
+// its map does not have, or more than its overlay files hold, cannot be
+// raced; it leaves course_definitions_valid (the course list greys it), and
+// the standard error handle names the book and the course.
+void course_maps_check(const char* book);
 // First overlay of the course covering the map row, or -1.
 int16_t find_overlay(int16_t course, int16_t row);
 // Tile byte or overlay code at (x, y) for a car of that level.

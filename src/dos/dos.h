@@ -86,7 +86,9 @@ public:
 
     // A create, write, delete or rename that fails, or a write that falls
     // short, reports to the sink (none by default); deleting a file that is
-    // not there is no failure.
+    // not there is no failure. With a sink, what the program writes to the
+    // standard error handle goes there too, a line at each line end,
+    // instead of to the screen.
     void set_failure_sink(FailureSink sink) { failure_sink_ = std::move(sink); }
     void set_change_hook(ChangeHook hook) { change_hook_ = std::move(hook); }
     // The last open for reading that failed, as "cannot open PATH: REASON",
@@ -161,6 +163,7 @@ private:
     std::array<std::shared_ptr<OpenFile>, kHandleCount> handles_{};
     std::vector<uint8_t> io_buffer_;
     FailureSink failure_sink_;
+    std::string error_line_;  // standard error text up to its line end
     ChangeHook change_hook_;
     std::string last_open_failure_;
     std::string last_opened_;

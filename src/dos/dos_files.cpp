@@ -38,6 +38,7 @@ struct Dos::OpenFile {
     std::unique_ptr<StoreFile> file;  // for Device::File
     std::string path;                 // as the store took it, for reports
     bool reported = false;            // one failed write said per open file is enough
+    bool standard_error = false;      // the console as the standard error handle opened it
     uint32_t position = 0;            // DOS keeps a 32-bit position, seeks never fail
 };
 
@@ -47,7 +48,9 @@ void Dos::open_standard_handles() {
         f->device = d;
         return f;
     };
-    handles_[0] = handles_[1] = handles_[2] = dev(Device::Console);
+    handles_[0] = handles_[1] = dev(Device::Console);
+    handles_[2] = dev(Device::Console);
+    handles_[2]->standard_error = true;
     handles_[3] = dev(Device::Aux);
     handles_[4] = dev(Device::Printer);
 }
@@ -173,7 +176,19 @@ void Dos::file_write(Regs& r) {
     machine_.memory().read_block(linear(r.ds, r.dx), io_buffer_.data(), r.cx);
     switch (f->device) {
     case Device::Console:
-        for (size_t i = 0; i < r.cx; ++i) console_.out(io_buffer_[i]);
+        if (f->standard_error && failure_sink_) {
+            for (size_t i = 0; i < r.cx; ++i) {
+                const char c = char(io_buffer_[i]);
+                if (c == '\n') {
+                    failure_sink_(error_line_);
+                    error_line_.clear();
+                } else if (c != '\r') {
+                    error_line_.push_back(c);
+                }
+            }
+        } else {
+            for (size_t i = 0; i < r.cx; ++i) console_.out(io_buffer_[i]);
+        }
         r.ax = r.cx;
         return;
     case Device::Aux:

@@ -137,8 +137,11 @@ std::string HostFileStore::where(const std::string& path) const {
 std::unique_ptr<StoreFile> HostFileStore::open(const std::string& path, int flags, StoreError& error) {
     const std::string host = resolve(path);
     if (flags & O_CREAT) forget_listings();
-    // Without O_NONBLOCK, opening a named pipe waits for its other end.
-    const int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    // Without O_NONBLOCK, opening a named pipe waits for its other end. A
+    // file is never created through a symbolic link: the link could make it
+    // anywhere, and the name would then stand for a file outside the folder.
+    const int nofollow = (flags & O_CREAT) ? O_NOFOLLOW : 0;
+    const int fd = ::open(host.c_str(), flags | nofollow | O_CLOEXEC | O_NONBLOCK, 0644);
     int err = errno;
     if (fd >= 0) {
         struct stat st {};
@@ -169,9 +172,14 @@ StoreError HostFileStore::remove(const std::string& path) {
     forget_listings();
     struct stat st {};
     // Deleting what is not there is usual (a file about to be made anew) and
-    // no failure to report, also where a read-only volume would refuse it.
-    if (::stat(host.c_str(), &st) != 0) return {dos_error(host, errno), 0};
-    if (!S_ISREG(st.st_mode)) return {DosError::kAccessDenied, 0};
+    // no failure to report, also where a read-only volume would refuse it. A
+    // symbolic link goes itself, whatever it points at (nothing, a file
+    // elsewhere): its target is never touched.
+    if (::lstat(host.c_str(), &st) != 0) return {dos_error(host, errno), 0};
+    // A directory or device under the name of a file is no file to delete:
+    // refused, and said.
+    if (S_ISDIR(st.st_mode)) return {DosError::kAccessDenied, EISDIR};
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {DosError::kAccessDenied, kNotRegular};
     if (::unlink(host.c_str()) != 0) {
         const int err = errno;
         return {dos_error(host, err), err == ENOENT ? 0 : err};
@@ -184,8 +192,9 @@ StoreError HostFileStore::rename(const std::string& from, const std::string& to)
     const std::string target = resolve(to);
     forget_listings();
     struct stat st {};
-    if (::stat(source.c_str(), &st) != 0) return {dos_error(source, errno), 0};
-    if (!S_ISREG(st.st_mode)) return {DosError::kAccessDenied, 0};
+    // A symbolic link is renamed itself, as it is deleted.
+    if (::lstat(source.c_str(), &st) != 0) return {dos_error(source, errno), 0};
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {DosError::kAccessDenied, 0};
     // As on DOS, an existing target is not replaced: delete it first.
     if (::lstat(target.c_str(), &st) == 0) return {DosError::kAccessDenied, 0};
     if (::rename(source.c_str(), target.c_str()) != 0) {

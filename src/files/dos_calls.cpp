@@ -120,6 +120,12 @@ int32_t sys_read(int16_t handle, void* dst, uint16_t count) {
     return int32_t(done);
 }
 
+void sys_error_line(std::initializer_list<const char*> parts) {
+    constexpr int16_t STANDARD_ERROR = 2;
+    for (const char* part : parts) sys_write(STANDARD_ERROR, part, uint16_t(std::strlen(part)));
+    sys_write(STANDARD_ERROR, "\r\n", 2);
+}
+
 int32_t sys_write(int16_t handle, const void* src, uint16_t count) {
     const auto* s = static_cast<const uint8_t*>(src);
     const FarPtr area = transfer_area();

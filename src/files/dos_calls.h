@@ -4,6 +4,7 @@
 // transfer area (the 128 bytes at PSP:0080h), so a path is at most 127
 // characters long.
 #include <cstdint>
+#include <initializer_list>
 
 #include "machine/bus.h"
 
@@ -43,6 +44,12 @@ int16_t sys_close(int16_t handle);
 // name of a rename passes through a work area of the heap (-8 without one).
 int16_t sys_delete(const char* path);
 int16_t sys_rename(const char* from, const char* to);
+// The DOS error of a rename onto a name that is taken (among other refusals).
+constexpr int16_t DOS_ACCESS_DENIED = 5;
+
+// Writes the texts one after another and a line end to the standard error
+// handle: a line for the player about a file, beside what the screens say.
+void sys_error_line(std::initializer_list<const char*> parts);
 
 // Drops every key waiting in the DOS keyboard buffer (function 0Ch, AL = 0).
 void flush_key_buffer();

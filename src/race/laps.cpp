@@ -13,6 +13,8 @@
 
 RankingTable ranking_table;
 
+static_assert(RACE_CLOCK_END == NO_TIME, "a lap that ends on the stopped race clock has no time");
+
 namespace {
 
 int16_t magnitude(int v) { return int16_t(v < 0 ? -v : v); }
@@ -27,8 +29,12 @@ void rank_append(int16_t row, int16_t k) {
     }
 }
 
-// Lap time of lap l of a car (l = 1..16).
-uint16_t lap_time(const CarRecord& car, int l) { return uint16_t(car.lap_clock[l] - car.lap_clock[l - 1]); }
+// Lap time of lap l of a car (l = 1..16); NO_TIME when the race clock had
+// stopped at its end by the lap's end.
+uint16_t lap_time(const CarRecord& car, int l) {
+    if (car.lap_clock[l] == NO_TIME) return NO_TIME;
+    return uint16_t(car.lap_clock[l] - car.lap_clock[l - 1]);
+}
 
 }  // namespace
 
@@ -52,7 +58,7 @@ void count_lap(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, i
 
     const uint16_t t = lap_time(car, lap);
     int16_t msg = MSG_LAP_TIME;
-    if (!(lap <= 1 && car.flying_start != 0)) {
+    if (!(lap <= 1 && car.flying_start != 0) && t != NO_TIME) {
         if (t <= fastest_lap) {
             fastest_lap = t;
             msg = MSG_FASTEST_LAP;

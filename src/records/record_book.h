@@ -11,6 +11,8 @@ constexpr char RECORD_BOOK_NAME[] = "zolt.dat";
 // (records/safe_replace.h).
 constexpr char RECORD_BOOK_TEMP_EXTENSION[] = ".tmp";
 constexpr char RECORD_BOOK_RECOVERY_EXTENSION[] = ".$$$";
+// Where a recovery copy that is no book is kept out of the way.
+constexpr char RECORD_BOOK_ASIDE_EXTENSION[] = ".bad";
 
 constexpr uint16_t NO_TIME = 0xFFFF;
 constexpr int16_t COURSE_COUNT = 16;

@@ -80,20 +80,41 @@ bool sibling_name(char* out, const char* path, const char* ext) {
 
 bool book_names(SafeReplaceNames& names, const char* path) {
     return sibling_name(names.temp, path, RECORD_BOOK_TEMP_EXTENSION) &&
-           sibling_name(names.recovery, path, RECORD_BOOK_RECOVERY_EXTENSION);
+           sibling_name(names.recovery, path, RECORD_BOOK_RECOVERY_EXTENSION) &&
+           sibling_name(names.aside, path, RECORD_BOOK_ASIDE_EXTENSION);
 }
 
-// Finishes a save that was cut short: a complete recovery copy is the newest
-// book and goes in place of the book. One too short to be a book (a partial
-// file an older save left under that name) goes when the book is there. The
-// temporary file is never the only copy and goes too. True when a complete
-// recovery copy is still there after (it could not be renamed).
+bool cars_ok(const CarRecord (&cars)[CAR_COUNT]) {
+    for (const CarRecord& car : cars)
+        if (!car_definition_ok(car)) return false;
+    return true;
+}
+
+// Whether the current file passes the checks a book passes when it loads
+// (its whole size, every car one that can race), read beside the tables,
+// which may hold records not yet saved.
+bool current_file_is_book() {
+    CourseRecord course;
+    for (int16_t k = 0; k < COURSE_COUNT; ++k)
+        if (file_read(sizeof course, &course) < sizeof course) return false;
+    CarRecord cars[CAR_COUNT];
+    return file_read(CAR_TABLE_BYTES, cars) == CAR_TABLE_BYTES && cars_ok(cars);
+}
+
+// Finishes a save that was cut short: a recovery copy that passes as a book
+// is the newest book and goes in place of the book. Any other (a partial
+// file an older save left under that name, something else put there) is set
+// aside and the book kept. The temporary file is never the only copy and
+// goes too. True when a good recovery copy is still there after (it could
+// not be renamed).
 bool finish_interrupted_save(const char* path, const SafeReplaceNames& names) {
-    if (!safe_replace_open_recovery(names)) return false;
-    const bool complete = file_size() >= int32_t(RECORD_BOOK_BYTES);
-    file_close();
-    if (!complete) {
-        if (file_exist(path)) sys_delete(names.recovery);
+    bool is_book = false;
+    if (safe_replace_open_recovery(names)) {
+        is_book = current_file_is_book();
+        file_close();
+    }
+    if (!is_book) {
+        safe_replace_set_aside(names);
         return false;
     }
     return !safe_replace_commit(names, path);
@@ -117,8 +138,7 @@ int16_t record_book_load(const char* path) {
     file_close();
     // Every car can be in a race (the replay and view point lists name them
     // all): one that cannot be driven makes the book as unusable as a short one.
-    for (const CarRecord& car : car_table)
-        if (!car_definition_ok(car)) return ERR_BAD_FORMAT;
+    if (!cars_ok(car_table)) return ERR_BAD_FORMAT;
     course_definitions_valid = 0;
     for (CarRecord& car : car_table) {
         terminate_text(car.car_name);

@@ -26,6 +26,7 @@ constexpr char REPLAY_VERSION[3] = {'0', '8', '3'};
 // recovery copy's header names its course.
 constexpr const char* REPLAY_TEMP_NAME = "zoltvtr.tmp";
 constexpr const char* REPLAY_RECOVERY_NAME = "zoltvtr.$$$";
+constexpr const char* REPLAY_ASIDE_NAME = "zoltvtr.bad";
 // The first reserved word holds the number of program-driven cars of the
 // recorded race plus one; 0 (a file from before it was kept) means unknown.
 constexpr size_t OPPONENTS_AT = 0;
@@ -88,17 +89,20 @@ SafeReplaceNames save_names() {
     SafeReplaceNames names;
     beside_program_copy(REPLAY_TEMP_NAME, names.temp);
     beside_program_copy(REPLAY_RECOVERY_NAME, names.recovery);
+    beside_program_copy(REPLAY_ASIDE_NAME, names.aside);
     return names;
 }
 
 void finish_interrupted_save() {
     const SafeReplaceNames names = save_names();
-    if (!safe_replace_open_recovery(names)) return;
-    const bool header = read_header();
-    file_close();
+    bool header = false;
+    if (safe_replace_open_recovery(names)) {
+        header = read_header();
+        file_close();
+    }
     const int16_t course = int16_t(replay_header.course);
     if (!header || course < 0 || course >= COURSE_COUNT || !header_is(course)) {
-        sys_delete(names.recovery);  // nothing a save of ours made
+        safe_replace_set_aside(names);  // nothing a save of ours made, or nothing to read
         return;
     }
     char path[PATH_BYTES];
@@ -157,13 +161,15 @@ int16_t replay_load(int16_t course) {
     char path[PATH_BYTES];
     replay_path(course, path);
     if (!file_ropen(path)) return ERR_FILE_MISSING;
-
+    // A file that is no replay of the course is said, and left as it is.
     if (!read_header()) {
         file_close();
+        sys_error_line({path, " is no replay: shorter than a replay's header"});
         return ERR_READ_SHORT;
     }
     if (!header_is(course)) {
         file_close();
+        sys_error_line({path, " is no replay of this course: its header is another's"});
         return ERR_BAD_FORMAT;
     }
 

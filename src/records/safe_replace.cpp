@@ -27,6 +27,18 @@ int16_t safe_replace_open_recovery(const SafeReplaceNames& names) {
     return file_ropen(names.recovery);
 }
 
+int16_t safe_replace_set_aside(const SafeReplaceNames& names) {
+    // No recovery copy (the usual case) leaves an older one set aside alone.
+    int16_t moved = sys_rename(names.recovery, names.aside);
+    if (moved == -int16_t(DOS_ACCESS_DENIED)) {
+        sys_delete(names.aside);
+        moved = sys_rename(names.recovery, names.aside);
+    }
+    if (moved != 0) return 0;
+    sys_error_line({names.recovery, " is no complete save and was set aside as ", names.aside});
+    return 1;
+}
+
 int16_t safe_replace_commit(const SafeReplaceNames& names, const char* path) {
     sys_delete(path);
     return sys_rename(names.recovery, path) == 0 ? 1 : 0;

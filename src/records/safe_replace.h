@@ -14,6 +14,7 @@
 struct SafeReplaceNames {
     char temp[PATH_BYTES];
     char recovery[PATH_BYTES];
+    char aside[PATH_BYTES];  // where a recovery copy its owner refuses is kept
 };
 
 // Writes the new file's bytes to the current file; false when a write failed.
@@ -30,6 +31,12 @@ int16_t safe_replace(const char* path, const SafeReplaceNames& names, NewFileBod
 // recovery copy is there, opened as the current file for its owner to check
 // and close; else 0.
 int16_t safe_replace_open_recovery(const SafeReplaceNames& names);
+// A recovery copy its owner refused (not a file a save made, or one that
+// cannot be read, a link to nothing among them) goes out of the way under
+// the aside name, an older one there deleted first; it is never deleted
+// itself, since it may be the only copy left. The standard error handle
+// says so. 1 when a copy was set aside, else 0.
+int16_t safe_replace_set_aside(const SafeReplaceNames& names);
 // Puts the recovery copy in the place of `path`, the old file deleted
 // first: 1, or 0 when the rename fails (the copy stays for the next finish).
 int16_t safe_replace_commit(const SafeReplaceNames& names, const char* path);

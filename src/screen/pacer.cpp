@@ -31,7 +31,7 @@ constexpr uint16_t LAG_MARK_CHAR = 0x01;
 constexpr uint8_t LAG_MARK_ATTR = 0x41;
 
 void advance_clocks(uint16_t n) {
-    race_clock = uint16_t(race_clock + n);
+    race_clock = race_clock > uint16_t(RACE_CLOCK_END - n) ? RACE_CLOCK_END : uint16_t(race_clock + n);
     tick_total = uint16_t(tick_total + n);
 }
 

@@ -2,6 +2,7 @@
 // the menu loop that hands each mode to its screens.
 #include "shell/game_main.h"
 
+#include "course/course_map.h"
 #include "files/buffered_file.h"
 #include "files/data_pack.h"
 #include "files/dos_calls.h"
@@ -93,6 +94,7 @@ void start_up(char* program) {
     palette_apply();
     palette_apply();
     if (record_book_load(beside_program(RECORD_BOOK_NAME)) != 0) game_exit(ERR_FILE_MISSING);
+    course_maps_check(beside_program(RECORD_BOOK_NAME));
     if (replay_rewind().is_null()) game_exit(ERR_NO_MEMORY);
     text_fill(0, 0, 79, 0, TEXT_BLANK, ATTR_OPAQUE_BLACK);
     text_fill(0, 24, 79, 24, TEXT_BLANK, ATTR_OPAQUE_BLACK);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "course/course_view.h"
 #include "files/result_codes.h"
 #include "race/laps.h"
+#include "screen/game_clocks.h"
 #include "screen/pacer.h"
 #include "support/race_machine.h"
 
@@ -128,6 +130,60 @@ TEST_F(RaceLoop, PauseOfAnyLengthLeavesTimesAndPaceAsTheyWere) {
             }
         }
         EXPECT_GE(longest, lengths[run]);
+    }
+}
+
+// A player who waits on the grid until the race clock nearly fills its 16
+// bits, then drives: the laps the clock cannot hold are no records, neither
+// the player's own nor the course's.
+TEST_F(RaceLoop, TimesPastTheRaceClocksRangeAreNoRecords) {
+    constexpr uint16_t DRIVE_FROM = 64650;  // the first lap ends past 65535
+    RaceMachine m(test_name());
+    ASSERT_TRUE(m.start_up(0));
+    const int16_t course = first_course();
+    const CourseRecord before = course_table[course];
+    m.trace_off();
+    m.host.keys = [](uint64_t) -> std::vector<uint8_t> {
+        if (race_frame > 0 && race_clock >= DRIVE_FROM) return pilot_keys();
+        return {};
+    };
+    ASSERT_EQ(run_race(course, 0, RACE_LIVE, VIEW_PLAYER), 0);
+    const CourseRecord& after = course_table[course];
+    EXPECT_EQ(car_table[0].lap, course_table[course].race_laps + 1u);
+    EXPECT_EQ(after.record_lap, before.record_lap);
+    EXPECT_EQ(after.best_lap, before.best_lap);
+    EXPECT_EQ(after.record_total, before.record_total);
+    EXPECT_EQ(after.best_total, before.best_total);
+    for (int l = 0; l <= LAPS_MAX; ++l) {
+        EXPECT_EQ(after.record_by_lap[l], before.record_by_lap[l]) << "lap " << l;
+        EXPECT_EQ(after.best_by_lap[l], before.best_by_lap[l]) << "lap " << l;
+    }
+}
+
+// A folder or a named pipe where the race's replay file goes: the save
+// fails, says which file and why, and the book is still saved.
+TEST_F(RaceLoop, AReplayPlaceHeldByNoFileIsSaidWhenTheSaveFails) {
+    const struct {
+        const char* name;
+        bool folder;  // else a named pipe
+        const char* reason;
+    } cases[] = {{"folder", true, "Is a directory"}, {"pipe", false, "not a regular file"}};
+    for (const auto& c : cases) {
+        RaceMachine m(test_name() + c.name);
+        ASSERT_TRUE(m.start_up(0));
+        const std::filesystem::path replay = m.dir() / "zoltvtr.000";
+        if (c.folder)
+            std::filesystem::create_directory(replay);
+        else
+            ASSERT_EQ(::mkfifo(replay.c_str(), 0644), 0);
+        std::vector<std::string> said;
+        m.machine().dos().set_failure_sink([&](const std::string& line) { said.push_back(line); });
+        m.trace_off();
+        ScriptedPlayer player;
+        m.host.keys = std::ref(player);
+        EXPECT_EQ(run_race(first_course(), 0, RACE_LIVE, VIEW_PLAYER), ERR_RACE_FAILED) << c.name;
+        EXPECT_EQ(said, std::vector<std::string>{"cannot delete " + replay.string() + ": " + c.reason}) << c.name;
+        EXPECT_EQ(record_book_load(beside_program("zolt.dat")), 0) << c.name;
     }
 }
 

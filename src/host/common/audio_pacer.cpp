@@ -5,8 +5,7 @@
 namespace {
 constexpr int64_t kOne = AudioPacer::kOne;
 constexpr int64_t kRampStep = kOne / AudioPacer::kRampSamples + 1;
-constexpr int64_t kSteer = kOne / 50;  // 2% at the most
-constexpr int64_t kFastest = 2 * kOne;
+constexpr int64_t kSteer = kOne / 50;  // 2% at the most: a change of pitch no one hears
 }  // namespace
 
 void AudioPacer::pace(const std::vector<int16_t>& in, int64_t queued, int32_t gain, std::vector<int16_t>& out) {
@@ -25,7 +24,6 @@ void AudioPacer::pace(const std::vector<int16_t>& in, int64_t queued, int32_t ga
     int64_t step = kOne + std::clamp((level - target_) * kSteer / span, -kSteer, kSteer);
     const int64_t room = std::max<int64_t>(most_ - level, 0);
     const int64_t n = int64_t(in.size());
-    if (room * step < n * kOne) step = room > 0 ? std::min(kFastest, n * kOne / room + 1) : kFastest;
     last_step_ = step;
     // Point 0 is the previous block's last sample, point k the block's
     // sample k - 1; `pos` runs over [0, n) between them. What would still

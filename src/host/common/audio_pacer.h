@@ -11,10 +11,11 @@
 // target level, so a host whose audio runs a little fast or slow, or a
 // machine a frame late or early, neither drains nor floods it; no block is
 // dropped or repeated. A queue run dry (start, or the machine stopped) is
-// filled to the target with silence first; a burst that would pass the
-// most the queue may hold is taken up to twice as fast, and what still
-// does not fit (after the machine stood still for longer than the queue
-// holds) is left out, so the latency stays bounded.
+// filled to the target with silence first; of a burst that would pass the
+// most the queue may hold (the machine stood still, then caught up), what
+// does not fit is left out, so the latency stays bounded. The pitch never
+// moves by more than the 2% correction: taking a burst faster would play
+// it audibly high.
 //
 // Nothing is cut: a new gain (the volume, mute and unmute) is reached over
 // kRampSamples, and a queue stopped at once (a pause, mute) is given back

@@ -1,7 +1,13 @@
 #include "host/common/key_map.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +23,11 @@ namespace {
 
 constexpr std::string_view kNone = "NONE";
 constexpr const char* kKeyMapFile = "keys.conf";
+// A key map is a few hundred bytes; these bound what a file that is no key
+// map can cost: its size read, a line's length, the bad lines said.
+constexpr size_t kKeyMapMaxBytes = 64 * 1024;
+constexpr size_t kLineMaxBytes = 4096;
+constexpr size_t kProblemsShown = 20;
 
 struct NamedLine {
     const char* name;
@@ -64,6 +75,24 @@ std::string without_comment(const std::string& line) {
     return line;
 }
 
+// Text from the file as a complaint shows it: control bytes as \xHH, so that
+// no byte of the file reaches the player's terminal as a command.
+std::string shown(std::string_view s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : s) {
+        const auto b = uint8_t(c);
+        if (b < 0x20 || b == 0x7F) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -77,11 +106,11 @@ std::optional<KeyTarget> parse_target(const std::string& name, bool pad_button, 
     for (const NamedLine& l : kStickLines) {
         if (u != l.name) continue;
         if (pad_button) return KeyTarget{KeyTarget::Kind::StickLine, l.line};
-        complaint = "joystick lines such as " + name + " are for controller buttons only";
+        complaint = "joystick lines such as " + shown(name) + " are for controller buttons only";
         return std::nullopt;
     }
     if (const auto scan = key_codes::from_name(name)) return KeyTarget{KeyTarget::Kind::Key, *scan};
-    complaint = "unknown PC-98 key '" + name + "'";
+    complaint = "unknown PC-98 key '" + shown(name) + "'";
     return std::nullopt;
 }
 
@@ -102,12 +131,12 @@ std::optional<KeyBinding> parse_line(const std::string& raw, const HostResolver&
     const std::string host = eq == std::string::npos ? std::string() : trimmed(std::string_view(line).substr(0, eq));
     const std::string target = eq == std::string::npos ? std::string() : trimmed(std::string_view(line).substr(eq + 1));
     if (host.empty() || target.empty()) {
-        complaint = "expected HOST = TARGET, got '" + line + "'";
+        complaint = "expected HOST = TARGET, got '" + shown(line) + "'";
         return std::nullopt;
     }
     const auto input = resolve(host);
     if (!input) {
-        complaint = "unknown host key or controller button '" + host + "'";
+        complaint = "unknown host key or controller button '" + shown(host) + "'";
         return std::nullopt;
     }
     const auto t = parse_target(target, input->is_pad_button, complaint);
@@ -141,13 +170,22 @@ std::vector<KeyBinding> read_key_map(std::istream& in, const HostResolver& resol
         if (const auto b = parse_line(std::string(d.host) + " = " + d.target, resolve, unused)) bind(map, *b);
     }
     std::string raw;
+    size_t bad = 0;
     for (int number = 1; std::getline(in, raw); ++number) {
         std::string complaint;
-        if (const auto b = parse_line(raw, resolve, complaint))
+        if (raw.size() > kLineMaxBytes) {
+            complaint = "longer than " + std::to_string(kLineMaxBytes) + " bytes";
+        } else if (const auto b = parse_line(raw, resolve, complaint)) {
             bind(map, *b);
-        else if (!complaint.empty())
+            continue;
+        }
+        if (complaint.empty()) continue;
+        if (++bad <= kProblemsShown)
             problems.push_back("line " + std::to_string(number) + ": " + complaint + "; the built-in binding stays");
     }
+    if (bad > kProblemsShown)
+        problems.push_back(std::to_string(bad - kProblemsShown) +
+                           " more bad lines, not shown; their built-in bindings stay");
     return map;
 }
 
@@ -158,10 +196,59 @@ std::string default_key_map_path(const char* xdg_config_home, const char* home) 
 
 std::string user_key_map_path() { return default_key_map_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")); }
 
+namespace {
+
+// The key map file's text, read without waiting on a pipe or device and no
+// further than a key map can be long; nothing, with `why` set, when the
+// file cannot be or is not one.
+std::optional<std::string> key_map_text(const std::string& path, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = errno == ENOENT ? "" : std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        why = "it is a folder";
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+    } else if (uint64_t(st.st_size) > kKeyMapMaxBytes) {
+        why = "it is larger than " + std::to_string(kKeyMapMaxBytes / 1024) + " KB";
+    } else {
+        text.resize(kKeyMapMaxBytes + 1);
+        size_t got = 0;
+        for (ssize_t n; got < text.size() && (n = ::read(fd, text.data() + got, text.size() - got)) != 0;
+             got += size_t(n)) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                why = std::strerror(errno);
+                break;
+            }
+        }
+        if (got > kKeyMapMaxBytes) why = "it is larger than " + std::to_string(kKeyMapMaxBytes / 1024) + " KB";
+        text.resize(got);
+    }
+    ::close(fd);
+    if (!why.empty()) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
 std::vector<KeyBinding> load_key_map(const std::string& path, bool create, const HostResolver& resolve,
                                      std::vector<std::string>& messages) {
-    std::ifstream file(path);
-    if (!file) {
+    std::string why;
+    const std::optional<std::string> text = key_map_text(path, why);
+    if (!text && !why.empty()) {
+        messages.push_back("cannot read the key map " + path + " (" + why + "); the built-in keys are used");
+        std::istringstream none;
+        return read_key_map(none, resolve, messages);
+    }
+    std::istringstream file(text.value_or(std::string()));
+    if (!text) {
         std::error_code ec;
         if (!create || fs::exists(path, ec)) {
             messages.push_back("cannot read the key map " + path + "; the built-in keys are used");

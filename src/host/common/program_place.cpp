@@ -28,19 +28,26 @@ std::string too_long(const std::string& folder) {
 
 bool writable(const fs::path& p) { return ::access(p.c_str(), W_OK) == 0; }
 
-// Makes the folder and, when it has neither a record book nor its recovery
-// copy yet, copies the pristine one in under a temporary name and renames it
-// into place, so that a copy cut short never stands as the book.
-std::string make_ready(const fs::path& folder, const fs::path& pristine) {
+std::string make_folder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return "cannot make " + folder.string() + ": " + ec.message() + "; the records stay beside the program";
+    return {};
+}
+
+}  // namespace
+
+std::string seed_record_book(const ProgramPlace& place) {
+    if (place.pristine_book.empty()) return {};
+    const fs::path folder = place.records_dir;
+    std::error_code ec;
     const fs::path book = folder / kBook;
     if (fs::exists(book, ec) ||
         fs::exists(folder / fs::path(kBook).replace_extension(RECORD_BOOK_RECOVERY_EXTENSION), ec))
         return {};
     const fs::path part = folder / (std::string(kBook) + ".new");
-    fs::copy_file(pristine, part, fs::copy_options::overwrite_existing, ec);
+    fs::remove(part, ec);
+    fs::copy_file(place.pristine_book, part, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(part, book, ec);
     if (ec) {
         fs::remove(part, ec);
@@ -50,7 +57,10 @@ std::string make_ready(const fs::path& folder, const fs::path& pristine) {
     return {};
 }
 
-}  // namespace
+ProgramPlace place_beside(const std::string& image) {
+    const std::string own_dir = fs::path(image).parent_path().string();
+    return {image, image, own_dir, too_long(own_dir), {}};
+}
 
 const char* installed_data_from_program() { return ZOLTRAX_DATA_INSTALLED; }
 
@@ -58,7 +68,7 @@ DataHome data_home_from_environment() { return {std::getenv("XDG_DATA_HOME"), st
 
 ProgramPlace find_program_place(const std::string& image, const DataHome& env, bool prepare) {
     const fs::path own_dir = fs::path(image).parent_path();
-    ProgramPlace place{image, image, own_dir.string(), too_long(own_dir.string())};
+    ProgramPlace place = place_beside(image);
     std::error_code ec;
     const fs::path beside = own_dir / kBook;
     if (fs::exists(beside, ec) && writable(own_dir) && writable(beside)) return place;
@@ -72,12 +82,13 @@ ProgramPlace find_program_place(const std::string& image, const DataHome& env, b
         place.warning = "no home folder for the records; they stay beside the program";
         return place;
     }
-    if (const std::string error = prepare ? make_ready(folder, pristine) : ""; !error.empty()) {
+    if (const std::string error = prepare ? make_folder(folder) : ""; !error.empty()) {
         place.warning = error;
         return place;
     }
     place.warning = too_long(folder.string());
     place.records_dir = folder.string();
     place.shown_path = (folder / fs::path(image).filename()).string();
+    place.pristine_book = pristine.string();
     return place;
 }

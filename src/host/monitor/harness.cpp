@@ -62,6 +62,19 @@ void Harness::take_sound(pc98::Machine& machine) {
     sound_.resize(line.pending());
     sound_.resize(line.take(sound_.data(), sound_.size()));
     wav_.write(sound_.data(), sound_.size());
+    say_wav_failure();
+}
+
+void Harness::say_wav_failure() {
+    if (wav_said_ || wav_.error().empty()) return;
+    std::fprintf(stderr, "zoltrax: --wav: %s\n", wav_.error().c_str());
+    wav_said_ = true;
+}
+
+bool Harness::close_outputs() {
+    wav_.close();
+    say_wav_failure();
+    return wav_said_ || shot_failed_;
 }
 
 void Harness::on_retrace(pc98::Machine& machine, uint64_t tick) {
@@ -85,7 +98,7 @@ void Harness::on_retrace(pc98::Machine& machine, uint64_t tick) {
             std::string error;
             if (!write_png(shots_.begin()->second, frame_.data(), kComposeWidth, kComposeHeight, error)) {
                 std::fprintf(stderr, "zoltrax: --shot: %s\n", error.c_str());
-                throw HostStop{kExitBadInput};
+                shot_failed_ = true;
             }
             shots_.erase(shots_.begin());
         }

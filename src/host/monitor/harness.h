@@ -23,7 +23,9 @@ public:
     // nobody listens.
     void attach(pc98::Machine& machine) const;
 
-    // Throws HostStop (tick limit, unwritable shot, bad key script line).
+    // Throws HostStop (tick limit, bad key script line). A shot or WAV
+    // write that fails is said once on standard error and the run goes on,
+    // so that the game still saves what it earned (outputs_failed()).
     void on_retrace(pc98::Machine& machine, uint64_t tick);
 
     // The 48 kHz samples up to this retrace since the previous one (empty
@@ -35,9 +37,15 @@ public:
 
     // Sets the key-state table to exactly `keys`, pressing into the DOS
     // keyboard buffer the keys that go down.
+    // Closes the WAV file (its header then counts the samples it holds);
+    // true when a shot or the WAV could not be written, said on standard error.
+    bool close_outputs();
+
     static void hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, const std::vector<uint8_t>& keys);
 
 private:
+    void say_wav_failure();
+
     std::unique_ptr<KeyScript> script_;
     std::vector<uint8_t> held_;
     uint64_t applied_changes_ = 0;
@@ -46,5 +54,7 @@ private:
     std::vector<uint32_t> frame_;
     bool listening_;
     WavFile wav_;
+    bool wav_said_ = false;
+    bool shot_failed_ = false;
     std::vector<int16_t> sound_;
 };

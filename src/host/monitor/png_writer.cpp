@@ -1,5 +1,7 @@
 #include "host/monitor/png_writer.h"
 
+#include "host/monitor/output_file.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -55,11 +57,8 @@ int encode(png_structp png, png_infop info, std::FILE* file, const uint32_t* pix
 // `alpha`: the top byte of each pixel goes out as a fourth channel.
 bool write_png_pixels(const std::string& path, const uint32_t* pixels, int width, int height, bool alpha,
                       std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    std::FILE* file = open_output_file(path, error);
+    if (!file) return false;
     // Set by the error handler before its longjmp.
     volatile int failed_errno = 0;
     png_structp png =

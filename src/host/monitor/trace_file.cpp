@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/common/host_stop.h"
+#include "host/monitor/crc32_fold.h"
+#include "host/monitor/output_file.h"
 #include "machine/debug_port.h"
 
 TraceFile::~TraceFile() {
@@ -34,21 +35,23 @@ std::string TraceFile::file_line(std::string_view line, const pc98::GraphicsVram
     return out;
 }
 
-bool TraceFile::attach(pc98::Machine& machine, const std::string& path) {
-    file_ = std::fopen(path.c_str(), "w");
+bool TraceFile::attach(pc98::Machine& machine, const std::string& path, std::string& error) {
+    file_ = open_output_file(path, error);
     if (!file_) return false;
     machine_ = &machine;
     page_crc_ = std::make_unique<LinewisePageCrc>();
-    // One buffer for every line, so a line costs one copy and one write.
+    // One buffer for every line, so a line costs one copy and one write. A
+    // write that fails is said once and ends the trace; the run goes on.
     machine.debug_port().set_sink(
-        [f = file_, &machine, path, crc = page_crc_.get(), buffer = std::string()](std::string_view text) mutable {
+        [this, &machine, path, crc = page_crc_.get(), buffer = std::string()](std::string_view text) mutable {
+            if (failed_) return;
             buffer.clear();
             const pc98::GraphicsVram& vram = machine.vram();
             append_file_line(buffer, text, [&] { return crc->crc(vram, vram.draw_page()); });
             buffer.push_back('\n');
-            if (std::fwrite(buffer.data(), 1, buffer.size(), f) != buffer.size() || std::fflush(f) != 0) {
-                std::fprintf(stderr, "zoltrax: --trace: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-                throw HostStop{kExitBadInput};
+            if (std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size() || std::fflush(file_) != 0) {
+                std::fprintf(stderr, "zoltrax: --trace: %s\n", output_error(path, errno).c_str());
+                failed_ = true;
             }
         });
     return true;

@@ -23,10 +23,13 @@ public:
     ~TraceFile();
 
     // Opens `path` for writing and attaches it to the machine's debug port,
-    // which must outlive this object. False (and nothing attached) when the
-    // file cannot be opened; a line that cannot be written later is said on
-    // standard error and ends the run (HostStop, kExitBadInput).
-    bool attach(pc98::Machine& machine, const std::string& path);
+    // which must outlive this object. False (and nothing attached, `error`
+    // set) when the file cannot be opened or is a pipe nobody reads; a line
+    // that cannot be written later is said on standard error and ends the
+    // trace, not the run (failed()).
+    bool attach(pc98::Machine& machine, const std::string& path, std::string& error);
+    // Whether a line could not be written.
+    bool failed() const { return failed_; }
 
     // CRC-32 of the four planes of the draw page (port A6h), plane 0 first.
     static uint32_t draw_page_crc(const pc98::GraphicsVram& vram);
@@ -44,4 +47,5 @@ private:
     // The attached file's checksums, line by line.
     std::unique_ptr<LinewisePageCrc> page_crc_;
     pc98::Machine* machine_ = nullptr;
+    bool failed_ = false;
 };

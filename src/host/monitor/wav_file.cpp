@@ -1,9 +1,14 @@
 #include "host/monitor/wav_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/monitor/output_file.h"
 #include "machine/little_endian.h"
 
 namespace {
@@ -38,27 +43,31 @@ std::array<uint8_t, kHeaderBytes> header(uint32_t rate, uint32_t data_bytes) {
 
 bool WavFile::open(const std::string& path, uint32_t sample_rate, std::string& error) {
     close();
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    file_ = open_output_file(path, error);
+    if (!file_) return false;
+    path_ = path;
+    error_.clear();
     sample_rate_ = sample_rate;
     samples_ = 0;
     const auto h = header(sample_rate_, 0);
-    std::fwrite(h.data(), 1, h.size(), file_);
+    if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) fail(errno);
     return true;
 }
 
+void WavFile::fail(int err) {
+    if (error_.empty()) error_ = output_error(path_, err);
+}
+
 void WavFile::write(const int16_t* samples, size_t n) {
-    if (!file_) return;
+    if (!file_ || !error_.empty()) return;
     if (samples_ + n > kMaxSamples) n = size_t(kMaxSamples - samples_);
-    samples_ += n;
     while (n > 0) {
         const size_t block = n < kBlockSamples ? n : kBlockSamples;
         for (size_t i = 0; i < block; ++i)
             put16(block_.data() + i * kBytesPerSample, uint16_t(samples[i]));  // little-endian whatever the host
-        std::fwrite(block_.data(), kBytesPerSample, block, file_);
+        const size_t written = std::fwrite(block_.data(), kBytesPerSample, block, file_);
+        samples_ += written;
+        if (written != block) return fail(errno);
         samples += block;
         n -= block;
     }
@@ -66,9 +75,20 @@ void WavFile::write(const int16_t* samples, size_t n) {
 
 void WavFile::close() {
     if (!file_) return;
-    const auto h = header(sample_rate_, uint32_t(samples_ * kBytesPerSample));
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h.data(), 1, h.size(), file_);
-    std::fclose(file_);
+    if (std::fflush(file_) != 0) fail(errno);
+    // The header counts the whole samples that reached the file, however
+    // many were handed over: a write cut short leaves fewer.
+    uint64_t data_bytes = samples_ * kBytesPerSample;
+    struct stat st {};
+    if (::fstat(fileno(file_), &st) != 0) st.st_mode = 0;
+    if (S_ISREG(st.st_mode)) {
+        const uint64_t held = uint64_t(st.st_size) > uint64_t(kHeaderBytes) ? uint64_t(st.st_size) - kHeaderBytes : 0;
+        data_bytes = std::min(data_bytes, held - held % kBytesPerSample);
+        if (::ftruncate(fileno(file_), off_t(kHeaderBytes + data_bytes)) != 0) fail(errno);
+    }
+    // A pipe keeps the header it was given first.
+    const auto h = header(sample_rate_, uint32_t(data_bytes));
+    if (S_ISREG(st.st_mode) && ::pwrite(fileno(file_), h.data(), h.size(), 0) != ssize_t(h.size())) fail(errno);
+    if (std::fclose(file_) != 0) fail(errno);
     file_ = nullptr;
 }

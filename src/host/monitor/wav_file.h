@@ -5,7 +5,9 @@
 #include <string>
 
 // A WAV file of 16-bit mono samples (RIFF, PCM), written as they come; the
-// header's sizes are filled in when the file is closed.
+// header's sizes are filled in when the file is closed, for the samples the
+// file holds. A write that fails (a full disk, a size limit, a reader gone)
+// ends the writing; error() then says what and where.
 class WavFile {
 public:
     static constexpr uint16_t kBytesPerSample = 2;
@@ -20,8 +22,11 @@ public:
     void write(const int16_t* samples, size_t n);
     void close();
     bool is_open() const { return file_ != nullptr; }
+    // Empty while every write has succeeded.
+    const std::string& error() const { return error_; }
 
 private:
+    void fail(int err);
     // Samples are turned into the file's byte order a block at a time and
     // written with one call per block.
     static constexpr size_t kBlockSamples = 2048;
@@ -30,4 +35,6 @@ private:
     uint32_t sample_rate_ = 0;
     uint64_t samples_ = 0;
     std::array<uint8_t, kBlockSamples * kBytesPerSample> block_{};
+    std::string path_;
+    std::string error_;
 };

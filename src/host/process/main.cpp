@@ -45,13 +45,33 @@ std::string places(const HostOptions& o, const std::string& image) {
 }
 
 // Takes the records' lock; false, said on standard error, when another
-// running copy holds it.
+// running copy holds it or a folder that can be written gives no lock.
 bool lock_records(RecordsLock& lock, const ProgramPlace& place) {
-    if (lock.take(place.records_dir) != RecordsLock::Outcome::InUse) return true;
-    const std::string by = lock.holder() ? "process " + std::to_string(lock.holder()) : "another process";
-    say("the record book " + place.records_dir + "/" + RECORD_BOOK_NAME + " is in use by " + by + " (" + lock.path() +
-        "); one copy at a time");
-    return false;
+    const RecordsLock::Outcome outcome = lock.take(place.records_dir);
+    const std::string book = place.records_dir + "/" + RECORD_BOOK_NAME;
+    if (outcome == RecordsLock::Outcome::InUse) {
+        const std::string by = lock.holder() ? "process " + std::to_string(lock.holder()) : "another process";
+        say("the record book " + book + " is in use by " + by + " (" + lock.path() + "); one copy at a time");
+        return false;
+    }
+    if (outcome == RecordsLock::Outcome::Refused) {
+        say("the record book " + book + " cannot be locked (" + lock.path() + " is " + lock.reason() +
+            "); with no lock a second copy could overwrite its records, so this one does not start");
+        return false;
+    }
+    return true;
+}
+
+// Locks the records' folder, then seeds it with the pristine book when it
+// has none; a folder that cannot be seeded leaves the records beside the
+// program, locked there instead. False when the lock is refused.
+bool settle_records(RecordsLock& lock, ProgramPlace& place, const std::string& image) {
+    if (!lock_records(lock, place)) return false;
+    const std::string error = seed_record_book(place);
+    if (error.empty()) return true;
+    say(error);
+    place = place_beside(image);
+    return lock_records(lock, place);
 }
 
 // The headless monitor, or the window from its shared object; null (said on
@@ -87,12 +107,16 @@ int main(int argc, char* argv[]) {
             std::vector<std::string>(argv + 1, argv + argc), "zoltrax",
             [&](const HostOptions& o) { return places(o, image); }, line))
         return *done;
-    const ProgramPlace place = find_program_place(image, data_home_from_environment(), true);
+    // Past a file-size limit a write fails short, and the failure path of
+    // its writer runs (the lock's, the game's), instead of the signal
+    // ending the process mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A reader of an output pipe that goes away is an output failure
+    // (EPIPE), said and survived, not the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    ProgramPlace place = find_program_place(image, data_home_from_environment(), true);
     if (!place.warning.empty()) say(place.warning);
     RecordsLock lock;
-    if (!lock_records(lock, place)) return kExitRecordsInUse;
-    // Past a file-size limit a write fails short, and the game's own
-    // failure path runs, instead of the signal ending the process mid-save.
-    std::signal(SIGXFSZ, SIG_IGN);
+    if (!settle_records(lock, place, image)) return kExitRecordsInUse;
     return run(line, place);
 }

@@ -80,21 +80,22 @@ int run_game(const CommandLine& line, const pc98::DosMachineConfig& config, cons
         harness.attach(machine);
 
         TraceFile trace;
-        if (!o.trace_path.empty() && !trace.attach(machine, o.trace_path)) {
-            std::perror(("zoltrax: --trace: cannot write " + o.trace_path).c_str());
+        std::string error;
+        if (!o.trace_path.empty() && !trace.attach(machine, o.trace_path, error)) {
+            say("--trace: " + error);
             return kExitBadInput;
         }
         const std::unique_ptr<pc98::MachineHost> monitor = open_monitor(machine, harness);
         if (!monitor) return kExitNoWindow;
         machine.set_host(monitor.get());
-        // However the run ends, the WAV gets its sound up to that moment.
-        struct SoundTail {
-            Harness& harness;
-            pc98::Machine& machine;
-            ~SoundTail() { harness.take_sound(machine); }
-        } sound_tail{harness, machine};
         machine.dos().set_failure_sink(say);
-        return play(machine, config.program_path, line.game_words);
+        const int code = play(machine, config.program_path, line.game_words);
+        // The WAV gets its sound up to the end, and then its header.
+        harness.take_sound(machine);
+        const bool outputs_failed = harness.close_outputs() || trace.failed();
+        // An output that failed (said when it did) ends the run as one, unless
+        // the game ended on a failure of its own.
+        return outputs_failed && (code == 0 || code == kExitTickLimit) ? kExitBadInput : code;
     } catch (const HostOptionError& e) {
         say(e.what());
         return kExitBadInput;

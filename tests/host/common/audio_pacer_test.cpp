@@ -19,7 +19,8 @@ constexpr double kFrameSamples = 48000.0 / 56.42;
 struct QueueRun {
     int64_t lowest = INT64_MAX, highest = 0;
     int64_t in = 0, out = 0;
-    int dry = 0;  // blocks that found the queue empty after the start
+    int dry = 0;          // blocks that found the queue empty after the start
+    int64_t fastest = 0;  // the largest resampling step, 1/65536 steps
 };
 
 QueueRun simulate(double rate, int frames, int late_every = 0, int late = 0) {
@@ -43,6 +44,7 @@ QueueRun simulate(double rate, int frames, int late_every = 0, int late = 0) {
             queue += double(out.size());
             r.in += int64_t(in.size());
             r.out += int64_t(out.size());
+            r.fastest = std::max(r.fastest, pacer.last_step());
             if (f > 100) r.highest = std::max(r.highest, int64_t(queue));
         }
         if (f > 100) r.lowest = std::min(r.lowest, int64_t(queue));
@@ -69,12 +71,16 @@ TEST(AudioPacer, AFrameLateLosesNothing) {
     EXPECT_NEAR(double(r.out) / double(r.in), 1.0, 0.001);
 }
 
-TEST(AudioPacer, ALongStallKeepsTheLatencyBounded) {
-    // Six frames (106 ms) late every 200: the queue runs dry once each time,
-    // and the frames that come at once do not pile up past the most.
-    const QueueRun r = simulate(1.0, 20000, 200, 6);
-    EXPECT_LE(r.dry, 20000 / 200);
-    EXPECT_LE(r.highest, kMost);
+TEST(AudioPacer, ALongStallKeepsTheLatencyBoundedAndThePitch) {
+    // Late every 200 frames, by one frame up to six (106 ms): the queue runs
+    // dry at most once each time, the frames that come at once do not pile
+    // up past the most, and none is played faster than the 2% correction.
+    for (int late = 1; late <= 6; ++late) {
+        const QueueRun r = simulate(1.0, 20000, 200, late);
+        EXPECT_LE(r.dry, 20000 / 200) << late;
+        EXPECT_LE(r.highest, kMost) << late;
+        EXPECT_LE(r.fastest, AudioPacer::kOne + AudioPacer::kOne / 50) << late << " frames late";
+    }
 }
 
 TEST(AudioPacer, BlocksJoinWithoutSteps) {

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -164,6 +170,67 @@ TEST_F(KeyMapFile, ANamedFileThatIsMissingIsReportedAndNotMade) {
     EXPECT_EQ(messages[0], "cannot read the key map " + path.string() + "; the built-in keys are used");
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(map.size(), std::size(kDefaultBindings));
+}
+
+// Files that are no key map: each is refused at once with its reason, and
+// the built-in keys are used; none blocks the start (a named pipe with no
+// writer, a device) or is read further than a key map can be long.
+TEST_F(KeyMapFile, AFileThatIsNoKeyMapIsRefusedAtOnceWithItsReason) {
+    const fs::path folder = dir_ / "folder.conf";
+    const fs::path fifo = dir_ / "pipe.conf";
+    const fs::path big = dir_ / "big.conf";
+    fs::create_directory(folder);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(big) << std::string(64 * 1024 + 1, '#');
+    const struct {
+        fs::path path;
+        const char* why;
+    } cases[] = {
+        {folder, "it is a folder"},
+        {fifo, "it is not a regular file"},
+        {"/dev/zero", "it is not a regular file"},
+        {big, "it is larger than 64 KB"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> messages;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            load_key_map(c.path.string(), false, hosts_.resolver(), messages);
+            ::_exit(messages.size() == 1 && messages[0] == "cannot read the key map " + c.path.string() + " (" + c.why +
+                                                               "); the built-in keys are used"
+                        ? 0
+                        : 1);
+        }
+        int status = -1;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << c.path << ": still reading after 20 s";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.path << ": not refused as " << c.why;
+    }
+}
+
+// Bad lines by the thousand: twenty are said, then how many more; a line
+// too long is one of them, and the file's control bytes are shown escaped.
+TEST(KeyMap, BadLinesAreBoundedAndTheirControlBytesEscaped) {
+    FakeHosts hosts;
+    std::string text = "\x1b]0;pwned\x07 = ESC\n" + std::string(5000, 'Z') + " = X\n";
+    for (int i = 0; i < 1000; ++i) text += "nonsense\n";
+    text += "Z = X\n";
+    std::vector<std::string> problems;
+    const auto map = read(hosts, text, problems);
+    ASSERT_EQ(problems.size(), 21u);
+    EXPECT_EQ(problems[0],
+              "line 1: unknown host key or controller button '\\x1B]0;pwned\\x07'; the built-in binding stays");
+    EXPECT_EQ(problems[1], "line 2: longer than 4096 bytes; the built-in binding stays");
+    EXPECT_EQ(problems[20], "982 more bad lines, not shown; their built-in bindings stay");
+    for (const std::string& p : problems) EXPECT_EQ(p.find('\x1b'), std::string::npos) << p;
+    EXPECT_TRUE(*target_of(map, hosts.input("Z")) == key("X"));
 }
 
 }  // namespace

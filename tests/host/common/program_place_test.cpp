@@ -66,6 +66,10 @@ TEST_F(ProgramPlaceTest, InstalledProgramLivesInTheDataFolderSeededOnce) {
     const ProgramPlace first = find_program_place(image.string(), xdg(), true);
     const fs::path folder = root_ / "xdg" / "zoltrax";
     EXPECT_EQ(first.records_dir, folder.string());
+    // The folder is made for the lock; the book goes in only when seeded.
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_FALSE(fs::exists(folder / "zolt.dat"));
+    EXPECT_EQ(seed_record_book(first), "");
     EXPECT_EQ(first.shown_path, (folder / "zoltrax").string());
     EXPECT_EQ(first.image, image.string());
     EXPECT_EQ(slurp(folder / "zolt.dat"), "pristine");
@@ -74,6 +78,7 @@ TEST_F(ProgramPlaceTest, InstalledProgramLivesInTheDataFolderSeededOnce) {
     // The player's records are never replaced by the pristine book.
     spit(folder / "zolt.dat", "records");
     const ProgramPlace again = find_program_place(image.string(), xdg(), true);
+    EXPECT_EQ(seed_record_book(again), "");
     EXPECT_EQ(again.shown_path, first.shown_path);
     EXPECT_EQ(slurp(folder / "zolt.dat"), "records");
 
@@ -82,6 +87,7 @@ TEST_F(ProgramPlaceTest, InstalledProgramLivesInTheDataFolderSeededOnce) {
     // it loads, and no pristine book may go in first.
     fs::rename(folder / "zolt.dat", folder / "zolt.$$$");
     const ProgramPlace after_cut = find_program_place(image.string(), xdg(), true);
+    EXPECT_EQ(seed_record_book(after_cut), "");
     EXPECT_EQ(after_cut.records_dir, folder.string());
     EXPECT_FALSE(fs::exists(folder / "zolt.dat"));
     EXPECT_EQ(slurp(folder / "zolt.$$$"), "records");
@@ -129,6 +135,7 @@ TEST_F(ProgramPlaceTest, UnwritableFoldersAreTakenForInstalled) {
     fs::permissions(root_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
     const ProgramPlace p = find_program_place((root_ / "ro" / "zoltrax").string(), xdg(), true);
     EXPECT_EQ(p.records_dir, (root_ / "xdg" / "zoltrax").string());
+    EXPECT_EQ(seed_record_book(p), "");
     EXPECT_EQ(slurp(root_ / "xdg" / "zoltrax" / "zolt.dat"), "shipped");
 
     // A data folder that cannot be made: a warning, and the program stays put.

@@ -65,7 +65,8 @@ TEST_F(TraceFileLines, AttachedFileGetsEveryLineFromTheDebugPort) {
     const fs::path path = scratch / "trace.txt";
     {
         TraceFile trace;
-        ASSERT_TRUE(trace.attach(machine, path.string()));
+        std::string error;
+        ASSERT_TRUE(trace.attach(machine, path.string(), error));
         EXPECT_EQ(machine.in(0xE9), 0xE9);
         for (const char c : std::string("race x\nframe 0 tick=1\nend result=0\n")) machine.out(0xE9, uint8_t(c));
     }
@@ -79,18 +80,16 @@ TEST_F(TraceFileLines, AttachedFileGetsEveryLineFromTheDebugPort) {
     EXPECT_EQ(end, "end result=0");
 }
 
-TEST_F(TraceFileLines, ALineThatCannotBeWrittenStopsTheRun) {
+// The run goes on (its saves are still to come): the failure is said once
+// and the trace ends there.
+TEST_F(TraceFileLines, ALineThatCannotBeWrittenIsSaidOnceAndEndsTheTrace) {
     TraceFile trace;
-    ASSERT_TRUE(trace.attach(machine, "/dev/full"));
+    std::string error;
+    ASSERT_TRUE(trace.attach(machine, "/dev/full", error));
     testing::internal::CaptureStderr();
-    int code = 0;
-    try {
-        for (const char c : std::string("race x\n")) machine.out(0xE9, uint8_t(c));
-    } catch (const HostStop& stop) {
-        code = stop.code;
-    }
+    for (const char c : std::string("race x\nframe 0 tick=1\n")) machine.out(0xE9, uint8_t(c));
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 2);
+    EXPECT_TRUE(trace.failed());
     EXPECT_EQ(said, "zoltrax: --trace: cannot write /dev/full: No space left on device\n");
 }
 

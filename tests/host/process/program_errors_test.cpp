@@ -43,7 +43,9 @@ TEST(ProgramErrors, BadHostInputIsRefusedWithAMessage) {
         {"--headless --keys=/dev/zero -l", "", 2, "/dev/zero:1: line longer than 4096 bytes"},
         {"--headless --keys=race_keys.txt --trace=/dev/full --max-ticks=2000 -l", "", 2,
          "--trace: cannot write /dev/full: No space left on device"},
-        {"--headless --shot=5:/dev/full -l", "", 2, "--shot: cannot write /dev/full: No space left on device"},
+        // A failed shot ends the run as an output failure once it has run its course.
+        {"--headless --shot=5:/dev/full --max-ticks=100 -l", "", 2,
+         "--shot: cannot write /dev/full: No space left on device"},
     };
     for (const auto& c : cases) {
         const Outcome o = run_raw(p, c.words, c.environment);

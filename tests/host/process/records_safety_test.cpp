@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::ScratchProgram;
 
+constexpr size_t RECORD_BOOK_SIZE = 21696;
+
 // PRACTICE, course 0, the race; ESC and Q quit it, which saves the book.
 const std::string QUIT_RACE = "0\n10 Z\n16\n40 Z\n46\n1500 ESC\n1506\n1530 Q\n1536\n";
 const std::string NOT_FOUND = "必要なファイルが見つかりません.";
@@ -35,15 +38,24 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs the program headless in its folder with `words`, behind `prefix` (a
-// command such as prlimit), ended by a time-out so that a hang fails.
+// Runs the program (`program`, from its folder) headless with `words`,
+// behind `prefix` (a command such as prlimit), ended by a time-out so that a
+// hang fails.
 Outcome run(const ScratchProgram& p, const std::string& prefix, const std::string& words,
-            const std::string& environment = "") {
-    const std::string command = "cd '" + p.dir().string() + "' && " + environment + " timeout 60 " + prefix +
-                                " ./zoltrax --headless -l " + words + " >out.txt 2>err.txt";
+            const std::string& environment = "", const std::string& program = "./zoltrax") {
+    const std::string command = "cd '" + p.dir().string() + "' && " + environment + " timeout 60 " + prefix + " " +
+                                program + " --headless -l " + words + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test_support::read_file(p.dir() / "out.txt"),
             test_support::read_file(p.dir() / "err.txt")};
+}
+
+// Sets the 16-bit little-endian word at byte `at` of the program's book.
+void put_book_word(const ScratchProgram& p, size_t at, uint16_t value) {
+    std::string book = test_support::read_file(p.dir() / "zolt.dat");
+    book[at] = char(value & 0xFF);
+    book[at + 1] = char(value >> 8);
+    std::ofstream(p.dir() / "zolt.dat", std::ios::binary) << book;
 }
 
 class RecordsSafety : public ::testing::Test {
@@ -90,6 +102,196 @@ TEST_F(RecordsSafety, ASecondCopyOnTheSameBookSaysWhoHasItAndEnds) {
     EXPECT_EQ(third.code, 3) << third.err;
 }
 
+// A lock file that cannot be had in a folder that can be written: the run
+// would go unguarded beside another copy, so it says why and ends as if the
+// book were in use, touching nothing.
+TEST_F(RecordsSafety, ALockThatCannotBeHadInAWritableFolderEndsTheRun) {
+    const struct {
+        const char* name;
+        const char* target;  // a symbolic link to it stands as the lock (else an unreadable lock file)
+        const char* reason;
+    } cases[] = {
+        {"symlink", "planted", "a symbolic link"},
+        {"dangling_symlink", "nowhere/zolt.lck", "a symbolic link"},
+        {"unreadable", nullptr, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        if (!c.target && ::geteuid() == 0) continue;  // root reads every file
+        ScratchProgram p(std::string("lock_") + c.name);
+        const fs::path lock = p.dir() / "zolt.lck";
+        if (c.target) {
+            if (std::string(c.target) == "planted") std::ofstream(p.dir() / "planted") << "";
+            fs::create_symlink(p.dir() / c.target, lock);
+        } else {
+            std::ofstream(lock) << "";
+            fs::permissions(lock, fs::perms::none);
+        }
+        const std::string book = test_support::read_file(p.dir() / "zolt.dat");
+        std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
+        const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=3000");
+        EXPECT_EQ(o.code, 4) << c.name << ": " << o.err;
+        EXPECT_EQ(o.err, "zoltrax: the record book " + p.dir().string() + "/zolt.dat cannot be locked (" +
+                             lock.string() + " is " + c.reason +
+                             "); with no lock a second copy could overwrite its records, so this one does not start\n")
+            << c.name;
+        EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == book) << c.name << ": the book changed";
+        EXPECT_FALSE(fs::exists(p.dir() / "nowhere")) << c.name;
+        if (c.target && std::string(c.target) == "planted") {
+            EXPECT_EQ(test_support::read_file(p.dir() / "planted"), "") << c.name;
+        }
+    }
+}
+
+// An installed copy that finds the records in use seeds nothing: the first
+// copy may be between deleting its book and renaming the new one in place.
+TEST_F(RecordsSafety, AnInstalledCopyTurnedAwaySeedsNoBook) {
+    ScratchProgram p("seed_in_use", false);
+    fs::create_directories(p.dir() / "bin");
+    fs::create_directories(p.dir() / "share" / "zoltrax");
+    fs::create_directories(p.dir() / "data" / "zoltrax");
+    fs::copy_file(p.program(), p.dir() / "bin" / "zoltrax");
+    fs::copy_file(test_support::built_record_book(), p.dir() / "share" / "zoltrax" / "zolt.dat");
+    const fs::path records = p.dir() / "data" / "zoltrax";
+    // The first copy holds the lock and has just deleted its book.
+    const int held = ::open((records / "zolt.lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::ofstream(p.dir() / "keys.txt") << "0\n20 UP\n26\n40 Z\n46\n";
+    const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=2000",
+                          "XDG_DATA_HOME='" + (p.dir() / "data").string() + "'", "bin/zoltrax");
+    ::close(held);
+    EXPECT_EQ(o.code, 4) << o.err;
+    EXPECT_FALSE(fs::exists(records / "zolt.dat"));
+    EXPECT_FALSE(fs::exists(records / "zolt.dat.new"));
+}
+
+// Files planted beside the book under the names of a save's temporary file
+// and recovery copies: junk, links to a big file, to nothing, to a file to
+// be made outside the folder. The book is kept, a refused recovery copy is
+// set aside (never deleted: it might be the only copy) and said, and the
+// race's save goes through as on a clean folder.
+TEST_F(RecordsSafety, FilesPlantedUnderTheSavesNamesNeverCostTheBook) {
+    const struct {
+        const char* name;
+        const char* planted;
+        const char* content;  // a file of 21,696 such bytes; null: a link to `target`
+        const char* target;
+        const char* aside;  // the name it is set aside as; null: it is not
+    } cases[] = {
+        {"junk_recovery", "zolt.$$$", "\xFF", nullptr, "zolt.bad"},
+        {"linked_recovery", "zolt.$$$", nullptr, "big", "zolt.bad"},
+        {"dangling_recovery", "zolt.$$$", nullptr, "nowhere/zolt.dat", "zolt.bad"},
+        {"dangling_temp", "zolt.tmp", nullptr, "outside.dat", nullptr},
+        {"dangling_replay_recovery", "zoltvtr.$$$", nullptr, "nowhere/zoltvtr.000", "zoltvtr.bad"},
+    };
+    ScratchProgram clean("planted_reference");
+    std::ofstream(clean.dir() / "keys.txt") << QUIT_RACE;
+    ASSERT_EQ(run(clean, "", "--keys=keys.txt --max-ticks=3000").code, 3);
+    const std::string saved = test_support::read_file(clean.dir() / "zolt.dat");
+    const std::string big(50000, '\xEE');
+    for (const auto& c : cases) {
+        ScratchProgram p(std::string("planted_") + c.name);
+        const fs::path planted = p.dir() / c.planted;
+        std::ofstream(p.dir() / "big", std::ios::binary) << big;
+        if (c.content)
+            std::ofstream(planted, std::ios::binary) << std::string(RECORD_BOOK_SIZE, c.content[0]);
+        else
+            fs::create_symlink(p.dir() / c.target, planted);
+        std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
+        const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=3000");
+        EXPECT_EQ(o.code, 3) << c.name << ": " << o.err;
+        const std::string said = c.aside
+                                     ? "zoltrax: " + planted.string() + " is no complete save and was set aside as " +
+                                           (p.dir() / c.aside).string() + "\n"
+                                     : "";
+        EXPECT_EQ(o.err, said + "tick limit reached\n") << c.name;
+        EXPECT_FALSE(fs::is_symlink(p.dir() / "zolt.dat")) << c.name;
+        EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == saved) << c.name << ": not the book saved";
+        EXPECT_TRUE(test_support::read_file(p.dir() / "big") == big) << c.name;
+        if (c.target) {
+            EXPECT_FALSE(fs::exists(p.dir() / c.target) && std::string(c.target) != "big") << c.name;
+        }
+        if (c.aside) {
+            EXPECT_TRUE(fs::is_symlink(p.dir() / c.aside) || fs::is_regular_file(p.dir() / c.aside)) << c.name;
+            EXPECT_FALSE(fs::is_symlink(planted) || fs::exists(planted)) << c.name;
+        }
+    }
+}
+
+// The process id of the one child of `parent`; 0 while it has none.
+pid_t only_child(pid_t parent) {
+    std::ifstream in("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    pid_t child = 0;
+    in >> child;
+    return child;
+}
+
+// Copy A races and saves, stopped (strace, SIGSTOP) after each of its calls
+// that change a file, one point at a time; while it stands there a link is
+// planted in place of its lock file and copy B races on the same folder. B
+// is turned away every time, and A's book is the one it saves alone.
+TEST_F(RecordsSafety, ACopyStoppedAtEachSaveCallLosesNothingToASecondBesideAPlantedLinkLock) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace to stop the first copy with";
+    ScratchProgram clean("interleave_reference");
+    std::ofstream(clean.dir() / "keys.txt") << QUIT_RACE;
+    ASSERT_EQ(run(clean, "", "--keys=keys.txt --max-ticks=3000").code, 3);
+    const std::string saved = test_support::read_file(clean.dir() / "zolt.dat");
+    int points = 0;
+    for (const std::string call : {"ftruncate", "pwrite64", "unlink", "rename"}) {
+        for (int n = 1; n < 100; ++n) {
+            const std::string at = call + " " + std::to_string(n);
+            ScratchProgram p("interleave");
+            std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
+            const std::string inject = "inject=" + call + ":signal=SIGSTOP:when=" + std::to_string(n);
+            const pid_t tracer = ::fork();
+            if (tracer == 0) {
+                const int out = ::open((p.dir() / "a_out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (::chdir(p.dir().c_str()) != 0 || out < 0) ::_exit(100);
+                ::dup2(out, 1);
+                ::dup2(out, 2);
+                const std::string trace = "trace=" + call;
+                ::execlp("strace", "strace", "-f", "-qq", "-o", "strace.txt", "-e", trace.c_str(), "-e", inject.c_str(),
+                         "./zoltrax", "--headless", "-l", "--keys=keys.txt", "--max-ticks=3000",
+                         static_cast<char*>(nullptr));
+                ::_exit(101);
+            }
+            int status = 0;
+            pid_t a = 0;
+            bool ended = false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            for (;;) {
+                if (::waitpid(tracer, &status, WNOHANG) == tracer) {
+                    ended = true;
+                    break;
+                }
+                // strace says when the copy has entered the stop.
+                if (test_support::read_file(p.dir() / "strace.txt").find("stopped by SIGSTOP") != std::string::npos ||
+                    std::chrono::steady_clock::now() > until)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (ended) {  // past its last call of the kind
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << at << ": " << status;
+                EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == saved) << at;
+                break;
+            }
+            a = only_child(tracer);
+            ASSERT_NE(a, 0) << at << ": the first copy did not stop";
+            ++points;
+            fs::remove(p.dir() / "zolt.lck");
+            fs::create_symlink(p.dir() / "elsewhere.lck", p.dir() / "zolt.lck");
+            const Outcome b = run(p, "", "--keys=keys.txt --max-ticks=3000");
+            EXPECT_EQ(b.code, 4) << at << ": the second copy ran: " << b.err;
+            ::kill(a, SIGCONT);
+            ASSERT_EQ(::waitpid(tracer, &status, 0), tracer);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << at << ": " << status;
+            EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == saved) << at << ": a record was lost";
+        }
+    }
+    EXPECT_GE(points, 20);
+    std::printf("stopped at %d points\n", points);
+}
+
 // Whether a read-only bind mount can be made in a mount namespace of our own
 // (root, where permissions alone cannot keep a folder from being written).
 bool read_only_mounts() {
@@ -103,10 +305,11 @@ TEST_F(RecordsSafety, AFailedSaveKeepsTheBookAndNamesTheFileAndTheReason) {
     const struct {
         const char* name;
         const char* prefix;
-        const char* reason;
+        const char* reason;  // null: the limit keeps standard output and error from their files too
         bool read_only;
     } cases[] = {
         {"fsize", "prlimit --fsize=3000", "File too large", false},
+        {"fsize_zero", "prlimit --fsize=0", nullptr, false},
         {"read_only", "", root ? "Read-only file system" : "Permission denied", true},
     };
     for (const auto& c : cases) {
@@ -135,8 +338,11 @@ TEST_F(RecordsSafety, AFailedSaveKeepsTheBookAndNamesTheFileAndTheReason) {
         const Outcome o = run(p, prefix, "--keys=keys.txt --max-ticks=3000", environment);
         fs::permissions(records, fs::perms::owner_all);
         EXPECT_EQ(o.code, 1) << c.name << ": " << o.err;
-        EXPECT_NE(o.out.find(UNKNOWN), std::string::npos) << c.name;
-        EXPECT_EQ(o.err, "zoltrax: cannot write " + (records / "zolt.tmp").string() + ": " + c.reason + "\n") << c.name;
+        if (c.reason) {
+            EXPECT_NE(o.out.find(UNKNOWN), std::string::npos) << c.name;
+            EXPECT_EQ(o.err, "zoltrax: cannot write " + (records / "zolt.tmp").string() + ": " + c.reason + "\n")
+                << c.name;
+        }
         EXPECT_EQ(test_support::read_file(records / "zolt.dat"), book) << c.name;
         for (const auto& e : fs::directory_iterator(records)) {
             const std::string f = e.path().filename().string();
@@ -184,16 +390,100 @@ TEST_F(RecordsSafety, AMissingOrIrregularFileIsMissingAndNamed) {
 // makes the book damaged: the message for a missing file, and the host names it.
 TEST_F(RecordsSafety, ABookWithACarThatCannotRaceIsRefused) {
     ScratchProgram p("damaged_car");
-    std::string book = test_support::read_file(p.dir() / "zolt.dat");
-    const size_t pattern_base = 16 * 1234 + 96;  // car 0
-    book[pattern_base] = char(0xFF);
-    book[pattern_base + 1] = char(0x01);
-    std::ofstream(p.dir() / "zolt.dat", std::ios::binary) << book;
+    put_book_word(p, 16 * 1234 + 96, 0x1FF);  // car 0's pattern base
     std::ofstream(p.dir() / "keys.txt") << "0\n10 Z\n16\n40 Z\n46\n";
     const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=3000");
     EXPECT_EQ(o.code, 254) << o.err;
     EXPECT_NE(o.out.find(NOT_FOUND), std::string::npos);
     EXPECT_EQ(o.err, "zoltrax: " + (p.dir() / "zolt.dat").string() + " was refused as damaged\n");
+}
+
+// An output file that cannot be written: a full disk, a size limit, a pipe
+// nobody reads, a reader that goes away. Each says what and where, ends the
+// run with the output-failure code, and the race still saves its book; a
+// WAV cut short has the header of the samples it holds.
+TEST_F(RecordsSafety, AnOutputThatFailsIsSaidAndNeverCostsTheSaves) {
+    const struct {
+        const char* name;
+        const char* output;  // the option, with FILE for the path
+        const char* file;    // "fifo" for a named pipe with no reader
+        const char* prefix;
+        const char* said;
+        bool runs;  // the race runs (else the run ends at its start)
+    } cases[] = {
+        {"wav_full", "--wav=FILE", "/dev/full", "", "--wav: cannot write /dev/full: No space left on device", true},
+        {"wav_fsize", "--wav=FILE", "out.wav", "prlimit --fsize=100000", "--wav: cannot write out.wav: File too large",
+         true},
+        {"wav_fifo", "--wav=FILE", "fifo", "", "--wav: cannot write fifo: no process reads from it", false},
+        {"trace_fifo", "--trace=FILE", "fifo", "", "--trace: cannot write fifo: no process reads from it", false},
+        {"shot_fifo", "--shot=100:FILE", "fifo", "", "--shot: cannot write fifo: no process reads from it", true},
+        {"trace_closed_reader", "--trace=FILE", "/dev/stdout", "", "--trace: cannot write /dev/stdout: Broken pipe",
+         true},
+    };
+    ScratchProgram clean("output_reference");
+    std::ofstream(clean.dir() / "keys.txt") << QUIT_RACE;
+    ASSERT_EQ(run(clean, "", "--keys=keys.txt --max-ticks=3000").code, 3);
+    const std::string saved = test_support::read_file(clean.dir() / "zolt.dat");
+    for (const auto& c : cases) {
+        ScratchProgram p(std::string("output_") + c.name);
+        if (std::string(c.file) == "fifo") {
+            ASSERT_EQ(::mkfifo((p.dir() / "fifo").c_str(), 0644), 0);
+        }
+        const std::string book = test_support::read_file(p.dir() / "zolt.dat");
+        std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
+        std::string option = c.output;
+        option.replace(option.find("FILE"), 4, c.file);
+        // The trace to standard output, read by a reader that leaves after two lines.
+        const bool piped = std::string(c.file) == "/dev/stdout";
+        const std::string command = "cd '" + p.dir().string() + "' && timeout 60 " + c.prefix +
+                                    " ./zoltrax --headless -l --keys=keys.txt --max-ticks=3000 " + option +
+                                    " 2>err.txt" +
+                                    (piped ? " | head -2 >out.txt; exit \\${PIPESTATUS[0]}" : " >out.txt");
+        const int status = std::system(("bash -c \"" + command + "\"").c_str());
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const std::string err = test_support::read_file(p.dir() / "err.txt");
+        EXPECT_EQ(code, 2) << c.name << ": " << err;
+        EXPECT_NE(err.find("zoltrax: " + std::string(c.said) + "\n"), std::string::npos) << c.name << ": " << err;
+        EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == (c.runs ? saved : book))
+            << c.name << ": the book is not the one the race saves";
+        if (std::string(c.file) == "out.wav") {
+            const std::string wav = test_support::read_file(p.dir() / "out.wav");
+            ASSERT_GE(wav.size(), 44u) << c.name;
+            const uint32_t data =
+                uint8_t(wav[40]) | uint8_t(wav[41]) << 8 | uint8_t(wav[42]) << 16 | uint32_t(uint8_t(wav[43])) << 24;
+            EXPECT_EQ(data, wav.size() - 44) << c.name;
+            EXPECT_GT(data, 0u) << c.name;
+        }
+    }
+}
+
+// A replay file shorter than a replay's header, chosen from the REPLAY
+// menu: the game ends as it always did, and standard error names the file.
+TEST_F(RecordsSafety, AReplayShorterThanItsHeaderIsNamed) {
+    ScratchProgram p("short_replay_named");
+    std::ofstream(p.dir() / "zoltvtr.000") << "ZOLTRAXVTR";
+    // REPLAY, course 0, the first view point.
+    std::ofstream(p.dir() / "keys.txt") << "0\n10 DOWN\n16\n40 Z\n46\n70 Z\n76\n100 Z\n106\n";
+    const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=1000");
+    EXPECT_EQ(o.code, 256 - 30) << o.err;
+    EXPECT_EQ(o.err,
+              "zoltrax: " + (p.dir() / "zoltvtr.000").string() + " is no replay: shorter than a replay's header\n");
+}
+
+// A course of the book whose overlay names more rows than the pack's
+// overlay map holds: the book still loads, the course is left out of the
+// list (the cursor steps over it to the one before) and the book is named,
+// instead of every race on it ending the program.
+TEST_F(RecordsSafety, ACourseWhoseOverlayTheMapsDoNotHoldIsLeftOut) {
+    ScratchProgram p("overlay_past_map");
+    put_book_word(p, 14 * 1234 + 186 + 2, 511);  // MUSUBI CROSS, overlay 0's last row
+    // PRACTICE, UP from the first course round to the last one that can be raced, the race.
+    std::ofstream(p.dir() / "keys.txt") << "0\n10 Z\n16\n40 UP\n46\n70 Z\n76\n1500 ESC\n1506\n1530 Q\n1536\n";
+    const Outcome o = run(p, "", "--keys=keys.txt --max-ticks=3000");
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_EQ(o.err, "zoltrax: " + (p.dir() / "zolt.dat").string() +
+                         ": the course MUSUBI CROSS has overlay rows its map files do not hold; it cannot be raced\n"
+                         "tick limit reached\n");
 }
 
 }  // namespace

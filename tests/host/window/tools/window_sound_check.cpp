@@ -96,7 +96,12 @@ int main(int argc, char** argv) {
     // The machine's clock is the audio clock: a device running up to 2% off
     // real time (the disk driver sleeps in whole milliseconds) is followed.
     check.expect(hz > 624 * 0.97 && hz < 624 * 1.03, "the tone plays at " + std::to_string(hz) + " Hz, not 624");
-    check.expect(longest <= 40, "a gap of " + std::to_string(longest) + " silent samples in the tone");
+    // The square wave rests at 0 for half of each period (38 samples). Where
+    // the window leaves out what its queue cannot hold (a burst after the
+    // machine was late), two such halves can meet; silence put in is longer
+    // than a whole period, at the slowest correction.
+    const size_t period = size_t(48000 / (624 * 0.97)) + 1;
+    check.expect(longest <= period, "a gap of " + std::to_string(longest) + " silent samples in the tone");
     check.expect(to - from > 48000, "under a second of tone reached the device");
     // Muted for the last second: silence at the end of the file.
     check.expect(s.size() - b > 24000, "the sound went on after End");

@@ -1,0 +1,13 @@
+#pragma once
+// Opening the host's output files (the WAV, the trace, the shots) without
+// waiting: a named pipe nobody reads refuses at once instead of holding the
+// program at its start.
+#include <cstdio>
+#include <string>
+
+// The file at `path` made empty for writing; null with `error` set ("cannot
+// write PATH: why") when it cannot be opened or is a pipe with no reader.
+std::FILE* open_output_file(const std::string& path, std::string& error);
+
+// "cannot write PATH: " and the reason of `err` (an errno value).
+std::string output_error(const std::string& path, int err);
