@@ -25,9 +25,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "picture_fit: %s holds %zu bytes, not %zu\n", argv[3], rgb.size(), 3 * pixels);
         return 1;
     }
-    std::vector<uint32_t> picture(pixels);
-    for (size_t i = 0; i < pixels; ++i)
-        picture[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    std::vector<uint32_t> picture;
+    picture.reserve(pixels);
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        picture.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
     const PictureRect r = fit_picture(sw, sh, kComposeWidth, kComposeHeight);
     const SharpScaler scaler(kComposeWidth, kComposeHeight, r.w, r.h);
     std::vector<uint32_t> fitted(size_t(r.w) * size_t(r.h));
