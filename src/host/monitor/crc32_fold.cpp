@@ -243,6 +243,17 @@ bool crc32_fold_available() { return false; }
 uint32_t crc32_fold(uint32_t crc, const uint8_t* data, size_t n) { return crc32_portable(crc, data, n); }
 bool crc32_fold512_available() { return false; }
 uint32_t crc32_fold512(uint32_t crc, const uint8_t* data, size_t n) { return crc32_portable(crc, data, n); }
+bool crc32_fold256_available() { return false; }
+uint32_t crc32_fold256(uint32_t crc, const uint8_t* data, size_t n) { return crc32_portable(crc, data, n); }
+// The parts' remainders are asked for only where crc32_fold_available(),
+// which is never here.
+void crc32_shift_series(uint64_t, uint64_t, CrcShift*, size_t) { __builtin_trap(); }
+CrcRemainder crc32_shifted(CrcRemainder, CrcShift) { __builtin_trap(); }
+void crc32_shifted_remainders(const uint8_t* const*, size_t, size_t, const CrcShift*, CrcRemainder*) {
+    __builtin_trap();
+}
+CrcRemainder crc32_start(uint64_t) { __builtin_trap(); }
+uint32_t crc32_of_remainder(CrcRemainder) { __builtin_trap(); }
 #endif
 
 uint32_t crc32_fast(uint32_t crc, const uint8_t* data, size_t n) {
