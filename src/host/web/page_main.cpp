@@ -53,6 +53,10 @@ int run_page(const CommandLine& line) {
     page_prepare(kPageImage, kPagePristineBook, kPageDataHome);
     const ProgramPlace place = find_program_place(kPageImage, DataHome{kPageDataHome, nullptr}, true);
     if (!place.warning.empty()) say(place.warning);
+    // The page holds the records' lock (one tab at a time) before it runs,
+    // so the pristine book goes in here, as the native program seeds it
+    // under its lock.
+    if (const std::string error = seed_record_book(place); !error.empty()) say(error);
     records_dir = place.records_dir;
     page_seed(records_dir.c_str());
     const int code = run_game(line, machine_config(line.host, place), [](pc98::DosMachine& machine, Harness& harness) {
