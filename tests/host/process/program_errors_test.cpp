@@ -2,7 +2,7 @@
 // code, never a crash.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <string>
 
 #include "support/program_runner.h"
@@ -88,14 +88,15 @@ TEST(ProgramErrors, HelpAndVersion) {
     // Its second line names the commit the program was built from: built
     // from a git checkout, one of the checkout's commits.
     const std::string commit_line = version.substr(version.find('\n') + 1);
-    std::smatch commit;
-    ASSERT_TRUE(
-        std::regex_match(commit_line, commit, std::regex("commit ([0-9a-f]{40})(-modified)?\n|commit unknown\n")))
-        << version;
+    const std::string hash = commit_line.substr(0, std::min<size_t>(commit_line.size(), 47)).substr(7);
+    const bool is_hash = commit_line.rfind("commit ", 0) == 0 && hash.size() == 40 &&
+                         hash.find_first_not_of("0123456789abcdef") == std::string::npos;
+    const std::string tail = is_hash ? commit_line.substr(47) : "";
+    ASSERT_TRUE((is_hash && (tail == "\n" || tail == "-modified\n")) || commit_line == "commit unknown\n") << version;
     if (std::filesystem::exists(std::filesystem::path(ZOLTRAX_SOURCE_DIR) / ".git")) {
-        ASSERT_TRUE(commit[1].matched) << version;
+        ASSERT_TRUE(is_hash) << version;
         const std::string is_commit =
-            "git -C '" + std::string(ZOLTRAX_SOURCE_DIR) + "' cat-file -e " + commit[1].str() + "^{commit}";
+            "git -C '" + std::string(ZOLTRAX_SOURCE_DIR) + "' cat-file -e " + hash + "^{commit}";
         EXPECT_EQ(std::system(is_commit.c_str()), 0) << version;
     }
 }
