@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -249,6 +250,10 @@ TEST_F(RecordsSafety, ACopyStoppedAtEachSaveCallLosesNothingToASecondBesideAPlan
                 if (::chdir(p.dir().c_str()) != 0 || out < 0) ::_exit(100);
                 ::dup2(out, 1);
                 ::dup2(out, 2);
+                // LeakSanitizer cannot work in a traced process: a sanitizer
+                // build's copy would end on its complaint, not its own code.
+                const char* asan = std::getenv("ASAN_OPTIONS");
+                ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
                 const std::string trace = "trace=" + call;
                 ::execlp("strace", "strace", "-f", "-qq", "-o", "strace.txt", "-e", trace.c_str(), "-e", inject.c_str(),
                          "./zoltrax", "--headless", "-l", "--keys=keys.txt", "--max-ticks=3000",
