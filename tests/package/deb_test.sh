@@ -65,7 +65,7 @@ bash "$here/race_check.sh" "$program" "$root/usr/share/games/zoltrax/zolt.dat" "
 
 # A window, on an X server of its own: the program finds its window module
 # in the root and runs to the tick limit.
-said=$(SDL_AUDIODRIVER=dummy bash "$here/../host/under_xvfb.sh" "$program" -l --max-ticks=30 2>&1) || [ $? -eq 3 ] ||
+said=$(SDL_AUDIODRIVER=dummy bash "$here/../host/window/under_xvfb.sh" "$program" -l --max-ticks=30 2>&1) || [ $? -eq 3 ] ||
     fail "the installed program opened no window: $said"
 written=$(find "$root" -newer "$work/before_race" ! -path "$root/var/lib/dpkg*")
 [ -z "$written" ] || fail "the program wrote into the root: $written"
