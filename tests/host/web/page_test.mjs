@@ -10,7 +10,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, test } from 'node:test';
 import { Browser, serve, waitFor } from './browser.mjs';
-import { playScript, pressScript } from './page_scripts.mjs';
+import { lateLines, playScriptFromStart, pressScript, pressScriptFromStart } from './page_scripts.mjs';
 
 const SITE = process.env.ZOLTRAX_SITE;
 const PROGRAM = process.env.ZOLTRAX_PROGRAM;
@@ -30,6 +30,7 @@ const RECORD_LIST_TICK = 300;
 // The native program's playback of a replay (tests/shell/golden_playback.h):
 // REPLAY, its course, from car 0.
 const PLAYBACK_KEYS = '10 DOWN\n16\n22 Z\n28\n50 Z\n56\n80 Z\n86\n';
+const PLAYBACK_TICKS = 86;
 const GOLDEN = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'shell', 'golden');
 
 // A headless run of the native program with `words`, `keys` as its key
@@ -193,18 +194,19 @@ test('a practice race on course 0 driven by keys in the page', async (t) => with
   const script = fs.readFileSync(PILOT_KEYS, 'utf8');
   const newBook = Array.from(fs.readFileSync(PILOT_BOOK));
   const newReplay = Array.from(fs.readFileSync(PILOT_REPLAY));
-  const tab = await b.open(site.url + `?l&speed=${RACE_SPEED}`);
+  const tab = await b.open('about:blank');
+  await pressScriptFromStart(tab, script, () => tab.goto(site.url + `?l&speed=${RACE_SPEED}`));
   await running(tab);
   await waitFor('the book stored', async () => (await recordNames(tab)).includes('zolt.dat'));
   const oldBook = await readRecord(tab, 'zolt.dat');
   await keepStores(tab);
-  await pressScript(tab, script);
   let stores = [];
 
   await t.test('finishes with the native program\'s record and replay', async () => {
     await waitFor('the record saved', async () => differingBytes(await readRecord(tab, 'zolt.dat') ?? [], newBook) === 0 &&
       (await readRecord(tab, 'zoltvtr.000'))?.length === newReplay.length, 300000, 500);
     assert.deepEqual(await readRecord(tab, 'zoltvtr.000'), newReplay);
+    assert.deepEqual(await lateLines(tab), [], 'every key went down at its tick');
     // The saves' last steps done: the game is past them by some retraces.
     const saved = await tab.eval('window.zoltraxTick');
     await waitFor('the saves over', () => tab.eval(`window.zoltraxTick >= ${saved + 200}`));
@@ -212,21 +214,15 @@ test('a practice race on course 0 driven by keys in the page', async (t) => with
   });
 
   await t.test('after a reload the record list shows the new record', async () => {
-    await tab.reload();
+    await pressScriptFromStart(tab, RECORD_LIST_KEYS, () => tab.reload());
     await running(tab);
-    await pressScript(tab, RECORD_LIST_KEYS);
     const [tick, pixels] = await canvasAfter(tab, RECORD_LIST_TICK);
     const native = await nativePicture(tab, tick, ['-l'], RECORD_LIST_KEYS,
       { 'zolt.dat': Buffer.from(newBook), 'zoltvtr.000': Buffer.from(newReplay) });
     assert.equal(differingBytes(pixels, native), 0, `tick ${tick}: bytes differ`);
   });
 
-  // Skipped: on a loaded machine the keys that choose the replay can land on
-  // other ticks of the watching page, and the race then never plays; the
-  // key feed has to go in lockstep with the page's retraces first.
-  await t.test('shared as a link, it plays the same race in a fresh profile and touches no records', {
-    skip: 'the key feed is not yet in lockstep with the watching page',
-  }, async () => {
+  await t.test('shared as a link, it plays the same race in a fresh profile and touches no records', async () => {
     await tab.eval("document.getElementById('share-replay').click()");
     const link = await waitFor('the link', () => tab.eval('window.zoltrax.raceLink'));
     t.diagnostic(`link of the race: ${link.length} characters`);
@@ -237,10 +233,13 @@ test('a practice race on course 0 driven by keys in the page', async (t) => with
       await waitFor('the viewer\'s book stored', async () => (await recordNames(own)).includes('zolt.dat'));
       const ownBook = await readRecord(own, 'zolt.dat');
       await own.close();
-      const watch = await viewer.open(link.replace(site.url, site.url + `?l&trace&speed=${RACE_SPEED}`));
+      const watch = await viewer.open('about:blank');
+      await pressScriptFromStart(watch, PLAYBACK_KEYS,
+        () => watch.goto(link.replace(site.url, site.url + `?l&trace&speed=${RACE_SPEED}`)));
       await running(watch);
       assert.match(await watch.eval("document.getElementById('message').textContent"), /course 01 with 3 program-driven cars/);
-      await pressScript(watch, PLAYBACK_KEYS);
+      await waitFor('the replay chosen', () => watch.eval(`(window.zoltraxTick || 0) >= ${PLAYBACK_TICKS}`));
+      assert.deepEqual(await lateLines(watch), [], 'every key went down at its tick');
       const trace = await waitFor('the race played', () => watch.eval(`(() => { const FS = window.zoltrax.module.FS;
         return FS.analyzePath('/trace.txt').exists ? FS.readFile('/trace.txt', { encoding: 'utf8' }) : ''; })()`)
         .then((text) => untilEnd(text)), 300000, 500);
@@ -356,27 +355,27 @@ const TOUCH_CONTROLS = { Z: 'touch-accelerate', X: 'touch-brake', LEFT: 'touch-l
   UP: 'touch-up', DOWN: 'touch-down', ESC: 'touch-pause', Q: 'touch-quit' };
 
 // A key script as touches of the controls, one finger each, where they are
-// shown.
-function touchScript(tab, script) {
-  return playScript(tab, script, `(down, name) => {
+// shown, from the first retrace of the page `load` brings.
+function touchScriptFromStart(tab, script, load) {
+  return playScriptFromStart(tab, script, `(down, name) => {
     const controls = ${JSON.stringify(TOUCH_CONTROLS)};
     const r = document.getElementById(controls[name]).getBoundingClientRect();
     const at = { clientX: r.x + r.width / 2, clientY: r.y + r.height / 2 };
     document.elementFromPoint(at.clientX, at.clientY).dispatchEvent(new PointerEvent(down ? 'pointerdown' : 'pointerup',
       { ...at, pointerId: 10 + Object.keys(controls).indexOf(name), pointerType: 'touch', bubbles: true, cancelable: true }));
-  }`);
+  }`, load);
 }
 
 test('a practice race on course 0 driven by the touch controls alone saves its record', () => withBrowser(async (b) => {
   const newBook = Array.from(fs.readFileSync(PILOT_BOOK));
   const tab = await b.open('about:blank');
   await phone(tab, 844, 390);
-  await tab.goto(site.url + `?l&speed=${RACE_SPEED}`);
+  await touchScriptFromStart(tab, fs.readFileSync(PILOT_KEYS, 'utf8'), () => tab.goto(site.url + `?l&speed=${RACE_SPEED}`));
   await running(tab);
   assert.equal(await tab.eval("document.body.classList.contains('touching')"), true, 'the controls show on a touch device');
-  await touchScript(tab, fs.readFileSync(PILOT_KEYS, 'utf8'));
   await waitFor('the record saved', async () => differingBytes(await readRecord(tab, 'zolt.dat') ?? [], newBook) === 0,
     300000, 500);
+  assert.deepEqual(await lateLines(tab), [], 'every touch went down at its tick');
 }));
 
 test('the touch controls on a phone', async (t) => withBrowser(async (b) => {
