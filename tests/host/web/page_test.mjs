@@ -31,6 +31,8 @@ const RECORD_LIST_TICK = 300;
 // REPLAY, its course, from car 0.
 const PLAYBACK_KEYS = '10 DOWN\n16\n22 Z\n28\n50 Z\n56\n80 Z\n86\n';
 const PLAYBACK_TICKS = 86;
+// The last digit of a replay header's version ("083", after the magic).
+const REPLAY_VERSION_LAST_BYTE = 13;
 const GOLDEN = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'shell', 'golden');
 
 // A headless run of the native program with `words`, `keys` as its key
@@ -318,15 +320,23 @@ test('a race link is refused when it does not decode or its replay fails the che
   const golden = Array.from(fs.readFileSync(path.join(GOLDEN, 'zoltvtr.000')));
   const noReplay = golden.slice();
   noReplay[0] = 0;
+  // Passes the page's own look at the header; the game's loader refuses it.
+  const otherVersion = golden.slice();
+  otherVersion[REPLAY_VERSION_LAST_BYTE] = '9'.charCodeAt(0);
+  const linkOf = (bytes, course) => tab.eval(`zoltraxRaceLink.make('${site.url}?l', new Uint8Array(${JSON.stringify(bytes)}),
+    ${course}, 3)`);
+  // Each link and the reason it is refused for.
   const cases = {
-    'cut short': site.url + '?l#course=0&cars=3&race=q1Y',
-    'no replay': await tab.eval(`zoltraxRaceLink.make('${site.url}?l', new Uint8Array(${JSON.stringify(noReplay)}), 0, 3)`),
-    'another course': await tab.eval(`zoltraxRaceLink.make('${site.url}?l', new Uint8Array(${JSON.stringify(golden)}), 4, 3)`),
+    'cut short': [site.url + '?l#course=0&cars=3&race=q1Y', /does not decode/],
+    'no replay': [await linkOf(noReplay, 0), /holds no replay/],
+    'another version': [await linkOf(otherVersion, 0), /cannot play it as a replay of course 0/],
+    'another course': [await linkOf(golden, 4), /is of course 01, not of 05/],
   };
-  for (const [why, link] of Object.entries(cases)) {
+  for (const [why, [link, reason]] of Object.entries(cases)) {
     const viewer = await b.open(link);
     await waitFor('the refusal: ' + why, () => viewer.eval(
       "document.getElementById('message').textContent.includes('refused')"));
+    assert.match(await viewer.eval("document.getElementById('message').textContent"), reason, why);
     assert.equal(await viewer.eval('window.zoltrax.module'), null, why);
     await viewer.close();
   }
