@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Browser, serve, waitFor } from '../tests/host/web/browser.mjs';
-import { pressScript } from '../tests/host/web/page_scripts.mjs';
+import { lateLines, pressScriptFromStart } from '../tests/host/web/page_scripts.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] ?? path.join(here, '..', 'build-web', 'site'));
@@ -32,16 +32,16 @@ try {
       window.zoltraxBusy.push([window.zoltraxTick || 0, performance.now() - t]);
     }, ms);
   })()` });
-  await tab.goto(server.url + '?l');
+  await pressScriptFromStart(tab, keys, () => tab.goto(server.url + '?l'));
   await waitFor('the first frame', () => tab.eval('window.zoltrax && window.zoltrax.firstFrameAt !== undefined'));
   const firstFrame = await tab.eval('window.zoltrax.firstFrameAt');
   await waitFor('the machine running', () => tab.eval('window.zoltrax.running'));
-  await pressScript(tab, keys);
   await waitFor('the race', () => tab.eval(`(window.zoltraxTick || 0) >= ${raceStart + retraces}`), 120000, 500);
   const busy = (await tab.eval('window.zoltraxBusy')).filter(([tick]) => tick > raceStart && tick <= raceStart + retraces)
     .map(([, ms]) => ms).sort((a, b) => a - b);
   const at = (q) => busy[Math.min(busy.length - 1, Math.floor(q * busy.length))];
   const percent = (ms) => ((100 * ms) / FRAME_MS).toFixed(1);
+  if ((await lateLines(tab)).length) throw new Error('keys went down after their ticks: the race is not the pilot\'s');
   console.log(`first frame ${firstFrame.toFixed(0)} ms after navigation`);
   console.log(`race retraces ${raceStart}-${raceStart + retraces}: ${busy.length} timed runs of the machine`);
   console.log(`busy per retrace median ${at(0.5).toFixed(2)} ms (${percent(at(0.5))} % of ${FRAME_MS} ms), ` +
