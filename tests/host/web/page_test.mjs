@@ -30,7 +30,8 @@ const RECORD_LIST_TICK = 300;
 // The native program's playback of a replay (tests/shell/golden_playback.h):
 // REPLAY, its course, from car 0.
 const PLAYBACK_KEYS = '10 DOWN\n16\n22 Z\n28\n50 Z\n56\n80 Z\n86\n';
-const PLAYBACK_TICKS = 86;
+// The tick of its last line: past it, the replay is chosen.
+const PLAYBACK_CHOSEN_TICK = Number(PLAYBACK_KEYS.trim().split('\n').at(-1));
 // The last digit of a replay header's version ("083", after the magic).
 const REPLAY_VERSION_LAST_BYTE = 13;
 const GOLDEN = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'shell', 'golden');
@@ -240,7 +241,7 @@ test('a practice race on course 0 driven by keys in the page', async (t) => with
         () => watch.goto(link.replace(site.url, site.url + `?l&trace&speed=${RACE_SPEED}`)));
       await running(watch);
       assert.match(await watch.eval("document.getElementById('message').textContent"), /course 01 with 3 program-driven cars/);
-      await waitFor('the replay chosen', () => watch.eval(`(window.zoltraxTick || 0) >= ${PLAYBACK_TICKS}`));
+      await waitFor('the replay chosen', () => watch.eval(`(window.zoltraxTick || 0) >= ${PLAYBACK_CHOSEN_TICK}`));
       assert.deepEqual(await lateLines(watch), [], 'every key went down at its tick');
       const trace = await waitFor('the race played', () => watch.eval(`(() => { const FS = window.zoltrax.module.FS;
         return FS.analyzePath('/trace.txt').exists ? FS.readFile('/trace.txt', { encoding: 'utf8' }) : ''; })()`)
