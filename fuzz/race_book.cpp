@@ -7,8 +7,10 @@
 // more than the race, and the pack has targets of its own.
 //
 // Input: the record book file, then one byte: course (low 4 bits; a course
-// the book cannot race gives the first one it can) and opponent count
-// (bits 4..5).
+// the book cannot race gives the first one it can), opponent count
+// (bits 4..5) and bit 6: Z held from the start until the course's banner is
+// cut short, which leaves out the banner and the grid list (a faster input
+// that still races).
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -46,11 +48,18 @@ constexpr uint32_t RACE_FRAMES = 100;
 // RACE_FRAMES have run, ESC and then Q: the pause, and the quit from it.
 class RaceKeys : public pc98::MachineHost {
 public:
-    void reset() { quit_from_ = -1; }
+    void reset(bool skip_banner) {
+        quit_from_ = -1;
+        skip_banner_ = skip_banner;
+    }
 
     void retrace_start(pc98::Machine& machine, uint64_t tick) override {
         pc98::Keyboard& kb = machine.keyboard();
         kb.release_all();
+        if (skip_banner_ && !race_state.banner_skipped) {
+            kb.set_key(key_codes::Z, true);
+            return;
+        }
         if (race_frame >= RACE_FRAMES) {
             if (quit_from_ < 0) quit_from_ = int64_t(tick);
             const int64_t into = int64_t(tick) - quit_from_;
@@ -72,6 +81,7 @@ public:
 
 private:
     int64_t quit_from_ = -1;
+    bool skip_banner_ = false;
 };
 
 RaceKeys& keys() {
@@ -159,7 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const uint32_t free_before = fuzz_heap_free_paragraphs();
     const uint16_t patterns = pattern_count;
-    keys().reset();
+    // As before any race: the last race's banner does not count.
+    race_state.banner_skipped = 0;
+    keys().reset((pick & 0x40) != 0);
     const int16_t r = run_race(course, opponents, RACE_LIVE, VIEW_PLAYER);
     // A course whose overlays its maps do not hold left the list at the check.
     if (r != 0 || race_frame < RACE_FRAMES) __builtin_trap();
