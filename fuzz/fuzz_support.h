@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "dos/dos_machine.h"
 #include "dos/memory_file_store.h"
@@ -28,14 +29,22 @@ inline pc98::MemoryFileStore& fuzz_store() {
     return volume;
 }
 
+// What the game writes to the console and standard error (a line about a
+// refused file for many inputs) is dropped: written out, it would cost
+// more than the input's run.
 inline pc98::DosMachine& fuzz_machine() {
-    static pc98::DosMachine machine([] {
-        pc98::DosMachineConfig config;
-        config.file_store = &fuzz_store();
-        config.program_path = FUZZ_PROGRAM_PATH;
-        game_reset();
-        return config;
-    }());
+    static pc98::DosMachine& machine = []() -> pc98::DosMachine& {
+        static pc98::DosMachine m([] {
+            pc98::DosMachineConfig config;
+            config.file_store = &fuzz_store();
+            config.program_path = FUZZ_PROGRAM_PATH;
+            game_reset();
+            return config;
+        }());
+        m.dos().console().set_sink([](std::string_view) {});
+        m.dos().set_failure_sink([](const std::string&) {});
+        return m;
+    }();
     return machine;
 }
 
@@ -59,4 +68,26 @@ inline void fuzz_fresh_heap() {
     if (heap_start) sys_free(heap_start);
     mem_heap_init(0, 0);
     if (!mem_heap_from_dos() || !file_buffer_take()) __builtin_trap();
+}
+
+// FNV-1a over `size` bytes, carried on from `h`.
+inline uint64_t fuzz_digest(const void* data, size_t size, uint64_t h = 0xCBF29CE484222325u) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3u;
+    return h;
+}
+
+// Each input runs on what the inputs before it left behind: an input met
+// again (libFuzzer runs the same bytes again now and then) must end in the
+// same state, whatever ran in between. `outcome` is a digest of that state.
+inline void fuzz_expect_repeatable(const uint8_t* data, size_t size, uint64_t outcome) {
+    static std::unordered_map<uint64_t, uint64_t> seen;
+    constexpr size_t KEPT = 1u << 14;
+    const uint64_t input = fuzz_digest(data, size);
+    const auto it = seen.find(input);
+    if (it != seen.end()) {
+        if (it->second != outcome) __builtin_trap();
+        return;
+    }
+    if (seen.size() < KEPT) seen.emplace(input, outcome);
 }

@@ -30,22 +30,24 @@ struct Setup {
 // piece sizes below come round almost twice.
 constexpr uint32_t PIECES_SPAN = 0x2000;
 
-// Reads the member on from where it stands, up to `limit` bytes, in pieces
-// of the sizes in `pieces` taken in turn, checking the position against the
-// bytes delivered after every piece.
-std::vector<uint8_t> read_rest(PackMember* m, const Setup& s, std::initializer_list<uint16_t> pieces, uint32_t limit) {
+// Reads the member on from where it stands into `all`, up to `limit`
+// bytes, in pieces of the sizes in `pieces` taken in turn, checking the
+// position against the bytes delivered after every piece. The vectors are
+// kept from input to input, so their storage is reused.
+void read_rest(std::vector<uint8_t>& all, PackMember* m, const Setup& s, std::initializer_list<uint16_t> pieces,
+               uint32_t limit) {
     const uint32_t start = m->position;
-    std::vector<uint8_t> all;
+    all.clear();
     for (;;) {
         for (const uint16_t piece : pieces) {
             const uint16_t want = uint16_t(std::min<uint32_t>(piece, limit - uint32_t(all.size())));
-            if (want == 0) return all;
+            if (want == 0) return;
             const uint16_t n = member_read(m, want, FarPtr{s.out, 0});
             if (n > want) __builtin_trap();
             const uint8_t* p = far_ram(s.out, 0);
             all.insert(all.end(), p, p + n);
             if (m->position != start + all.size()) __builtin_trap();
-            if (n < want) return all;
+            if (n < want) return;
         }
     }
 }
@@ -78,19 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PackMember* m = pack_open_member("R.BIN", s.path);
     if (m == nullptr) __builtin_trap();
     const uint32_t limit = FUZZ_MEMBER_LIMIT >> (7 - (data[0] >> 5));
-    const std::vector<uint8_t> whole = read_rest(m, s, {0xFFF0}, limit);
+    static std::vector<uint8_t> whole, pieces, rest;
+    read_rest(whole, m, s, {0xFFF0}, limit);
     // Every coded byte gives at most 256 decoded ones.
     if (whole.size() > (size - 1) * 256) __builtin_trap();
     // The start again in small pieces, then a skip into the stream and a piece from there.
     member_rewind(m);
     const uint32_t start = std::min<uint32_t>(uint32_t(whole.size()), PIECES_SPAN);
-    const std::vector<uint8_t> pieces = read_rest(m, s, {1, 7, 512, 1, 3, 0x1000}, start);
+    read_rest(pieces, m, s, {1, 7, 512, 1, 3, 0x1000}, start);
     if (pieces.size() != start || !std::equal(pieces.begin(), pieces.end(), whole.begin())) __builtin_trap();
     member_rewind(m);
     const uint32_t skip = uint32_t(whole.size() >> (1 + ((data[0] >> 1) & 3)));
     if (member_skip(m, skip) != skip) __builtin_trap();
     const uint32_t after = std::min<uint32_t>(uint32_t(whole.size()) - skip, PIECES_SPAN);
-    const std::vector<uint8_t> rest = read_rest(m, s, {0x1000}, after);
+    read_rest(rest, m, s, {0x1000}, after);
     if (rest.size() != after || !std::equal(rest.begin(), rest.end(), whole.begin() + skip)) __builtin_trap();
     member_close(m);
     if (heap_lowest != lowest) __builtin_trap();

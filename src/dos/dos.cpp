@@ -182,6 +182,7 @@ bool Dos::file_call(Regs& r) {
     case 0x46: file_force_dup(r); return true;
     case 0x56: file_rename(r); return true;
     case 0x57: file_time(r); return true;
+    case 0x5B: file_create_new(r); return true;
     case 0x5C: file_lock(r); return true;
     default: return false;
     }

@@ -129,6 +129,7 @@ private:
     OpenFile* file(uint16_t handle) const;
     int free_handle() const;
     void file_create(Regs& r);
+    void file_create_new(Regs& r);
     void file_open_flags(Regs& r, int flags);
     void file_open(Regs& r);
     void file_close(Regs& r);

@@ -18,6 +18,7 @@ struct DosError {
         kInsufficientMemory = 8,
         kInvalidBlock = 9,
         kInvalidAccess = 12,
+        kFileExists = 80,  // create-new (5Bh) on a name that is taken
     };
 };
 

@@ -112,6 +112,10 @@ void Dos::changing(const char* call) const {
 
 void Dos::file_create(Regs& r) { file_open_flags(r, O_RDWR | O_CREAT | O_TRUNC); }
 
+// Fails with "file exists" when anything stands under the name, a link
+// (even to nothing) included: the file is always one made here and now.
+void Dos::file_create_new(Regs& r) { file_open_flags(r, O_RDWR | O_CREAT | O_EXCL); }
+
 void Dos::file_open(Regs& r) {
     static constexpr int kModes[3] = {O_RDONLY, O_WRONLY, O_RDWR};
     const uint8_t access = r.al() & 0x07;

@@ -59,8 +59,9 @@ class FileStore {
 public:
     virtual ~FileStore() = default;
     // `flags` are the host's O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT and
-    // O_TRUNC to create a file or empty it. Null, with `error` set, when the
-    // store cannot open it.
+    // O_TRUNC to create a file or empty it, or O_CREAT and O_EXCL to create
+    // one only where nothing has the name (else kFileExists, EEXIST). Null,
+    // with `error` set, when the store cannot open it.
     virtual std::unique_ptr<StoreFile> open(const std::string& path, int flags, StoreError& error) = 0;
     virtual StoreError remove(const std::string& path) = 0;
     // As on DOS, an existing file at `to` is not replaced.

@@ -38,6 +38,7 @@ uint16_t dos_error(const std::string& path, int err) {
     case ENAMETOOLONG: return DosError::kPathNotFound;
     case EMFILE:
     case ENFILE: return DosError::kTooManyOpenFiles;
+    case EEXIST: return DosError::kFileExists;
     default: return DosError::kAccessDenied;
     }
 }

@@ -100,6 +100,10 @@ std::unique_ptr<StoreFile> MemoryFileStore::open(const std::string& path, int fl
         return nullptr;
     }
     auto it = files_.find(k);
+    if (it != files_.end() && (flags & O_CREAT) && (flags & O_EXCL)) {
+        error = {DosError::kFileExists, EEXIST};
+        return nullptr;
+    }
     if (it == files_.end()) {
         if (!(flags & O_CREAT)) {
             error = {DosError::kFileNotFound, ENOENT};

@@ -36,7 +36,6 @@ int16_t file_buffer_take() {
 
 namespace {
 
-constexpr uint16_t ARCHIVE_ATTRIBUTE = 0x20;
 constexpr uint32_t FAR_PIECE = 32768;
 
 // A destination or source of the current file: conventional memory, or the
@@ -138,6 +137,15 @@ int16_t file_create(const char* path) {
     int16_t status = 0;
     const int32_t h = sys_call(0x3C00, path, ARCHIVE_ATTRIBUTE, &status);
     if (status < 0) return 0;
+    file_handle = int16_t(h);
+    reset_buffer();
+    return 1;
+}
+
+int16_t file_create_new(const char* path) {
+    if (file_handle != NO_FILE) return 0;
+    const int32_t h = sys_create_new(path);
+    if (h < 0) return 0;
     file_handle = int16_t(h);
     reset_buffer();
     return 1;

@@ -27,6 +27,8 @@ int16_t file_buffer_take();
 // file is already open or DOS refuses.
 int16_t file_ropen(const char* path);
 int16_t file_create(const char* path);
+// As file_create, but only where nothing has the name (sys_create_new).
+int16_t file_create_new(const char* path);
 
 // Reads up to `count` bytes; gives the number delivered (fewer at the end).
 uint16_t file_read(uint16_t count, FarPtr dst);

@@ -160,6 +160,8 @@ int16_t sys_close(int16_t handle) {
     return r.carry ? int16_t(-int16_t(r.ax)) : int16_t(0);
 }
 
+int32_t sys_create_new(const char* path) { return sys_call(0x5B00, path, ARCHIVE_ATTRIBUTE); }
+
 int16_t sys_delete(const char* path) {
     int16_t status = 0;
     const int32_t v = sys_call(0x4100, path, 0, &status);

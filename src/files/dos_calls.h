@@ -20,6 +20,16 @@ int16_t sys_open_read(const char* path);
 // error code; *status (if given) becomes -1 on failure, 0 on success.
 int32_t sys_call(uint16_t ax, const char* path, uint16_t cx, int16_t* status = nullptr);
 
+// The attribute of every file the program makes: archive.
+constexpr uint16_t ARCHIVE_ATTRIBUTE = 0x20;
+
+// Creates `path` with ARCHIVE_ATTRIBUTE only where nothing has the name
+// (function 5Bh): no file, and no link even to nothing, is ever opened or
+// emptied by it. Gives the handle, or minus the DOS error (-DOS_FILE_EXISTS
+// when the name is taken).
+int32_t sys_create_new(const char* path);
+constexpr int16_t DOS_FILE_EXISTS = 80;
+
 // Size of the open file `handle`, found by moving to its end; the file
 // position is put back. Minus the DOS error code on failure.
 int32_t sys_handle_size(int16_t handle);

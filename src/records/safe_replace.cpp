@@ -4,7 +4,12 @@
 #include "files/result_codes.h"
 
 int16_t safe_replace(const char* path, const SafeReplaceNames& names, NewFileBody write_body, int32_t size) {
-    if (!file_create(names.temp)) return ERR_CREATE_FAILED;
+    // A temporary file left by a save cut short goes first. The new one is
+    // made only where nothing has its name: whatever stands there still (a
+    // link, a file planted since, one that cannot be deleted) is never
+    // opened, emptied or written through.
+    sys_delete(names.temp);
+    if (!file_create_new(names.temp)) return ERR_CREATE_FAILED;
     bool complete = write_body();
     // The buffer's last bytes reach the disk here; the size shows whether
     // they all did.

@@ -227,6 +227,23 @@ TEST_P(DosFilesOnBoth, DeleteAndRenameIntoPlace) {
     EXPECT_EQ(again.ax, DosError::kFileNotFound);
 }
 
+// Create-new makes a file only where no name is taken, and never empties
+// one that is there.
+TEST_P(DosFilesOnBoth, CreateNewRefusesATakenNameAndLeavesItAlone) {
+    files.put("zolt.tmp", "kept");
+    const Regs taken = open_name(m, "ZOLT.TMP", 0x5B00);
+    EXPECT_TRUE(taken.carry);
+    EXPECT_EQ(taken.ax, DosError::kFileExists);
+    EXPECT_EQ(files.held("zolt.tmp"), "kept");
+
+    EXPECT_FALSE(calls.remove("zolt.tmp").carry);
+    const Regs made = open_name(m, "zolt.tmp", 0x5B00);
+    ASSERT_FALSE(made.carry);
+    EXPECT_FALSE(calls.write(made.ax, "new").carry);
+    EXPECT_FALSE(calls.close(made.ax).carry);
+    EXPECT_EQ(files.held("zolt.tmp"), "new");
+}
+
 TEST_P(DosFilesOnBoth, WritesToTheConsoleHandleReachTheConsole) {
     std::string out;
     m.dos().console().set_sink([&](std::string_view s) { out += s; });

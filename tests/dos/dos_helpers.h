@@ -48,10 +48,11 @@ inline pc98::Regs dos(pc98::Machine& m, uint16_t ax, uint16_t bx = 0, uint16_t c
     return call(m, 0x21, r);
 }
 
-// Opens (or creates with `fn` 3Ch) the name at the scratch name slot.
+// Opens (or creates with function 3Ch or 5Bh) the name at the scratch name slot.
 inline pc98::Regs open_name(pc98::Machine& m, const std::string& name, uint16_t ax) {
     put_string(m, kScratch, kNameOff, name);
-    return dos(m, ax, 0, ax >> 8 == 0x3C ? 0x20 : 0, kNameOff);
+    const bool creates = ax >> 8 == 0x3C || ax >> 8 == 0x5B;
+    return dos(m, ax, 0, creates ? 0x20 : 0, kNameOff);
 }
 
 // The DOS file functions on a machine, names and bytes passed through the

@@ -62,6 +62,28 @@ TEST_F(HostDosFiles, ANamedPipeOrDeviceOpensAsMissingWithoutWaiting) {
     EXPECT_EQ(calls.read(calls.open("a.dat"), 3), "abc");
 }
 
+// Create-new on a name a link holds, pointing at nothing or at a file
+// (a hard link counts too): refused, and nothing is made or written
+// through the link.
+TEST_F(HostDosFiles, CreateNewNeverWritesThroughALink) {
+    std::vector<std::string> reports;
+    m.dos().set_failure_sink([&](const std::string& s) { reports.push_back(s); });
+    fs::create_directory("elsewhere");
+    files.put("elsewhere/kept.dat", "kept");
+    fs::create_symlink("elsewhere/made.dat", "dangling.tmp");
+    fs::create_symlink("elsewhere/kept.dat", "linked.tmp");
+    fs::create_hard_link("elsewhere/kept.dat", "hard.tmp");
+    for (const char* name : {"dangling.tmp", "linked.tmp", "hard.tmp"}) {
+        const Regs r = open_name(m, name, 0x5B00);
+        EXPECT_TRUE(r.carry) << name;
+        EXPECT_EQ(r.ax, pc98::DosError::kFileExists) << name;
+    }
+    EXPECT_FALSE(fs::exists("elsewhere/made.dat"));
+    EXPECT_EQ(files.held("elsewhere/kept.dat"), "kept");
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0], "cannot write " + files.where("dangling.tmp") + ": File exists");
+}
+
 TEST_F(HostDosFiles, FailuresAreReportedWithTheFileAndTheReason) {
     std::vector<std::string> reports;
     m.dos().set_failure_sink([&](const std::string& s) { reports.push_back(s); });

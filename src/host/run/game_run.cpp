@@ -11,8 +11,10 @@
 namespace {
 
 // The game on the machine, its argument words after its program path; gives
-// the exit code, the game's own or the host's.
-int play(pc98::DosMachine& machine, const std::string& program_path, const std::vector<std::string>& game_words) {
+// the exit code, the game's own or the host's. `failure_said`: the DOS has
+// reported a failure in this run.
+int play(pc98::DosMachine& machine, const std::string& program_path, const std::vector<std::string>& game_words,
+         const bool& failure_said) {
     std::vector<std::string> words{program_path};
     words.insert(words.end(), game_words.begin(), game_words.end());
     std::vector<char*> argv;
@@ -22,9 +24,11 @@ int play(pc98::DosMachine& machine, const std::string& program_path, const std::
         return game_main(int(words.size()), argv.data()) & 0xFF;
     } catch (const pc98::DosExit& e) {
         // The game names no file when one it needs is missing or refused:
-        // say where it looked.
+        // say where it looked. A race that cannot start (its position file
+        // missing or refused) ends with the race's code, which a failed save
+        // shares: the DOS has said what failed then.
         const pc98::Dos& dos = machine.dos();
-        if (e.code == uint8_t(ERR_FILE_MISSING)) {
+        if (e.code == uint8_t(ERR_FILE_MISSING) || (e.code == uint8_t(ERR_RACE_FAILED) && !failure_said)) {
             if (!dos.last_open_failure().empty())
                 say(dos.last_open_failure());
             else if (!dos.last_opened().empty())
@@ -88,8 +92,12 @@ int run_game(const CommandLine& line, const pc98::DosMachineConfig& config, cons
         const std::unique_ptr<pc98::MachineHost> monitor = open_monitor(machine, harness);
         if (!monitor) return kExitNoWindow;
         machine.set_host(monitor.get());
-        machine.dos().set_failure_sink(say);
-        const int code = play(machine, config.program_path, line.game_words);
+        bool failure_said = false;
+        machine.dos().set_failure_sink([&failure_said](const std::string& line) {
+            failure_said = true;
+            say(line);
+        });
+        const int code = play(machine, config.program_path, line.game_words, failure_said);
         // The WAV gets its sound up to the end, and then its header.
         harness.take_sound(machine);
         const bool outputs_failed = harness.close_outputs() || trace.failed();

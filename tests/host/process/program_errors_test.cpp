@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 #include "support/program_runner.h"
@@ -51,6 +52,49 @@ TEST(ProgramErrors, BadHostInputIsRefusedWithAMessage) {
         const Outcome o = run_raw(p, c.words, c.environment);
         EXPECT_EQ(o.code, c.code) << c.words << ": " << o.err;
         EXPECT_NE(o.err.find(c.says), std::string::npos) << c.words << ": " << o.err;
+    }
+}
+
+// The program with one member of its data pack renamed out of reach: the
+// name stored in the member's header, as is or bit-inverted, changed in
+// its last byte (to '_'). The pack is the program file's end, so the name's last
+// place in the file is the header's (the code may name the file too).
+// False when the name is not found.
+bool hide_pack_member(const ScratchProgram& p, const std::string& name) {
+    std::string program = test_support::read_file(p.program());
+    std::string inverted = name;
+    for (char& c : inverted) c = char(~c);
+    for (const std::string& stored : {inverted, name}) {
+        const size_t at = program.rfind(stored);
+        if (at == std::string::npos) continue;
+        // Names match in any case: the last letter becomes no letter.
+        program[at + stored.size() - 1] = stored == name ? '_' : char(~'_');
+        std::ofstream(p.program(), std::ios::binary | std::ios::trunc) << program;
+        return true;
+    }
+    return false;
+}
+
+// A member missing from the data pack, needed at start or at a race's start:
+// the program ends with the game's code, and standard error names the file
+// it looked for and why.
+TEST(ProgramErrors, AMissingPackMemberIsNamedWithTheReason) {
+    if (!std::filesystem::exists(test_support::built_program())) GTEST_SKIP() << "the program is not built";
+    const struct {
+        const char* member;
+        int code;
+    } cases[] = {
+        {"zoltcar.bft", 254}, {"zoltpos.000", 1},  // course 0's position file, read when its race starts
+    };
+    for (const auto& c : cases) {
+        ScratchProgram p(std::string("missing_") + c.member);
+        ASSERT_TRUE(hide_pack_member(p, c.member)) << c.member;
+        // PRACTICE, course 0.
+        std::ofstream(p.dir() / "keys.txt") << "0\n10 Z\n16\n40 Z\n46\n";
+        const Outcome o = run_raw(p, "--headless -l --keys=keys.txt --max-ticks=2000");
+        EXPECT_EQ(o.code, c.code) << c.member << ": " << o.err;
+        EXPECT_EQ(o.err, "zoltrax: cannot open " + (p.dir() / c.member).string() + ": No such file or directory\n")
+            << c.member;
     }
 }
 

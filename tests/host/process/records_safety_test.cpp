@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/program_runner.h"
 
@@ -227,74 +229,207 @@ pid_t only_child(pid_t parent) {
     return child;
 }
 
-// Copy A races and saves, stopped (strace, SIGSTOP) after each of its calls
-// that change a file, one point at a time; while it stands there a link is
-// planted in place of its lock file and copy B races on the same folder. B
-// is turned away every time, and A's book is the one it saves alone.
+// The program run in `p`'s folder under strace, which stops it (SIGSTOP)
+// right after its `n`-th call of `call` ("1+": after each) on one of
+// `paths` in the folder (on any path when there are none), with the key
+// script `keys`.
+class StoppedCopy {
+public:
+    StoppedCopy(const ScratchProgram& p, const std::string& call, const std::string& n, const std::string& keys,
+                const std::vector<std::string>& paths = {})
+        : dir_(p.dir()), tracer_(::fork()) {
+        if (tracer_ != 0) return;
+        const int out = ::open((dir_ / "a_out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::chdir(dir_.c_str()) != 0 || out < 0) ::_exit(100);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        // LeakSanitizer cannot work in a traced process: a sanitizer
+        // build's copy would end on its complaint, not its own code.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+        const std::string trace = "trace=" + call;
+        const std::string inject = "inject=" + call + ":signal=SIGSTOP:when=" + n;
+        const std::string key_option = "--keys=" + keys;
+        std::vector<std::string> words = {"strace", "-f", "-qq", "-o", "strace.txt", "-e", trace, "-e", inject};
+        for (const std::string& path : paths) words.insert(words.end(), {"-P", (dir_ / path).string()});
+        words.insert(words.end(), {"./zoltrax", "--headless", "-l", key_option, "--max-ticks=20000"});
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execvp("strace", argv.data());
+        ::_exit(101);
+    }
+
+    // Waits until the copy stands in its next stop (true) or has ended
+    // (false: it made no more such calls), a minute at most.
+    bool stopped() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        ++stops_;
+        for (;;) {
+            if (::waitpid(tracer_, &status_, WNOHANG) == tracer_) return false;
+            // strace says when the copy has entered a stop.
+            if (stops_said() >= stops_) return pid() != 0;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // Lets a stopped copy go on.
+    void go_on() const { ::kill(pid(), SIGCONT); }
+    // Lets a stopped copy go on and waits for its end: its exit code, -1
+    // when it did not exit.
+    int resume() {
+        go_on();
+        if (::waitpid(tracer_, &status_, 0) != tracer_) return -1;
+        return exit_code();
+    }
+    int exit_code() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    // The copy's own process id; 0 while strace has not started it.
+    pid_t pid() const { return only_child(tracer_); }
+
+private:
+    int stops_said() const {
+        const std::string trace = test_support::read_file(dir_ / "strace.txt");
+        int n = 0;
+        for (size_t at = 0; (at = trace.find("stopped by SIGSTOP", at)) != std::string::npos; ++at) ++n;
+        return n;
+    }
+
+    fs::path dir_;
+    pid_t tracer_;
+    int status_ = 0;
+    int stops_ = 0;
+};
+
+// Whether process `pid` waits in a read of a pipe.
+bool reading_a_pipe(pid_t pid) {
+    return pid != 0 &&
+           test_support::read_file("/proc/" + std::to_string(pid) + "/wchan").find("pipe_read") != std::string::npos;
+}
+
+bool strace_present() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+// A key script that races the golden practice race of course 0 to its
+// finish, which saves its replay and a record in the book, and then leaves
+// through EXIT: the race starts at a tick a first run tells.
+std::string finishing_race_keys(const ScratchProgram& p) {
+    const fs::path source(ZOLTRAX_SOURCE_DIR);
+    const std::string script = "bash '" + (source / "tests/package/replay_keys.sh").string() + "' '" +
+                               (source / "tests/shell/golden/zoltvtr.000").string() + "'";
+    const std::string probe = "cd '" + p.dir().string() + "' && " + script +
+                              " >menu.keys && timeout 60 ./zoltrax --headless -l --keys=menu.keys "
+                              "--trace=probe.txt --max-ticks=1000 >/dev/null 2>&1";
+    std::system(probe.c_str());
+    const std::string trace = test_support::read_file(p.dir() / "probe.txt");
+    const size_t at = trace.find("frame 0 tick=");
+    if (at == std::string::npos) return "";
+    const std::string first_tick = std::to_string(std::stoi(trace.substr(at + 13)));
+    const std::string full = "cd '" + p.dir().string() + "' && " + script + " " + first_tick + " >race.keys";
+    if (std::system(full.c_str()) != 0) return "";
+    fs::remove(p.dir() / "probe.txt");
+    fs::remove(p.dir() / "menu.keys");
+    return test_support::read_file(p.dir() / "race.keys");
+}
+
+// Copy A finishes a race, with a replay of an earlier race already on
+// disk, and is stopped (strace, SIGSTOP) after each of its calls that change
+// a file, one point at a time: every create, write, cut, delete and rename
+// of the saves of the replay and the book. While it stands there a link is planted
+// in place of its lock file and copy B races on the same folder. B is turned
+// away every time, and A's book and replay are the ones it saves alone.
 TEST_F(RecordsSafety, ACopyStoppedAtEachSaveCallLosesNothingToASecondBesideAPlantedLinkLock) {
-    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace to stop the first copy with";
+    if (!strace_present()) GTEST_SKIP() << "no strace to stop the first copy with";
+    const fs::path earlier = fs::path(ZOLTRAX_SOURCE_DIR) / "tests/shell/golden/zoltvtr.000";
     ScratchProgram clean("interleave_reference");
-    std::ofstream(clean.dir() / "keys.txt") << QUIT_RACE;
-    ASSERT_EQ(run(clean, "", "--keys=keys.txt --max-ticks=3000").code, 3);
+    const std::string keys = finishing_race_keys(clean);
+    ASSERT_FALSE(keys.empty()) << "no race started";
+    fs::copy_file(earlier, clean.dir() / "zoltvtr.000");
+    const std::string book = test_support::read_file(clean.dir() / "zolt.dat");
+    std::ofstream(clean.dir() / "keys.txt") << keys;
+    ASSERT_EQ(run(clean, "", "--keys=keys.txt --max-ticks=20000").code, 0);
     const std::string saved = test_support::read_file(clean.dir() / "zolt.dat");
+    const std::string replay = test_support::read_file(clean.dir() / "zoltvtr.000");
+    ASSERT_NE(saved, book) << "the race made no record";
+    ASSERT_NE(replay, test_support::read_file(earlier)) << "the race saved no replay";
     int points = 0;
-    for (const std::string call : {"ftruncate", "pwrite64", "unlink", "rename"}) {
+    // Files are created under the temporary names only.
+    const std::vector<std::string> created = {"zolt.tmp", "zoltvtr.tmp"};
+    const struct {
+        std::string call;
+        std::vector<std::string> paths;
+    } kinds[] = {{"openat", created}, {"ftruncate", {}}, {"pwrite64", {}}, {"unlink", {}}, {"rename", {}}};
+    for (const auto& [call, paths] : kinds) {
         for (int n = 1; n < 100; ++n) {
             const std::string at = call + " " + std::to_string(n);
             ScratchProgram p("interleave");
-            std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
-            const std::string inject = "inject=" + call + ":signal=SIGSTOP:when=" + std::to_string(n);
-            const pid_t tracer = ::fork();
-            if (tracer == 0) {
-                const int out = ::open((p.dir() / "a_out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                if (::chdir(p.dir().c_str()) != 0 || out < 0) ::_exit(100);
-                ::dup2(out, 1);
-                ::dup2(out, 2);
-                // LeakSanitizer cannot work in a traced process: a sanitizer
-                // build's copy would end on its complaint, not its own code.
-                const char* asan = std::getenv("ASAN_OPTIONS");
-                ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-                const std::string trace = "trace=" + call;
-                ::execlp("strace", "strace", "-f", "-qq", "-o", "strace.txt", "-e", trace.c_str(), "-e", inject.c_str(),
-                         "./zoltrax", "--headless", "-l", "--keys=keys.txt", "--max-ticks=3000",
-                         static_cast<char*>(nullptr));
-                ::_exit(101);
-            }
-            int status = 0;
-            pid_t a = 0;
-            bool ended = false;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            for (;;) {
-                if (::waitpid(tracer, &status, WNOHANG) == tracer) {
-                    ended = true;
-                    break;
-                }
-                // strace says when the copy has entered the stop.
-                if (test_support::read_file(p.dir() / "strace.txt").find("stopped by SIGSTOP") != std::string::npos ||
-                    std::chrono::steady_clock::now() > until)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            if (ended) {  // past its last call of the kind
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << at << ": " << status;
+            fs::copy_file(earlier, p.dir() / "zoltvtr.000");
+            std::ofstream(p.dir() / "keys.txt") << keys;
+            StoppedCopy a(p, call, std::to_string(n), "keys.txt", paths);
+            if (!a.stopped()) {  // past its last call of the kind
+                EXPECT_EQ(a.exit_code(), 0) << at;
                 EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == saved) << at;
+                EXPECT_TRUE(test_support::read_file(p.dir() / "zoltvtr.000") == replay) << at;
                 break;
             }
-            a = only_child(tracer);
-            ASSERT_NE(a, 0) << at << ": the first copy did not stop";
             ++points;
             fs::remove(p.dir() / "zolt.lck");
             fs::create_symlink(p.dir() / "elsewhere.lck", p.dir() / "zolt.lck");
-            const Outcome b = run(p, "", "--keys=keys.txt --max-ticks=3000");
+            const Outcome b = run(p, "", "--keys=keys.txt --max-ticks=20000");
             EXPECT_EQ(b.code, 4) << at << ": the second copy ran: " << b.err;
-            ::kill(a, SIGCONT);
-            ASSERT_EQ(::waitpid(tracer, &status, 0), tracer);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << at << ": " << status;
+            EXPECT_EQ(a.resume(), 0) << at;
             EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == saved) << at << ": a record was lost";
+            EXPECT_TRUE(test_support::read_file(p.dir() / "zoltvtr.000") == replay) << at << ": the replay was lost";
         }
     }
-    EXPECT_GE(points, 20);
+    EXPECT_GE(points, 35);
     std::printf("stopped at %d points\n", points);
+}
+
+// A file planted under the temporary name of the book's save, a hard link
+// to a file elsewhere: while the race runs, and again after each delete of
+// the save, the last one just before its create. The file elsewhere is
+// never written: the save is refused, the book kept, and the reason said.
+TEST_F(RecordsSafety, AFilePlantedUnderTheTemporaryNameIsNeverWrittenThrough) {
+    if (!strace_present()) GTEST_SKIP() << "no strace to stop the copy with";
+    ScratchProgram p("planted_temp");
+    const std::string book = test_support::read_file(p.dir() / "zolt.dat");
+    const fs::path kept = p.dir() / "elsewhere" / "kept.dat";
+    const fs::path temp = p.dir() / "zolt.tmp";
+    fs::create_directories(kept.parent_path());
+    std::ofstream(kept) << "kept";
+    ASSERT_EQ(::mkfifo((p.dir() / "keys.fifo").c_str(), 0600), 0);
+    StoppedCopy a(p, "unlink", "1+", "keys.fifo");
+    const int keys = ::open((p.dir() / "keys.fifo").c_str(), O_WRONLY);
+    ASSERT_GE(keys, 0);
+    // The keys up to a tick in the race: the copy takes them all at once,
+    // asks for the next line at that tick, and waits in the pipe's read
+    // with the pipe empty while the link is planted.
+    const size_t quit_at = QUIT_RACE.find("1500");
+    const std::string to_race = QUIT_RACE.substr(0, quit_at) + "1000\n", rest = QUIT_RACE.substr(quit_at);
+    ASSERT_EQ(::write(keys, to_race.data(), to_race.size()), ssize_t(to_race.size()));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int unread = 1; ::ioctl(keys, FIONREAD, &unread) != 0 || unread != 0 || !reading_a_pipe(a.pid());) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the copy never waited for its keys";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    fs::create_hard_link(kept, temp);
+    ASSERT_EQ(::write(keys, rest.data(), rest.size()), ssize_t(rest.size()));
+    ::close(keys);
+    int plants = 1;
+    while (a.stopped()) {
+        if (!fs::exists(fs::symlink_status(temp))) {
+            fs::create_hard_link(kept, temp);
+            ++plants;
+        }
+        a.go_on();
+    }
+    EXPECT_GE(plants, 2);
+    EXPECT_TRUE(test_support::read_file(kept) == "kept") << "written through the link";
+    EXPECT_FALSE(fs::equivalent(kept, p.dir() / "zolt.dat"));
+    EXPECT_TRUE(test_support::read_file(p.dir() / "zolt.dat") == book) << "the book changed";
+    EXPECT_EQ(a.exit_code(), 1);
+    EXPECT_NE(test_support::read_file(p.dir() / "a_out.txt")
+                  .find("zoltrax: cannot write " + temp.string() + ": File exists\n"),
+              std::string::npos);
 }
 
 // Whether a read-only bind mount can be made in a mount namespace of our own
