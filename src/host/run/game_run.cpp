@@ -93,9 +93,9 @@ int run_game(const CommandLine& line, const pc98::DosMachineConfig& config, cons
         if (!monitor) return kExitNoWindow;
         machine.set_host(monitor.get());
         bool failure_said = false;
-        machine.dos().set_failure_sink([&failure_said](const std::string& line) {
+        machine.dos().set_failure_sink([&failure_said](const std::string& failure) {
             failure_said = true;
-            say(line);
+            say(failure);
         });
         const int code = play(machine, config.program_path, line.game_words, failure_said);
         // The WAV gets its sound up to the end, and then its header.
