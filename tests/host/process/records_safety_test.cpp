@@ -421,6 +421,8 @@ TEST_F(RecordsSafety, AnOutputThatFailsIsSaidAndNeverCostsTheSaves) {
          true},
         {"wav_fifo", "--wav=FILE", "fifo", "", "--wav: cannot write fifo: no process reads from it", false},
         {"trace_fifo", "--trace=FILE", "fifo", "", "--trace: cannot write fifo: no process reads from it", false},
+        {"trace_fsize", "--trace=FILE", "trace.txt", "prlimit --fsize=40000",
+         "--trace: cannot write trace.txt: File too large", true},
         {"shot_fifo", "--shot=100:FILE", "fifo", "", "--shot: cannot write fifo: no process reads from it", true},
         {"trace_closed_reader", "--trace=FILE", "/dev/stdout", "", "--trace: cannot write /dev/stdout: Broken pipe",
          true},
