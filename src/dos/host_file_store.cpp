@@ -87,6 +87,14 @@ private:
     int fd_;
 };
 
+// The name in `folder` that is `name` but for ASCII case; `name` when none is.
+fs::path matching(const std::vector<std::string>& folder, const fs::path& name) {
+    const std::string wanted = name.string();
+    const auto match =
+        std::find_if(folder.begin(), folder.end(), [&](const std::string& n) { return ascii_iequal(n, wanted); });
+    return match != folder.end() ? fs::path(*match) : name;
+}
+
 }  // namespace
 
 const HostFileStore::Listing* HostFileStore::listing(const std::string& folder) const {
@@ -107,22 +115,20 @@ const HostFileStore::Listing* HostFileStore::listing(const std::string& folder) 
 std::string HostFileStore::resolve(const std::string& path) const {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return path;
-    // Not there as written: match each missing component against the
-    // listing of its folder, ignoring ASCII case.
+    // Not there as written. Most often the folder is, and only the name is
+    // to be matched, against the folder's listing, ignoring ASCII case.
     const fs::path given(path);
+    const fs::path parent = given.parent_path();
+    if (given.has_filename())
+        if (const Listing* folder = listing(parent.empty() ? "." : parent.string()))
+            return (parent / matching(folder->names, given.filename())).string();
+    // Else each missing component is matched in the listing of its folder.
     fs::path resolved = given.root_path();
     for (const fs::path& part : given.relative_path()) {
-        fs::path next = resolved / part;
+        const fs::path next = resolved / part;
         const Listing* folder =
             ::stat(next.c_str(), &st) == 0 ? nullptr : listing(resolved.empty() ? "." : resolved.string());
-        if (folder) {
-            const std::string name = part.string();
-            const auto& names = folder->names;
-            const auto match =
-                std::find_if(names.begin(), names.end(), [&](const std::string& n) { return ascii_iequal(n, name); });
-            if (match != names.end()) next = resolved / *match;
-        }
-        resolved = std::move(next);
+        resolved = folder ? resolved / matching(folder->names, part) : next;
     }
     return resolved.string();
 }
