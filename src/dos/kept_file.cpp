@@ -15,12 +15,12 @@ public:
         while (done < n) {
             const uint64_t from = uint64_t(at) + done;
             if (from >= blocks_->size) break;  // the file ends here
-            const std::vector<uint8_t>* block = fetch(uint32_t(from / kBlockBytes));
+            const Blocks::Block* block = fetch(uint32_t(from / kBlockBytes));
             if (!block) return done > 0 ? ssize_t(done) : -1;
             const size_t offset = size_t(from % kBlockBytes);
-            if (offset >= block->size()) break;  // it ended before its size said
-            const size_t count = std::min(n - done, block->size() - offset);
-            std::memcpy(dst + done, block->data() + offset, count);
+            if (offset >= block->size) break;  // it ended before its size said
+            const size_t count = std::min(n - done, block->size - offset);
+            std::memcpy(dst + done, block->bytes.get() + offset, count);
             done += count;
         }
         return ssize_t(done);
@@ -40,15 +40,14 @@ public:
 private:
     // The block's bytes, read from the store the first time; null (errno
     // set) when the store's read fails.
-    const std::vector<uint8_t>* fetch(uint32_t number) {
+    const Blocks::Block* fetch(uint32_t number) {
         const auto kept = blocks_->read.find(number);
         if (kept != blocks_->read.end()) return &kept->second;
-        std::vector<uint8_t> bytes(kBlockBytes);
-        const ssize_t got = blocks_->file->read_at(bytes.data(), bytes.size(), number * kBlockBytes);
+        Blocks::Block block{std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes), 0};
+        const ssize_t got = blocks_->file->read_at(block.bytes.get(), kBlockBytes, number * kBlockBytes);
         if (got < 0) return nullptr;
-        bytes.resize(size_t(got));
-        bytes.shrink_to_fit();
-        return &blocks_->read.emplace(number, std::move(bytes)).first->second;
+        block.size = size_t(got);
+        return &blocks_->read.emplace(number, std::move(block)).first->second;
     }
 
     std::shared_ptr<Blocks> blocks_;

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
 #include "file_store.h"
 
@@ -32,7 +31,11 @@ private:
         std::unique_ptr<StoreFile> file;
         uint64_t size = 0;
         // Block number to its bytes; a block at the file's end is short.
-        std::unordered_map<uint32_t, std::vector<uint8_t>> read;
+        struct Block {
+            std::unique_ptr<uint8_t[]> bytes;
+            size_t size = 0;
+        };
+        std::unordered_map<uint32_t, Block> read;
     };
     class Reader;
 
