@@ -175,7 +175,6 @@ std::unique_ptr<StoreFile> HostFileStore::open(const std::string& path, int flag
 
 StoreError HostFileStore::remove(const std::string& path) {
     const std::string host = resolve(path);
-    forget_listings();
     struct stat st {};
     // Deleting what is not there is usual (a file about to be made anew) and
     // no failure to report, also where a read-only volume would refuse it. A
@@ -186,27 +185,27 @@ StoreError HostFileStore::remove(const std::string& path) {
     // refused, and said.
     if (S_ISDIR(st.st_mode)) return {DosError::kAccessDenied, EISDIR};
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {DosError::kAccessDenied, kNotRegular};
-    if (::unlink(host.c_str()) != 0) {
-        const int err = errno;
-        return {dos_error(host, err), err == ENOENT ? 0 : err};
-    }
+    const int done = ::unlink(host.c_str());
+    const int err = errno;
+    // Only a call that may have changed the folder makes its listing old.
+    forget_listings();
+    if (done != 0) return {dos_error(host, err), err == ENOENT ? 0 : err};
     return {};
 }
 
 StoreError HostFileStore::rename(const std::string& from, const std::string& to) {
     const std::string source = resolve(from);
     const std::string target = resolve(to);
-    forget_listings();
     struct stat st {};
     // A symbolic link is renamed itself, as it is deleted.
     if (::lstat(source.c_str(), &st) != 0) return {dos_error(source, errno), 0};
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {DosError::kAccessDenied, 0};
     // As on DOS, an existing target is not replaced: delete it first.
     if (::lstat(target.c_str(), &st) == 0) return {DosError::kAccessDenied, 0};
-    if (::rename(source.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        return {dos_error(target, err), err};
-    }
+    const int done = ::rename(source.c_str(), target.c_str());
+    const int err = errno;
+    forget_listings();
+    if (done != 0) return {dos_error(target, err), err};
     return {};
 }
 
