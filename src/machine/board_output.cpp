@@ -128,7 +128,9 @@ const HighPass kHigh = make_high_pass();
 
 }  // namespace
 
-BoardOutput::BoardOutput() : pending_(kPendingCapacity) { step_table(); }
+// The step table is made at the first change of the level, which a program
+// that has not sounded yet (one at its start) does not wait for.
+BoardOutput::BoardOutput() : pending_(kPendingCapacity) {}
 
 void BoardOutput::change(int64_t at, int32_t level) {
     const int64_t sample = at / kPhases;
