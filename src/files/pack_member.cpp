@@ -182,9 +182,19 @@ uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst) {
 }
 
 uint32_t member_skip(PackMember* m, uint32_t count) {
+    const bool runs = m->read_byte == read_rle;
     with_byte_function(m, [&](auto next) {
-        for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t i = 0; i < count;) {
+            if (runs && m->run_count > 0) {  // the rest of a run, passed at once
+                const uint16_t n = count - i < m->run_count ? uint16_t(count - i) : m->run_count;
+                m->run_count = uint16_t(m->run_count - n);
+                m->position += n;
+                i += n;
+                continue;
+            }
             if (next(m) == BYTE_END) break;
+            ++i;
+        }
         return 0;
     });
     return m->position;
