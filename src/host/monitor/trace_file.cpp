@@ -48,7 +48,11 @@ bool TraceFile::attach(pc98::Machine& machine, const std::string& path, std::str
     path_ = path;
     struct stat st {};
     const bool regular = ::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode);
-    if (regular) std::setvbuf(file_, nullptr, _IOFBF, kBlockBytes);
+    if (regular) {
+        // The C library takes the size only with a buffer given.
+        block_ = std::make_unique<char[]>(kBlockBytes);
+        std::setvbuf(file_, block_.get(), _IOFBF, kBlockBytes);
+    }
     machine_ = &machine;
     page_crc_ = std::make_unique<LinewisePageCrc>();
     // One buffer for every line, so a line costs one copy. A write that

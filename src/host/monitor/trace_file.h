@@ -53,6 +53,7 @@ private:
     template <typename PageCrc>
     static void append_file_line(std::string& out, std::string_view line, PageCrc&& draw_page_crc);
 
+    std::unique_ptr<char[]> block_;  // a regular file's buffer, closed with the file
     std::FILE* file_ = nullptr;
     std::string path_;
     // The attached file's checksums, line by line.

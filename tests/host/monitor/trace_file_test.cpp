@@ -100,10 +100,14 @@ TEST_F(TraceFileLines, AFileGetsItsLinesByTheFinishAPipeAtOnce) {
     TraceFile to_file, to_pipe;
     std::string error;
     ASSERT_TRUE(to_file.attach(machine, file.string(), error));
-    for (const char c : std::string("race x\n")) machine.out(0xE9, uint8_t(c));
+    // 40 KB of lines, more than a small buffer of the C library's own holds.
+    const std::string line = std::string(99, 'x') + "\n";
+    std::string lines;
+    for (int i = 0; i < 400; ++i) lines += line;
+    for (const char c : lines) machine.out(0xE9, uint8_t(c));
     EXPECT_EQ(text_of(file), "");
     EXPECT_TRUE(to_file.finish());
-    EXPECT_EQ(text_of(file), "race x\n");
+    EXPECT_EQ(text_of(file), lines);
     ASSERT_TRUE(to_pipe.attach(machine, fifo.string(), error));
     for (const char c : std::string("end result=0\n")) machine.out(0xE9, uint8_t(c));
     char got[32] = {};
