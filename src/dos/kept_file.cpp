@@ -43,7 +43,7 @@ private:
     const Blocks::Block* fetch(uint32_t number) {
         const auto kept = blocks_->read.find(number);
         if (kept != blocks_->read.end()) return &kept->second;
-        Blocks::Block block{std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes), 0};
+        Blocks::Block block{std::unique_ptr<uint8_t[]>(new uint8_t[kBlockBytes]), 0};  // not zeroed
         const ssize_t got = blocks_->file->read_at(block.bytes.get(), kBlockBytes, number * kBlockBytes);
         if (got < 0) return nullptr;
         block.size = size_t(got);
