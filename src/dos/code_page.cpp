@@ -8,16 +8,16 @@ namespace {
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 }  // namespace
 
-Cp932ToUtf8::Cp932ToUtf8() {
-    const iconv_t cd = open_cp932_decoder();
-    iconv_ = cd == iconv_t(-1) ? nullptr : cd;
-}
-
 Cp932ToUtf8::~Cp932ToUtf8() {
     if (iconv_) iconv_close(iconv_t(iconv_));
 }
 
 void Cp932ToUtf8::append(const char* character, size_t bytes, std::string& out) {
+    if (!opened_) {
+        const iconv_t cd = open_cp932_decoder();
+        iconv_ = cd == iconv_t(-1) ? nullptr : cd;
+        opened_ = true;
+    }
     if (!iconv_) {
         out += kReplacement;
         return;

@@ -10,6 +10,7 @@
 #include "dos_console.h"
 #include "dos_error.h"
 #include "file_store.h"
+#include "kept_file.h"
 #include "machine/far_ptr.h"
 #include "machine/memory.h"
 #include "machine/regs.h"
@@ -94,9 +95,9 @@ public:
     // The last open for reading that failed, as "cannot open PATH: REASON",
     // until an open succeeds; empty when none did. Not finding a file is
     // usual, so it is kept to be said only if the program ends on it.
-    const std::string& last_open_failure() const { return last_open_failure_; }
+    std::string last_open_failure() const;
     // The file last opened for reading, as the store names it; empty before any.
-    const std::string& last_opened() const { return last_opened_; }
+    std::string last_opened() const;
 
     uint16_t psp_segment() const { return psp_; }
     uint16_t env_segment() const { return kEnvSegment; }
@@ -126,6 +127,10 @@ private:
     // The DOS path as the store takes it: host-like, the program's own path
     // made its image's.
     std::string store_path(const std::string& dos_path) const;
+    // The program's file as the store takes it.
+    const std::string& program_file() const;
+    // Drops the kept program file before a call that may change `path`.
+    void changing_path(const std::string& path);
     OpenFile* file(uint16_t handle) const;
     int free_handle() const;
     void file_create(Regs& r);
@@ -158,6 +163,9 @@ private:
     std::unique_ptr<FileStore> host_files_;  // the store when the config names none
     FileStore& store_;
     std::string program_store_path_;  // the program's path as the store takes it
+    // The program's file, kept from its first open for reading; null until
+    // then and after a change.
+    std::unique_ptr<KeptFile> kept_program_;
     uint16_t psp_;
     DosArena arena_;
     DosConsole console_;
@@ -166,8 +174,11 @@ private:
     FailureSink failure_sink_;
     std::string error_line_;  // standard error text up to its line end
     ChangeHook change_hook_;
-    std::string last_open_failure_;
-    std::string last_opened_;
+    // The last open for reading that failed and why (an errno value),
+    // named as the store names it only when asked; empty path: none.
+    std::string failed_open_path_;
+    int failed_open_reason_ = 0;
+    std::string opened_path_;  // the file last opened for reading, as the store took it
 };
 
 }  // namespace pc98

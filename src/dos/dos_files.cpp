@@ -86,6 +86,14 @@ std::string Dos::store_path(const std::string& dos_path) const {
     return p;
 }
 
+const std::string& Dos::program_file() const {
+    return config_.program_image.empty() ? program_store_path_ : config_.program_image;
+}
+
+void Dos::changing_path(const std::string& path) {
+    if (path == program_file()) kept_program_.reset();
+}
+
 Dos::OpenFile* Dos::file(uint16_t handle) const {
     if (handle >= kHandleCount) return nullptr;
     return handles_[handle].get();
@@ -101,6 +109,13 @@ int Dos::free_handle() const {
 std::string Dos::failure_line(const std::string& what, const std::string& path, int reason) const {
     return what + " " + store_.where(path) + ": " + reason_text(reason);
 }
+
+std::string Dos::last_open_failure() const {
+    return failed_open_path_.empty() ? std::string()
+                                     : failure_line("cannot open", failed_open_path_, failed_open_reason_);
+}
+
+std::string Dos::last_opened() const { return opened_path_.empty() ? std::string() : store_.where(opened_path_); }
 
 void Dos::report(const std::string& what, const std::string& path, int reason) const {
     if (failure_sink_) failure_sink_(failure_line(what, path, reason));
@@ -130,17 +145,30 @@ void Dos::file_open_flags(Regs& r, int flags) {
     if (path.empty()) return fail_call(r, DosError::kPathNotFound);
     const bool writing = (flags & O_ACCMODE) != O_RDONLY;
     if (flags & O_CREAT) changing("create");
-    StoreError error;
-    std::unique_ptr<StoreFile> opened = store_.open(path, flags, error);
-    if (!opened) {
-        if (writing)
-            report("cannot write", path, error.reason);
-        else
-            last_open_failure_ = failure_line("cannot open", path, error.reason);
-        return fail_call(r, error.code);
+    const bool program = flags == O_RDONLY && path == program_file();
+    std::unique_ptr<StoreFile> opened;
+    if (program && kept_program_) {
+        opened = kept_program_->reader();
+    } else {
+        if (flags != O_RDONLY) changing_path(path);
+        StoreError error;
+        opened = store_.open(path, flags, error);
+        if (!opened) {
+            if (writing) {
+                report("cannot write", path, error.reason);
+            } else {
+                failed_open_path_ = path;
+                failed_open_reason_ = error.reason;
+            }
+            return fail_call(r, error.code);
+        }
+        if (program) {
+            kept_program_ = std::make_unique<KeptFile>(std::move(opened));
+            opened = kept_program_->reader();
+        }
     }
-    last_open_failure_.clear();
-    if (!writing) last_opened_ = store_.where(path);
+    failed_open_path_.clear();
+    if (!writing) opened_path_ = path;
     auto f = std::make_shared<OpenFile>();
     f->file = std::move(opened);
     f->path = path;
@@ -338,6 +366,7 @@ void Dos::file_delete(Regs& r) {
     changing("delete");
     const std::string path = store_path(read_path(r.ds, r.dx));
     if (path.empty()) return fail_call(r, DosError::kPathNotFound);
+    changing_path(path);
     const StoreError error = store_.remove(path);
     if (error.reason != 0) report("cannot delete", path, error.reason);
     fail_unless(r, error.code);
@@ -348,6 +377,8 @@ void Dos::file_rename(Regs& r) {
     const std::string from = store_path(read_path(r.ds, r.dx));
     const std::string to = store_path(read_path(r.es, r.di));
     if (from.empty() || to.empty()) return fail_call(r, DosError::kPathNotFound);
+    changing_path(from);
+    changing_path(to);
     const StoreError error = store_.rename(from, to);
     if (error.reason != 0) report("cannot rename " + store_.where(from) + " to", to, error.reason);
     fail_unless(r, error.code);

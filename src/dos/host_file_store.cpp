@@ -88,6 +88,14 @@ private:
     int fd_;
 };
 
+// The name in `folder` that is `name` but for ASCII case; `name` when none is.
+fs::path matching(const std::vector<std::string>& folder, const fs::path& name) {
+    const std::string wanted = name.string();
+    const auto match =
+        std::find_if(folder.begin(), folder.end(), [&](const std::string& n) { return ascii_iequal(n, wanted); });
+    return match != folder.end() ? fs::path(*match) : name;
+}
+
 }  // namespace
 
 const HostFileStore::Listing* HostFileStore::listing(const std::string& folder) const {
@@ -108,22 +116,20 @@ const HostFileStore::Listing* HostFileStore::listing(const std::string& folder) 
 std::string HostFileStore::resolve(const std::string& path) const {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return path;
-    // Not there as written: match each missing component against the
-    // listing of its folder, ignoring ASCII case.
+    // Not there as written. Most often the folder is, and only the name is
+    // to be matched, against the folder's listing, ignoring ASCII case.
     const fs::path given(path);
+    const fs::path parent = given.parent_path();
+    if (given.has_filename())
+        if (const Listing* folder = listing(parent.empty() ? "." : parent.string()))
+            return (parent / matching(folder->names, given.filename())).string();
+    // Else each missing component is matched in the listing of its folder.
     fs::path resolved = given.root_path();
     for (const fs::path& part : given.relative_path()) {
-        fs::path next = resolved / part;
+        const fs::path next = resolved / part;
         const Listing* folder =
             ::stat(next.c_str(), &st) == 0 ? nullptr : listing(resolved.empty() ? "." : resolved.string());
-        if (folder) {
-            const std::string name = part.string();
-            const auto& names = folder->names;
-            const auto match =
-                std::find_if(names.begin(), names.end(), [&](const std::string& n) { return ascii_iequal(n, name); });
-            if (match != names.end()) next = resolved / *match;
-        }
-        resolved = std::move(next);
+        resolved = folder ? resolved / matching(folder->names, part) : next;
     }
     return resolved.string();
 }
@@ -170,7 +176,6 @@ std::unique_ptr<StoreFile> HostFileStore::open(const std::string& path, int flag
 
 StoreError HostFileStore::remove(const std::string& path) {
     const std::string host = resolve(path);
-    forget_listings();
     struct stat st {};
     // Deleting what is not there is usual (a file about to be made anew) and
     // no failure to report, also where a read-only volume would refuse it. A
@@ -181,27 +186,27 @@ StoreError HostFileStore::remove(const std::string& path) {
     // refused, and said.
     if (S_ISDIR(st.st_mode)) return {DosError::kAccessDenied, EISDIR};
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {DosError::kAccessDenied, kNotRegular};
-    if (::unlink(host.c_str()) != 0) {
-        const int err = errno;
-        return {dos_error(host, err), err == ENOENT ? 0 : err};
-    }
+    const int done = ::unlink(host.c_str());
+    const int err = errno;
+    // Only a call that may have changed the folder makes its listing old.
+    forget_listings();
+    if (done != 0) return {dos_error(host, err), err == ENOENT ? 0 : err};
     return {};
 }
 
 StoreError HostFileStore::rename(const std::string& from, const std::string& to) {
     const std::string source = resolve(from);
     const std::string target = resolve(to);
-    forget_listings();
     struct stat st {};
     // A symbolic link is renamed itself, as it is deleted.
     if (::lstat(source.c_str(), &st) != 0) return {dos_error(source, errno), 0};
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {DosError::kAccessDenied, 0};
     // As on DOS, an existing target is not replaced: delete it first.
     if (::lstat(target.c_str(), &st) == 0) return {DosError::kAccessDenied, 0};
-    if (::rename(source.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        return {dos_error(target, err), err};
-    }
+    const int done = ::rename(source.c_str(), target.c_str());
+    const int err = errno;
+    forget_listings();
+    if (done != 0) return {dos_error(target, err), err};
     return {};
 }
 

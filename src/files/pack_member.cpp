@@ -62,6 +62,14 @@ uint16_t bfile_getc(BufferedFile* f) {
 int16_t bfile_read(BufferedFile* f, int16_t count, uint8_t* dst) {
     int16_t stored = 0;
     while (stored < count) {
+        if (f->available > 0) {  // what the buffer holds, at once
+            const uint16_t n = uint16_t(count - stored) < f->available ? uint16_t(count - stored) : f->available;
+            std::memcpy(dst + stored, f->data() + f->next, n);
+            f->available = uint16_t(f->available - n);
+            f->next = uint16_t(f->next + n);
+            stored = int16_t(stored + n);
+            continue;
+        }
         const uint16_t c = bfile_getc(f);
         if (c == BYTE_END) break;
         dst[stored++] = uint8_t(c);
@@ -92,7 +100,11 @@ void bfile_close(BufferedFile* f) {
     mem_free(block_of(f));
 }
 
-uint16_t read_stored(PackMember* m) {
+namespace {
+
+// The byte functions' bodies, for the compiler to put together where a
+// member reads through a known chain.
+inline uint16_t stored_byte(PackMember* m) {
     if (m->packed_read >= m->packed_size) return BYTE_END;  // never into the next header
     const uint16_t c = bfile_getc(m->source);
     if (c == BYTE_END) return BYTE_END;
@@ -101,45 +113,66 @@ uint16_t read_stored(PackMember* m) {
     return c;
 }
 
-uint16_t read_descrambled(PackMember* m) {
-    const uint16_t v = read_stored(m);
-    if (v == BYTE_END) return v;
-    return swap_halves(uint8_t(v ^ m->key));
-}
-
-uint16_t read_rle(PackMember* m) {
+template <typename Source>
+inline uint16_t rle_byte(PackMember* m, Source source) {
     if (m->run_count > 0) {
         --m->run_count;
         ++m->position;
         return m->run_byte;
     }
-    const uint16_t b = m->read_source(m);
+    const uint16_t b = source(m);
     if (b == BYTE_END) return b;
     if (b != m->run_byte) {
         m->run_byte = b;
         return b;
     }
     // A pair: the next data byte counts the further copies.
-    const uint16_t c = m->read_source(m);
+    const uint16_t c = source(m);
     if (c == BYTE_END) return b;
     m->run_count = c;
     --m->position;  // the count byte is no member byte
     return b;
 }
 
+// `run(next)` with `next` the member's byte function, made one the compiler
+// sees through for the chain the pack builder writes unscrambled.
+template <typename Run>
+auto with_byte_function(PackMember* m, Run run) {
+    const auto stored = [](PackMember* p) { return stored_byte(p); };
+    if (m->read_byte == read_rle && m->read_source == read_stored)
+        return run([stored](PackMember* p) { return rle_byte(p, stored); });
+    if (m->read_byte == read_stored) return run(stored);
+    return run(m->read_byte);
+}
+
+}  // namespace
+
+uint16_t read_stored(PackMember* m) { return stored_byte(m); }
+
+uint16_t read_descrambled(PackMember* m) {
+    const uint16_t v = read_stored(m);
+    if (v == BYTE_END) return v;
+    return swap_halves(uint8_t(v ^ m->key));
+}
+
+uint16_t read_rle(PackMember* m) { return rle_byte(m, m->read_source); }
+
 uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst) {
     uint8_t piece[256];
     uint32_t lin = dst.linear();
     uint16_t stored = 0;
     while (stored < count) {
-        uint16_t n = 0;
         const uint16_t want =
             uint16_t(count - stored) < sizeof piece ? uint16_t(count - stored) : uint16_t(sizeof piece);
-        while (n < want) {
-            const uint16_t c = m->read_byte(m);
-            if (c == BYTE_END) break;
-            piece[n++] = uint8_t(c);
-        }
+        const uint16_t n = with_byte_function(m, [&](auto next) {
+            uint16_t got = 0;
+            while (got < want) {
+                const uint16_t c = next(m);
+                if (c == BYTE_END) break;
+                piece[got++] = uint8_t(c);
+            }
+            return got;
+        });
         far_put(far_normal(lin), piece, n);
         lin += n;
         stored = uint16_t(stored + n);
@@ -149,8 +182,21 @@ uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst) {
 }
 
 uint32_t member_skip(PackMember* m, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i)
-        if (m->read_byte(m) == BYTE_END) break;
+    const bool runs = m->read_byte == read_rle;
+    with_byte_function(m, [&](auto next) {
+        for (uint32_t i = 0; i < count;) {
+            if (runs && m->run_count > 0) {  // the rest of a run, passed at once
+                const uint16_t n = count - i < m->run_count ? uint16_t(count - i) : m->run_count;
+                m->run_count = uint16_t(m->run_count - n);
+                m->position += n;
+                i += n;
+                continue;
+            }
+            if (next(m) == BYTE_END) break;
+            ++i;
+        }
+        return 0;
+    });
     return m->position;
 }
 

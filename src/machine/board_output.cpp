@@ -43,10 +43,11 @@ std::vector<double> band_limited_step(int64_t points) {
     constexpr int kWidth = BoardOutput::kSincTaps - 1;
     const double fc = BoardOutput::kStepCutoffHz / kRate;  // cycles per sample
     const double beta = BoardOutput::kStepKaiserBeta;
+    const double window_peak = bessel_i0(beta);
     const auto kernel = [&](double t) {
         const double x = t - kWidth / 2.0;
         const double r = x / (kWidth / 2.0);
-        const double window = bessel_i0(beta * std::sqrt(std::max(0.0, 1 - r * r))) / bessel_i0(beta);
+        const double window = bessel_i0(beta * std::sqrt(std::max(0.0, 1 - r * r))) / window_peak;
         const double sinc = x == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * x) / (std::numbers::pi * x);
         return sinc * window;
     };
@@ -127,7 +128,9 @@ const HighPass kHigh = make_high_pass();
 
 }  // namespace
 
-BoardOutput::BoardOutput() : pending_(kPendingCapacity) { step_table(); }
+// The step table is made at the first change of the level, which a program
+// that has not sounded yet (one at its start) does not wait for.
+BoardOutput::BoardOutput() : pending_(kPendingCapacity) {}
 
 void BoardOutput::change(int64_t at, int32_t level) {
     const int64_t sample = at / kPhases;

@@ -124,6 +124,26 @@ TEST_F(RoundTripTest, RewindAndSkipLandOnTheRightByteAlsoInsideARun) {
     }
 }
 
+// Pieces that end inside the buffer, across its refills and past the file's end.
+TEST_F(PackTest, ABufferedFileGivesItsBytesInPiecesOfAnySize) {
+    const std::vector<uint8_t> bytes = counting_bytes(1500);
+    write_host(path("plain.bin"), bytes);
+    for (const int16_t piece : {int16_t(1), int16_t(100), int16_t(511), int16_t(513), int16_t(2000)}) {
+        BufferedFile* f = bfile_open(path("plain.bin").c_str());
+        ASSERT_NE(f, nullptr);
+        std::vector<uint8_t> got;
+        int16_t n = 0;
+        do {
+            std::vector<uint8_t> part(size_t(piece), 0xEE);
+            n = bfile_read(f, piece, part.data());
+            got.insert(got.end(), part.begin(), part.begin() + n);
+        } while (n == piece);
+        EXPECT_EQ(got, bytes) << "piece " << piece;
+        EXPECT_EQ(bfile_getc(f), BYTE_END);
+        bfile_close(f);
+    }
+}
+
 TEST_F(PackTest, ScrambledBytesAreHalvesExchangedThenXoredWithTheKey) {
     const auto p = packer::build_pack({member("s.bin", METHOD_STORED, {0x12, 0xF0}, true)}, 0x3C);
     ASSERT_EQ(p.size(), 34u);

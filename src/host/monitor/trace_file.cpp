@@ -1,5 +1,7 @@
 #include "host/monitor/trace_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -35,24 +37,41 @@ std::string TraceFile::file_line(std::string_view line, const pc98::GraphicsVram
     return out;
 }
 
+void TraceFile::fail(int err) {
+    std::fprintf(stderr, "zoltrax: --trace: %s\n", output_error(path_, err).c_str());
+    failed_ = true;
+}
+
 bool TraceFile::attach(pc98::Machine& machine, const std::string& path, std::string& error) {
     file_ = open_output_file(path, error);
     if (!file_) return false;
+    path_ = path;
+    struct stat st {};
+    const bool regular = ::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) {
+        // The C library takes the size only with a buffer given.
+        block_ = std::make_unique<char[]>(kBlockBytes);
+        std::setvbuf(file_, block_.get(), _IOFBF, kBlockBytes);
+    }
     machine_ = &machine;
     page_crc_ = std::make_unique<LinewisePageCrc>();
-    // One buffer for every line, so a line costs one copy and one write. A
-    // write that fails is said once and ends the trace; the run goes on.
+    // One buffer for every line, so a line costs one copy. A write that
+    // fails is said once and ends the trace; the run goes on.
     machine.debug_port().set_sink(
-        [this, &machine, path, crc = page_crc_.get(), buffer = std::string()](std::string_view text) mutable {
+        [this, &machine, regular, crc = page_crc_.get(), buffer = std::string()](std::string_view text) mutable {
             if (failed_) return;
             buffer.clear();
             const pc98::GraphicsVram& vram = machine.vram();
             append_file_line(buffer, text, [&] { return crc->crc(vram, vram.draw_page()); });
             buffer.push_back('\n');
-            if (std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size() || std::fflush(file_) != 0) {
-                std::fprintf(stderr, "zoltrax: --trace: %s\n", output_error(path, errno).c_str());
-                failed_ = true;
-            }
+            if (std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size() ||
+                (!regular && std::fflush(file_) != 0))
+                fail(errno);
         });
     return true;
+}
+
+bool TraceFile::finish() {
+    if (file_ && !failed_ && std::fflush(file_) != 0) fail(errno);
+    return !failed_;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The --trace file: every line the program writes to the debug port, flushed
-// at once so that a reader following the file sees each frame as it ends.
+// The --trace file: every line the program writes to the debug port. A pipe,
+// a terminal or a device gets each line at once, so that a reader following
+// it sees each frame as it ends; a regular file gets them in blocks, written
+// when a block fills and when the run ends (finish()).
 // Each frame line gets a checksum of the graphics page just drawn, so that
 // a change in what the race draws shows in the trace as well as a change in
 // how the cars move; the attached file's are put together from the lines
@@ -28,6 +30,9 @@ public:
     // that cannot be written later is said on standard error and ends the
     // trace, not the run (failed()).
     bool attach(pc98::Machine& machine, const std::string& path, std::string& error);
+    // Writes the lines still held; false, said on standard error, when they
+    // or an earlier line could not be written.
+    bool finish();
     // Whether a line could not be written.
     bool failed() const { return failed_; }
 
@@ -39,11 +44,18 @@ public:
     static std::string file_line(std::string_view line, const pc98::GraphicsVram& vram);
 
 private:
+    // The lines held for a regular file before they are written.
+    static constexpr size_t kBlockBytes = 64 * 1024;
+
+    // Says that the trace could not be written (errno value `err`) and ends it.
+    void fail(int err);
     // file_line(line, vram) appended to `out`, the checksum from draw_page_crc().
     template <typename PageCrc>
     static void append_file_line(std::string& out, std::string_view line, PageCrc&& draw_page_crc);
 
+    std::unique_ptr<char[]> block_;  // a regular file's buffer, closed with the file
     std::FILE* file_ = nullptr;
+    std::string path_;
     // The attached file's checksums, line by line.
     std::unique_ptr<LinewisePageCrc> page_crc_;
     pc98::Machine* machine_ = nullptr;

@@ -63,9 +63,12 @@ RecordsLock::Outcome RecordsLock::take(const std::string& folder) {
         return Outcome::InUse;
     }
     // A lock file that cannot be written still locks; a second copy then
-    // only cannot name the holder.
+    // only cannot name the holder. The pid goes over the old text, which is
+    // then cut to it: a file emptied and closed would be written to the
+    // disk at once by a file system that guards replaced files (ext4), at
+    // every start.
     const std::string pid = std::to_string(::getpid()) + "\n";
     [[maybe_unused]] const bool named =
-        ::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, pid.data(), pid.size(), 0) == ssize_t(pid.size());
+        ::pwrite(fd_, pid.data(), pid.size(), 0) == ssize_t(pid.size()) && ::ftruncate(fd_, off_t(pid.size())) == 0;
     return Outcome::Held;
 }

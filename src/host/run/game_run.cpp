@@ -100,7 +100,8 @@ int run_game(const CommandLine& line, const pc98::DosMachineConfig& config, cons
         const int code = play(machine, config.program_path, line.game_words, failure_said);
         // The WAV gets its sound up to the end, and then its header.
         harness.take_sound(machine);
-        const bool outputs_failed = harness.close_outputs() || trace.failed();
+        const bool trace_failed = !trace.finish();
+        const bool outputs_failed = harness.close_outputs() || trace_failed;
         // An output that failed (said when it did) ends the run as one, unless
         // the game ended on a failure of its own.
         return outputs_failed && (code == 0 || code == kExitTickLimit) ? kExitBadInput : code;

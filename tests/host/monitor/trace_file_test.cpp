@@ -1,6 +1,9 @@
 #include "host/monitor/trace_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -15,6 +18,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string text_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class TraceFileLines : public ::testing::Test {
 protected:
@@ -78,6 +86,35 @@ TEST_F(TraceFileLines, AttachedFileGetsEveryLineFromTheDebugPort) {
     EXPECT_EQ(race, "race x");
     EXPECT_EQ(frame, "frame 0 tick=1" + page_field());
     EXPECT_EQ(end, "end result=0");
+}
+
+// A regular file gets the lines in blocks, all of them written by finish();
+// a pipe gets each line as it is written, for a reader following the run.
+TEST_F(TraceFileLines, AFileGetsItsLinesByTheFinishAPipeAtOnce) {
+    const test_support::ScratchDir scratch("trace_blocks");
+    const fs::path file = scratch / "trace.txt";
+    const fs::path fifo = scratch / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    TraceFile to_file, to_pipe;
+    std::string error;
+    ASSERT_TRUE(to_file.attach(machine, file.string(), error));
+    // 40 KB of lines, more than a small buffer of the C library's own holds.
+    const std::string line = std::string(99, 'x') + "\n";
+    std::string lines;
+    for (int i = 0; i < 400; ++i) lines += line;
+    for (const char c : lines) machine.out(0xE9, uint8_t(c));
+    EXPECT_EQ(text_of(file), "");
+    EXPECT_TRUE(to_file.finish());
+    EXPECT_EQ(text_of(file), lines);
+    ASSERT_TRUE(to_pipe.attach(machine, fifo.string(), error));
+    for (const char c : std::string("end result=0\n")) machine.out(0xE9, uint8_t(c));
+    char got[32] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), ssize_t(13));
+    EXPECT_STREQ(got, "end result=0\n");
+    EXPECT_TRUE(to_pipe.finish());
+    ::close(reader);
 }
 
 // The run goes on (its saves are still to come): the failure is said once

@@ -71,6 +71,9 @@ protected:
 TEST_F(RecordsSafety, ASecondCopyOnTheSameBookSaysWhoHasItAndEnds) {
     ScratchProgram p("second_copy");
     ASSERT_EQ(::mkfifo((p.dir() / "keys.fifo").c_str(), 0600), 0);
+    const fs::path lock = p.dir() / "zolt.lck";
+    // A lock left by a copy that ended, its text longer than any process id.
+    std::ofstream(lock) << "41943049999\n";
     const pid_t first = ::fork();
     if (first == 0) {
         if (::chdir(p.dir().c_str()) != 0) ::_exit(100);
@@ -82,10 +85,10 @@ TEST_F(RecordsSafety, ASecondCopyOnTheSameBookSaysWhoHasItAndEnds) {
         ::_exit(101);
     }
     // The first copy holds the book once its pid stands in the lock file.
-    const fs::path lock = p.dir() / "zolt.lck";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (test_support::read_file(lock) != std::to_string(first) + "\n" && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(test_support::read_file(lock), std::to_string(first) + "\n");
 
     std::ofstream(p.dir() / "keys.txt") << QUIT_RACE;
     const Outcome second = run(p, "", "--keys=keys.txt --max-ticks=3000");
@@ -556,6 +559,8 @@ TEST_F(RecordsSafety, AnOutputThatFailsIsSaidAndNeverCostsTheSaves) {
          true},
         {"wav_fifo", "--wav=FILE", "fifo", "", "--wav: cannot write fifo: no process reads from it", false},
         {"trace_fifo", "--trace=FILE", "fifo", "", "--trace: cannot write fifo: no process reads from it", false},
+        {"trace_fsize", "--trace=FILE", "trace.txt", "prlimit --fsize=40000",
+         "--trace: cannot write trace.txt: File too large", true},
         {"shot_fifo", "--shot=100:FILE", "fifo", "", "--shot: cannot write fifo: no process reads from it", true},
         {"trace_closed_reader", "--trace=FILE", "/dev/stdout", "", "--trace: cannot write /dev/stdout: Broken pipe",
          true},
