@@ -125,43 +125,104 @@ HighPass make_high_pass() {
 
 const HighPass kHigh = make_high_pass();
 
+// The filters between the band-limited steps and the line.
+struct LineState {
+    int64_t summed;  // the band-limited level, in 1/2^kStepBits
+    int64_t x1, y1;  // the high-pass's input and output before, in 1/256 of a level
+};
+
+// One sample of the line, from the steps falling into it.
+inline int16_t line_sample(LineState& s, int64_t step) {
+    s.summed += step;
+    const int64_t x = s.summed >> (kStepBits - kFilterBits);
+    const int64_t line = shift_toward_zero(kHigh.gain * (x - s.x1) + kHigh.pole * s.y1, kHighPassBits);
+    s.x1 = x;
+    s.y1 = line;
+    return int16_t(std::clamp<int64_t>(shift_toward_zero(line, kFilterBits), INT16_MIN, INT16_MAX));
+}
+
+// With no step coming, a line that stands at 0 stays there.
+bool settled(const LineState& s) { return s.y1 == 0 && s.summed >> (kStepBits - kFilterBits) == s.x1; }
+
 }  // namespace
 
-BoardOutput::BoardOutput() : pending_(kPendingCapacity) { step_table(); }
+BoardOutput::BoardOutput(Path path) : step_rows_(step_table().tap.data()), path_(path), pending_(kPendingCapacity) {}
 
 void BoardOutput::change(int64_t at, int32_t level) {
     const int64_t sample = at / kPhases;
     finish_before(sample);
     const int64_t jump = int64_t(level) - level_;
     level_ = level;
-    const std::array<int32_t, kTaps>& tap = step_table().tap[size_t(at % kPhases)];
-    for (int j = 0; j < kTaps; ++j) steps_[size_t(sample + j) & (kRing - 1)] += jump * tap[size_t(j)];
+    const StepRow& tap = step_rows_[at % kPhases];
+    // The taps in the ring's two runs from the step's sample on.
+    const size_t first = size_t(sample) & (kRing - 1);
+    const size_t head = std::min<size_t>(kTaps, kRing - first);
+    for (size_t j = 0; j < head; ++j) steps_[first + j] += jump * tap[j];
+    for (size_t j = head; j < size_t(kTaps); ++j) steps_[j - head] += jump * tap[j];
+    steps_end_ = std::max(steps_end_, sample + kTaps);
 }
 
 void BoardOutput::reach(int64_t at) { finish_before(at / kPhases); }
 
 void BoardOutput::finish_before(int64_t sample) {
+    if (path_ == Path::sample_by_sample) return finish_one_by_one(sample);
+    while (next_sample_ < sample) {
+        const size_t at = (pending_first_ + pending_count_) & (kPendingCapacity - 1);
+        size_t n = size_t(std::min<int64_t>(sample - next_sample_, int64_t(kPendingCapacity - at)));
+        int64_t* steps = nullptr;
+        if (next_sample_ < steps_end_) {
+            const size_t ring_at = size_t(next_sample_) & (kRing - 1);
+            n = std::min({n, size_t(steps_end_ - next_sample_), kRing - ring_at});
+            steps = &steps_[ring_at];
+        }
+        filter(steps, &pending_[at], n);
+        next_sample_ += int64_t(n);
+        count_pending(n);
+    }
+}
+
+void BoardOutput::filter(int64_t* steps, int16_t* out, size_t n) {
+    LineState s{summed_, high_x1_, high_y1_};
+    if (steps) {
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = line_sample(s, steps[i]);
+            steps[i] = 0;
+        }
+    } else {
+        size_t i = 0;
+        for (; i < n && !settled(s); ++i) out[i] = line_sample(s, 0);
+        std::fill(out + i, out + n, int16_t(0));
+    }
+    summed_ = s.summed;
+    high_x1_ = s.x1;
+    high_y1_ = s.y1;
+}
+
+void BoardOutput::finish_one_by_one(int64_t sample) {
+    LineState s{summed_, high_x1_, high_y1_};
     for (; next_sample_ < sample; ++next_sample_) {
         int64_t& step = steps_[size_t(next_sample_) & (kRing - 1)];
-        summed_ += step;
+        pending_[(pending_first_ + pending_count_) & (kPendingCapacity - 1)] = line_sample(s, step);
         step = 0;
-        const int64_t x = summed_ >> (kStepBits - kFilterBits);
-        const int64_t line = shift_toward_zero(kHigh.gain * (x - high_x1_) + kHigh.pole * high_y1_, kHighPassBits);
-        high_x1_ = x;
-        high_y1_ = line;
-        pending_[(pending_first_ + pending_count_) & (kPendingCapacity - 1)] =
-            int16_t(std::clamp<int64_t>(shift_toward_zero(line, kFilterBits), INT16_MIN, INT16_MAX));
-        // Nobody took them for over a second: the oldest are gone.
-        if (pending_count_ == kPendingCapacity)
-            pending_first_ = (pending_first_ + 1) & (kPendingCapacity - 1);
-        else
-            ++pending_count_;
+        count_pending(1);
     }
+    summed_ = s.summed;
+    high_x1_ = s.x1;
+    high_y1_ = s.y1;
+}
+
+void BoardOutput::count_pending(size_t n) {
+    const size_t count = pending_count_ + n;
+    // Nobody took them for over a second: the oldest are gone.
+    if (count > kPendingCapacity) pending_first_ = (pending_first_ + count - kPendingCapacity) & (kPendingCapacity - 1);
+    pending_count_ = std::min(count, kPendingCapacity);
 }
 
 size_t BoardOutput::take(int16_t* out, size_t max) {
     const size_t n = std::min(max, pending_count_);
-    for (size_t i = 0; i < n; ++i) out[i] = pending_[(pending_first_ + i) & (kPendingCapacity - 1)];
+    const size_t head = std::min(n, kPendingCapacity - pending_first_);
+    std::copy_n(&pending_[pending_first_], head, out);
+    std::copy_n(&pending_[0], n - head, out + head);
     pending_first_ = (pending_first_ + n) & (kPendingCapacity - 1);
     pending_count_ -= n;
     return n;

@@ -36,7 +36,12 @@ public:
     static constexpr size_t kPendingCapacity = 65536;
     static_assert((kPendingCapacity & (kPendingCapacity - 1)) == 0);
 
-    BoardOutput();
+    // How the samples are made: in spans (the ring's and the pending
+    // ring's contiguous runs, a still line filled at once), or one by one,
+    // the reference the spans are checked against.
+    enum class Path { spans, sample_by_sample };
+
+    explicit BoardOutput(Path path = Path::spans);
 
     void change(int64_t at, int32_t level) override;
     void reach(int64_t at) override;
@@ -51,10 +56,21 @@ private:
     static constexpr size_t kRing = 64;
     static_assert(kRing >= kTaps && (kRing & (kRing - 1)) == 0);
 
+    using StepRow = std::array<int32_t, kTaps>;
+
     // Makes the samples before sample number `sample`.
     void finish_before(int64_t sample);
+    void finish_one_by_one(int64_t sample);
+    // Makes the next `n` samples into `out`, each taking its step from the
+    // ring at `steps` (none: the ring holds nothing for them).
+    void filter(int64_t* steps, int16_t* out, size_t n);
+    // The pending ring after `n` samples were written at its end.
+    void count_pending(size_t n);
 
+    const StepRow* step_rows_;
+    Path path_;
     std::array<int64_t, kRing> steps_{};  // per sample, in 1/2^kStepBits of a level
+    int64_t steps_end_ = 0;               // the ring holds nothing from this sample on
     int64_t next_sample_ = 0;             // the first sample not yet made
     int32_t level_ = 0;                   // the chip's output now
     int64_t summed_ = 0;                  // the band-limited level, in 1/2^kStepBits
