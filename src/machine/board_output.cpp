@@ -31,9 +31,13 @@ double bessel_i0(double x) {
 
 // The band-limited step: for a jump within a sample at chip time `phase`
 // (0 to 103 units after the sample's start), the share of the jump that
-// each of the kTaps samples from it takes; each row sums to exactly 1.
+// each of the kTaps samples from it takes, in 1/2^kStepBits; each row sums
+// to exactly 1. The shares are whole numbers under 2^21 held as doubles: a
+// jump (under 2^15) times a share, and any sum of them a sample's place holds, is a
+// whole number under 2^53, exact in a double, and two doubles go in one
+// vector operation where a 64-bit integer product takes several.
 struct StepTable {
-    std::array<std::array<int32_t, BoardOutput::kTaps>, kPhases> tap{};
+    std::array<BoardOutput::StepRow, kPhases> tap{};
 };
 
 // The band-limiting kernel's step response on a grid of one chip unit, over
@@ -94,15 +98,16 @@ StepTable make_step_table() {
     StepTable table;
     const int64_t one = int64_t(1) << kStepBits;
     for (int64_t phase = 0; phase < kPhases; ++phase) {
-        std::array<int32_t, BoardOutput::kTaps>& row = table.tap[size_t(phase)];
+        std::array<int64_t, BoardOutput::kTaps> row{};
         int64_t sum = 0;
         for (int j = 0; j < BoardOutput::kTaps; ++j) {
             // Sample m + j ends (j + 1) samples after sample m starts.
             const int64_t end = (j + 1) * kPhases - phase;
-            row[size_t(j)] = int32_t(fixed(rise_at(end) - rise_at(end - kPhases), kStepBits));
+            row[size_t(j)] = fixed(rise_at(end) - rise_at(end - kPhases), kStepBits);
             sum += row[size_t(j)];
         }
-        *std::max_element(row.begin(), row.end()) += int32_t(one - sum);
+        *std::max_element(row.begin(), row.end()) += one - sum;
+        std::copy(row.begin(), row.end(), table.tap[size_t(phase)].begin());
     }
     return table;
 }
@@ -132,8 +137,8 @@ struct LineState {
 };
 
 // One sample of the line, from the steps falling into it.
-inline int16_t line_sample(LineState& s, int64_t step) {
-    s.summed += step;
+inline int16_t line_sample(LineState& s, double step) {
+    s.summed += int64_t(step);
     const int64_t x = s.summed >> (kStepBits - kFilterBits);
     const int64_t line = shift_toward_zero(kHigh.gain * (x - s.x1) + kHigh.pole * s.y1, kHighPassBits);
     s.x1 = x;
@@ -151,14 +156,19 @@ BoardOutput::BoardOutput(Path path) : step_rows_(step_table().tap.data()), path_
 void BoardOutput::change(int64_t at, int32_t level) {
     const int64_t sample = at / kPhases;
     finish_before(sample);
-    const int64_t jump = int64_t(level) - level_;
+    const double jump = double(level - level_);
     level_ = level;
+    if (sample + kTaps > steps_base_ + int64_t(kStepSpan)) {
+        // The places before next_sample_ were emptied as they were summed.
+        const size_t from = size_t(next_sample_ - steps_base_);
+        const size_t live = size_t(std::max<int64_t>(steps_end_ - next_sample_, 0));
+        std::copy_n(&steps_[from], live, &steps_[0]);
+        std::fill_n(&steps_[from], live, 0.0);
+        steps_base_ = next_sample_;
+    }
     const StepRow& tap = step_rows_[at % kPhases];
-    // The taps in the ring's two runs from the step's sample on.
-    const size_t first = size_t(sample) & (kRing - 1);
-    const size_t head = std::min<size_t>(kTaps, kRing - first);
-    for (size_t j = 0; j < head; ++j) steps_[first + j] += jump * tap[j];
-    for (size_t j = head; j < size_t(kTaps); ++j) steps_[j - head] += jump * tap[j];
+    double* const steps = &steps_[size_t(sample - steps_base_)];
+    for (size_t j = 0; j < size_t(kTaps); ++j) steps[j] += jump * tap[j];
     steps_end_ = std::max(steps_end_, sample + kTaps);
 }
 
@@ -169,11 +179,10 @@ void BoardOutput::finish_before(int64_t sample) {
     while (next_sample_ < sample) {
         const size_t at = (pending_first_ + pending_count_) & (kPendingCapacity - 1);
         size_t n = size_t(std::min<int64_t>(sample - next_sample_, int64_t(kPendingCapacity - at)));
-        int64_t* steps = nullptr;
+        double* steps = nullptr;
         if (next_sample_ < steps_end_) {
-            const size_t ring_at = size_t(next_sample_) & (kRing - 1);
-            n = std::min({n, size_t(steps_end_ - next_sample_), kRing - ring_at});
-            steps = &steps_[ring_at];
+            n = std::min(n, size_t(steps_end_ - next_sample_));
+            steps = &steps_[size_t(next_sample_ - steps_base_)];
         }
         filter(steps, &pending_[at], n);
         next_sample_ += int64_t(n);
@@ -181,7 +190,7 @@ void BoardOutput::finish_before(int64_t sample) {
     }
 }
 
-void BoardOutput::filter(int64_t* steps, int16_t* out, size_t n) {
+void BoardOutput::filter(double* steps, int16_t* out, size_t n) {
     LineState s{summed_, high_x1_, high_y1_};
     if (steps) {
         for (size_t i = 0; i < n; ++i) {
@@ -201,9 +210,9 @@ void BoardOutput::filter(int64_t* steps, int16_t* out, size_t n) {
 void BoardOutput::finish_one_by_one(int64_t sample) {
     LineState s{summed_, high_x1_, high_y1_};
     for (; next_sample_ < sample; ++next_sample_) {
-        int64_t& step = steps_[size_t(next_sample_) & (kRing - 1)];
+        double step = 0;
+        if (next_sample_ < steps_end_) std::swap(step, steps_[size_t(next_sample_ - steps_base_)]);
         pending_[(pending_first_ + pending_count_) & (kPendingCapacity - 1)] = line_sample(s, step);
-        step = 0;
         count_pending(1);
     }
     summed_ = s.summed;
