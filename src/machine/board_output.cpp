@@ -151,7 +151,7 @@ bool settled(const LineState& s) { return s.y1 == 0 && s.summed >> (kStepBits - 
 
 }  // namespace
 
-BoardOutput::BoardOutput(Path path) : step_rows_(step_table().tap.data()), path_(path), pending_(kPendingCapacity) {}
+BoardOutput::BoardOutput(Path path) : path_(path), pending_(kPendingCapacity) {}
 
 void BoardOutput::change(int64_t at, int32_t level) {
     const int64_t sample = at / kPhases;
@@ -166,6 +166,7 @@ void BoardOutput::change(int64_t at, int32_t level) {
         std::fill_n(&steps_[from], live, 0.0);
         steps_base_ = next_sample_;
     }
+    if (!step_rows_) step_rows_ = step_table().tap.data();
     const StepRow& tap = step_rows_[at % kPhases];
     double* const steps = &steps_[size_t(sample - steps_base_)];
     for (size_t j = 0; j < size_t(kTaps); ++j) steps[j] += jump * tap[j];

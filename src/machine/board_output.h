@@ -69,7 +69,9 @@ private:
     // The pending ring after `n` samples were written at its end.
     void count_pending(size_t n);
 
-    const StepRow* step_rows_;
+    // The step table, made at the first step: a chip that is never heard
+    // (a headless run without a WAV file) costs nothing to make it.
+    const StepRow* step_rows_ = nullptr;
     Path path_;
     std::array<double, kStepSpan> steps_{};  // per sample, in 1/2^kStepBits of a level
     int64_t steps_base_ = 0;                 // the sample of steps_[0]
