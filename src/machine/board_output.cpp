@@ -194,10 +194,8 @@ void BoardOutput::finish_before(int64_t sample) {
 void BoardOutput::filter(double* steps, int16_t* out, size_t n) {
     LineState s{summed_, high_x1_, high_y1_};
     if (steps) {
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = line_sample(s, steps[i]);
-            steps[i] = 0;
-        }
+        for (size_t i = 0; i < n; ++i) out[i] = line_sample(s, steps[i]);
+        std::fill_n(steps, n, 0.0);
     } else {
         size_t i = 0;
         for (; i < n && !settled(s); ++i) out[i] = line_sample(s, 0);
