@@ -146,6 +146,59 @@ inline int16_t line_sample(LineState& s, double step) {
     return int16_t(std::clamp<int64_t>(shift_toward_zero(line, kFilterBits), INT16_MIN, INT16_MAX));
 }
 
+// The same samples as line_sample gives one by one, for a run of `n` with
+// the steps at `steps` (kSteps) or none. The high-pass's output goes as its
+// magnitude on a stretch of one sign: the division toward zero is then one
+// shift, and the stretch ends where the line crosses 0. (Two shifts toward
+// zero, by 30 and then 8 bits, are one by 38.)
+template <bool kSteps>
+void line_run(LineState& s, const double* steps, int16_t* out, size_t n) {
+    constexpr int kToLine = kHighPassBits + kFilterBits;
+    const int64_t gain = kHigh.gain, pole = kHigh.pole;
+    int64_t summed = s.summed, x1 = s.x1;
+    bool below = s.y1 < 0;
+    int64_t magnitude = below ? -s.y1 : s.y1;
+    // The high-pass's input term at sample i.
+    const auto input = [&](size_t i) {
+        if constexpr (kSteps) summed += int64_t(steps[i]);
+        const int64_t x = summed >> (kStepBits - kFilterBits);
+        const int64_t in = gain * (x - x1);
+        x1 = x;
+        return in;
+    };
+    size_t i = 0;
+    while (i < n) {
+        if (!below) {
+            for (; i < n; ++i) {
+                const int64_t v = input(i) + pole * magnitude;
+                if (v < 0) {
+                    magnitude = -v >> kHighPassBits;
+                    out[i++] = int16_t(-std::min<int64_t>(-v >> kToLine, -int64_t(INT16_MIN)));
+                    below = true;
+                    break;
+                }
+                magnitude = v >> kHighPassBits;
+                out[i] = int16_t(std::min<int64_t>(v >> kToLine, INT16_MAX));
+            }
+        } else {
+            for (; i < n; ++i) {
+                const int64_t v = pole * magnitude - input(i);  // minus the high-pass's sum
+                if (v < 0) {
+                    magnitude = -v >> kHighPassBits;
+                    out[i++] = int16_t(std::min<int64_t>(-v >> kToLine, INT16_MAX));
+                    below = false;
+                    break;
+                }
+                magnitude = v >> kHighPassBits;
+                out[i] = int16_t(-std::min<int64_t>(v >> kToLine, -int64_t(INT16_MIN)));
+            }
+        }
+    }
+    s.summed = summed;
+    s.x1 = x1;
+    s.y1 = below ? -magnitude : magnitude;
+}
+
 // With no step coming, a line that stands at 0 stays there.
 bool settled(const LineState& s) { return s.y1 == 0 && s.summed >> (kStepBits - kFilterBits) == s.x1; }
 
@@ -194,11 +247,15 @@ void BoardOutput::finish_before(int64_t sample) {
 void BoardOutput::filter(double* steps, int16_t* out, size_t n) {
     LineState s{summed_, high_x1_, high_y1_};
     if (steps) {
-        for (size_t i = 0; i < n; ++i) out[i] = line_sample(s, steps[i]);
+        line_run<true>(s, steps, out, n);
         std::fill_n(steps, n, 0.0);
     } else {
+        // A settled line gives only zeros, so a run may go past the point
+        // where it settles.
+        constexpr size_t kSettleRun = 64;
         size_t i = 0;
-        for (; i < n && !settled(s); ++i) out[i] = line_sample(s, 0);
+        for (; i < n && !settled(s); i += std::min(n - i, kSettleRun))
+            line_run<false>(s, nullptr, out + i, std::min(n - i, kSettleRun));
         std::fill(out + i, out + n, int16_t(0));
     }
     summed_ = s.summed;
