@@ -8,9 +8,10 @@ namespace pc98 {
 namespace {
 
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+constexpr uint8_t kChannels = 0x07;  // a bit for each channel
 constexpr uint8_t kToneOff = 0x01;   // mixer bit 0-2: tone of channel A-C off
-constexpr uint8_t kNoiseOff = 0x08;  // mixer bit 3-5: noise of channel A-C off
-constexpr uint8_t kAllNoiseOff = 0x38;
+constexpr int kNoiseOffShift = 3;    // mixer bit 3-5: noise of channel A-C off
+constexpr uint8_t kAllNoiseOff = kChannels << kNoiseOffShift;
 // Envelope shape bits.
 constexpr uint8_t kHold = 0x01, kAlternate = 0x02, kAttack = 0x04, kContinue = 0x08;
 constexpr uint8_t kTopLevel = 15;
@@ -27,9 +28,6 @@ int64_t repaced(int64_t next, int64_t old_period, int64_t new_period, int64_t no
     const int64_t counted = old_period - (next - now);
     return now + std::max<int64_t>(new_period - counted, 0);
 }
-
-constexpr uint8_t kChannels = 0x07;  // a bit for each channel
-constexpr int kNoiseOffShift = 3;
 
 bool tone_heard(uint8_t mixer, size_t ch) { return !(mixer & (kToneOff << ch)); }
 bool noise_heard(uint8_t mixer) { return (mixer & kAllNoiseOff) != kAllNoiseOff; }
