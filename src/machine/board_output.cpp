@@ -147,12 +147,13 @@ inline int16_t line_sample(LineState& s, double step) {
 }
 
 // The same samples as line_sample gives one by one, for a run of `n` with
-// the steps at `steps` (kSteps) or none. The high-pass's output goes as its
-// magnitude on a stretch of one sign: the division toward zero is then one
-// shift, and the stretch ends where the line crosses 0. (Two shifts toward
-// zero, by 30 and then 8 bits, are one by 38.)
+// the steps at `steps` (kSteps, each place emptied as it is summed) or
+// none. The high-pass's output goes as its magnitude on a stretch of one
+// sign: the division toward zero is then one shift, and the stretch ends
+// where the line crosses 0. (Two shifts toward zero, by 30 and then 8 bits,
+// are one by 38.)
 template <bool kSteps>
-void line_run(LineState& s, const double* steps, int16_t* out, size_t n) {
+void line_run(LineState& s, double* steps, int16_t* out, size_t n) {
     constexpr int kToLine = kHighPassBits + kFilterBits;
     const int64_t gain = kHigh.gain, pole = kHigh.pole;
     int64_t summed = s.summed, x1 = s.x1;
@@ -160,7 +161,10 @@ void line_run(LineState& s, const double* steps, int16_t* out, size_t n) {
     int64_t magnitude = below ? -s.y1 : s.y1;
     // The high-pass's input term at sample i.
     const auto input = [&](size_t i) {
-        if constexpr (kSteps) summed += int64_t(steps[i]);
+        if constexpr (kSteps) {
+            summed += int64_t(steps[i]);
+            steps[i] = 0;
+        }
         const int64_t x = summed >> (kStepBits - kFilterBits);
         const int64_t in = gain * (x - x1);
         x1 = x;
@@ -208,10 +212,19 @@ BoardOutput::BoardOutput(Path path) : path_(path), pending_(kPendingCapacity) {}
 
 void BoardOutput::change(int64_t at, int32_t level) {
     const int64_t sample = at / kPhases;
-    finish_before(sample);
     const double jump = double(level - level_);
     level_ = level;
+    if (!step_rows_) step_rows_ = step_table().tap.data();
+    const StepRow& tap = step_rows_[at % kPhases];
+    if (path_ == Path::sample_by_sample) {
+        finish_one_by_one(sample);
+        for (size_t j = 0; j < size_t(kTaps); ++j) ring_[size_t(sample + int64_t(j)) & (kRing - 1)] += jump * tap[j];
+        return;
+    }
+    // Samples are made when they are reached, or sooner when the places run
+    // out: a step falls only into samples from its own on, none made yet.
     if (sample + kTaps > steps_base_ + int64_t(kStepSpan)) {
+        finish_before(sample);
         // The places before next_sample_ were emptied as they were summed.
         const size_t from = size_t(next_sample_ - steps_base_);
         const size_t live = size_t(std::max<int64_t>(steps_end_ - next_sample_, 0));
@@ -219,8 +232,6 @@ void BoardOutput::change(int64_t at, int32_t level) {
         std::fill_n(&steps_[from], live, 0.0);
         steps_base_ = next_sample_;
     }
-    if (!step_rows_) step_rows_ = step_table().tap.data();
-    const StepRow& tap = step_rows_[at % kPhases];
     double* const steps = &steps_[size_t(sample - steps_base_)];
     for (size_t j = 0; j < size_t(kTaps); ++j) steps[j] += jump * tap[j];
     steps_end_ = std::max(steps_end_, sample + kTaps);
@@ -248,7 +259,6 @@ void BoardOutput::filter(double* steps, int16_t* out, size_t n) {
     LineState s{summed_, high_x1_, high_y1_};
     if (steps) {
         line_run<true>(s, steps, out, n);
-        std::fill_n(steps, n, 0.0);
     } else {
         // A settled line gives only zeros, so a run may go past the point
         // where it settles.
@@ -266,9 +276,9 @@ void BoardOutput::filter(double* steps, int16_t* out, size_t n) {
 void BoardOutput::finish_one_by_one(int64_t sample) {
     LineState s{summed_, high_x1_, high_y1_};
     for (; next_sample_ < sample; ++next_sample_) {
-        double step = 0;
-        if (next_sample_ < steps_end_) std::swap(step, steps_[size_t(next_sample_ - steps_base_)]);
+        double& step = ring_[size_t(next_sample_) & (kRing - 1)];
         pending_[(pending_first_ + pending_count_) & (kPendingCapacity - 1)] = line_sample(s, step);
+        step = 0;
         count_pending(1);
     }
     summed_ = s.summed;

@@ -57,8 +57,12 @@ private:
     // steps_base_ on: a step reaches kTaps samples from the one it falls in.
     // A step that would run past the end moves the ones still to come to
     // the front.
-    static constexpr size_t kStepSpan = 512;
+    static constexpr size_t kStepSpan = 2048;  // over a frame's 851 samples
     static_assert(kStepSpan >= 2 * kTaps);
+    // The one-by-one path's steps: a ring of a place per sample, each
+    // emptied as its sample is made.
+    static constexpr size_t kRing = 64;
+    static_assert(kRing >= kTaps && (kRing & (kRing - 1)) == 0);
 
     // Makes the samples before sample number `sample`.
     void finish_before(int64_t sample);
@@ -76,9 +80,10 @@ private:
     std::array<double, kStepSpan> steps_{};  // per sample, in 1/2^kStepBits of a level
     int64_t steps_base_ = 0;                 // the sample of steps_[0]
     int64_t steps_end_ = 0;                  // no step falls into this sample or later ones
-    int64_t next_sample_ = 0;                // the first sample not yet made
-    int32_t level_ = 0;                      // the chip's output now
-    int64_t summed_ = 0;                     // the band-limited level, in 1/2^kStepBits
+    std::array<double, kRing> ring_{};
+    int64_t next_sample_ = 0;  // the first sample not yet made
+    int32_t level_ = 0;        // the chip's output now
+    int64_t summed_ = 0;       // the band-limited level, in 1/2^kStepBits
 
     // The high-pass's input and output before, in 1/256 of a level.
     int64_t high_x1_ = 0, high_y1_ = 0;
