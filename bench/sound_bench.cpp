@@ -1,8 +1,8 @@
 // The SSG's rendering cost: one second of 48 kHz sound with the three tone
-// channels, the noise and the envelope running, as the chip's raw levels and
+// channels, the noise and the envelope running, as the chip's raw levels,
 // through the board's output stage (band-limited steps and its filters, the
-// line level the host takes), beside writing the same 96 KB of samples with
-// a plain loop. The goal is 1 ms of work per second of sound; the counter
+// line level the host takes), and that stage alone on the chip's changes,
+// beside writing the same 96 KB of samples with a plain loop. The goal is 1 ms of work per second of sound; the counter
 // "ratio_to_1ms" reports the time per second of sound over 1 ms.
 #include <benchmark/benchmark.h>
 
