@@ -225,11 +225,14 @@ void BoardOutput::change(int64_t at, int32_t level) {
     // out: a step falls only into samples from its own on, none made yet.
     if (sample + kTaps > steps_base_ + int64_t(kStepSpan)) {
         finish_before(sample);
-        // The places before next_sample_ were emptied as they were summed.
-        const size_t from = size_t(next_sample_ - steps_base_);
-        const size_t live = size_t(std::max<int64_t>(steps_end_ - next_sample_, 0));
-        std::copy_n(&steps_[from], live, &steps_[0]);
-        std::fill_n(&steps_[from], live, 0.0);
+        // The places before next_sample_ were emptied as they were summed;
+        // after a long silence next_sample_ lies past every place.
+        if (next_sample_ < steps_end_) {
+            const size_t from = size_t(next_sample_ - steps_base_);
+            const size_t live = size_t(steps_end_ - next_sample_);
+            std::copy_n(&steps_[from], live, &steps_[0]);
+            std::fill_n(&steps_[from], live, 0.0);
+        }
         steps_base_ = next_sample_;
     }
     double* const steps = &steps_[size_t(sample - steps_base_)];
