@@ -1,13 +1,14 @@
 // The SSG's rendering cost: one second of 48 kHz sound with the three tone
-// channels, the noise and the envelope running, as the chip's raw levels and
+// channels, the noise and the envelope running, as the chip's raw levels,
 // through the board's output stage (band-limited steps and its filters, the
-// line level the host takes), beside writing the same 96 KB of samples with
-// a plain loop. The goal is 1 ms of work per second of sound; the counter
+// line level the host takes), and that stage alone on the chip's changes,
+// beside writing the same 96 KB of samples with a plain loop. The goal is 1 ms of work per second of sound; the counter
 // "ratio_to_1ms" reports the time per second of sound over 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "machine/board_output.h"
@@ -74,6 +75,34 @@ void BM_BoardLineSecondThreeChannelsAndEnvelope(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_BoardLineSecondThreeChannelsAndEnvelope)->Unit(benchmark::kMicrosecond);
+
+// The changes of the chip's output, as the chip made them.
+struct ChangeLog : pc98::SsgListener {
+    std::vector<std::pair<int64_t, int32_t>> changes;
+    void change(int64_t at, int32_t level) override { changes.emplace_back(at, level); }
+    void reach(int64_t) override {}
+};
+
+// The board's output stage alone: the same second's changes, made once by
+// the chip, fed to the stage again and again a second later each time.
+void BM_BoardLineSecondOfTheChipsChanges(benchmark::State& state) {
+    pc98::Ssg ssg;
+    ChangeLog log;
+    ssg.set_listener(&log);
+    play_chord(ssg);
+    ssg.advance_to(std::chrono::seconds(1));
+    pc98::BoardOutput line;
+    std::vector<int16_t> out(kSecond);
+    int64_t from = 0;
+    seconds_of_sound(state, out, [&] {
+        for (const auto& [at, level] : log.changes) line.change(from + at, level);
+        from += pc98::Ssg::kUnitsPerSecond;
+        line.reach(from);
+        line.take(out.data(), out.size());
+    });
+    state.counters["changes"] = double(log.changes.size());
+}
+BENCHMARK(BM_BoardLineSecondOfTheChipsChanges)->Unit(benchmark::kMicrosecond);
 
 // The reference: the same number of samples written by a loop.
 void BM_SsgReferencePlainLoop(benchmark::State& state) {

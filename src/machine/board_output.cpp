@@ -31,9 +31,13 @@ double bessel_i0(double x) {
 
 // The band-limited step: for a jump within a sample at chip time `phase`
 // (0 to 103 units after the sample's start), the share of the jump that
-// each of the kTaps samples from it takes; each row sums to exactly 1.
+// each of the kTaps samples from it takes, in 1/2^kStepBits; each row sums
+// to exactly 1. The shares are whole numbers under 2^21 held as doubles: a
+// jump (under 2^15) times a share, and any sum of them a sample's place holds, is a
+// whole number under 2^53, exact in a double, and two doubles go in one
+// vector operation where a 64-bit integer product takes several.
 struct StepTable {
-    std::array<std::array<int32_t, BoardOutput::kTaps>, kPhases> tap{};
+    std::array<BoardOutput::StepRow, kPhases> tap{};
 };
 
 // The band-limiting kernel's step response on a grid of one chip unit, over
@@ -95,15 +99,16 @@ StepTable make_step_table() {
     StepTable table;
     const int64_t one = int64_t(1) << kStepBits;
     for (int64_t phase = 0; phase < kPhases; ++phase) {
-        std::array<int32_t, BoardOutput::kTaps>& row = table.tap[size_t(phase)];
+        std::array<int64_t, BoardOutput::kTaps> row{};
         int64_t sum = 0;
         for (int j = 0; j < BoardOutput::kTaps; ++j) {
             // Sample m + j ends (j + 1) samples after sample m starts.
             const int64_t end = (j + 1) * kPhases - phase;
-            row[size_t(j)] = int32_t(fixed(rise_at(end) - rise_at(end - kPhases), kStepBits));
+            row[size_t(j)] = fixed(rise_at(end) - rise_at(end - kPhases), kStepBits);
             sum += row[size_t(j)];
         }
-        *std::max_element(row.begin(), row.end()) += int32_t(one - sum);
+        *std::max_element(row.begin(), row.end()) += one - sum;
+        std::copy(row.begin(), row.end(), table.tap[size_t(phase)].begin());
     }
     return table;
 }
@@ -126,45 +131,177 @@ HighPass make_high_pass() {
 
 const HighPass kHigh = make_high_pass();
 
+// The filters between the band-limited steps and the line.
+struct LineState {
+    int64_t summed;  // the band-limited level, in 1/2^kStepBits
+    int64_t x1, y1;  // the high-pass's input and output before, in 1/256 of a level
+};
+
+// One sample of the line, from the steps falling into it.
+inline int16_t line_sample(LineState& s, double step) {
+    s.summed += int64_t(step);
+    const int64_t x = s.summed >> (kStepBits - kFilterBits);
+    const int64_t line = shift_toward_zero(kHigh.gain * (x - s.x1) + kHigh.pole * s.y1, kHighPassBits);
+    s.x1 = x;
+    s.y1 = line;
+    return int16_t(std::clamp<int64_t>(shift_toward_zero(line, kFilterBits), INT16_MIN, INT16_MAX));
+}
+
+// The same samples as line_sample gives one by one, for a run of `n` with
+// the steps at `steps` (kSteps, each place emptied as it is summed) or
+// none. The high-pass's output goes as its magnitude on a stretch of one
+// sign: the division toward zero is then one shift, and the stretch ends
+// where the line crosses 0. (Two shifts toward zero, by 30 and then 8 bits,
+// are one by 38.)
+template <bool kSteps>
+void line_run(LineState& s, double* steps, int16_t* out, size_t n) {
+    constexpr int kToLine = kHighPassBits + kFilterBits;
+    const int64_t gain = kHigh.gain, pole = kHigh.pole;
+    int64_t summed = s.summed, x1 = s.x1;
+    bool below = s.y1 < 0;
+    int64_t magnitude = below ? -s.y1 : s.y1;
+    // The high-pass's input term at sample i.
+    const auto input = [&](size_t i) {
+        if constexpr (kSteps) {
+            summed += int64_t(steps[i]);
+            steps[i] = 0;
+        }
+        const int64_t x = summed >> (kStepBits - kFilterBits);
+        const int64_t in = gain * (x - x1);
+        x1 = x;
+        return in;
+    };
+    size_t i = 0;
+    while (i < n) {
+        if (!below) {
+            for (; i < n; ++i) {
+                const int64_t v = input(i) + pole * magnitude;
+                if (v < 0) {
+                    magnitude = -v >> kHighPassBits;
+                    out[i++] = int16_t(-std::min<int64_t>(-v >> kToLine, -int64_t(INT16_MIN)));
+                    below = true;
+                    break;
+                }
+                magnitude = v >> kHighPassBits;
+                out[i] = int16_t(std::min<int64_t>(v >> kToLine, INT16_MAX));
+            }
+        } else {
+            for (; i < n; ++i) {
+                const int64_t v = pole * magnitude - input(i);  // minus the high-pass's sum
+                if (v < 0) {
+                    magnitude = -v >> kHighPassBits;
+                    out[i++] = int16_t(std::min<int64_t>(-v >> kToLine, INT16_MAX));
+                    below = false;
+                    break;
+                }
+                magnitude = v >> kHighPassBits;
+                out[i] = int16_t(-std::min<int64_t>(v >> kToLine, -int64_t(INT16_MIN)));
+            }
+        }
+    }
+    s.summed = summed;
+    s.x1 = x1;
+    s.y1 = below ? -magnitude : magnitude;
+}
+
+// With no step coming, a line that stands at 0 stays there.
+bool settled(const LineState& s) { return s.y1 == 0 && s.summed >> (kStepBits - kFilterBits) == s.x1; }
+
 }  // namespace
 
-// The step table is made at the first change of the level, which a program
-// that has not sounded yet (one at its start) does not wait for.
-BoardOutput::BoardOutput() : pending_(kPendingCapacity) {}
+BoardOutput::BoardOutput(Path path) : path_(path), pending_(kPendingCapacity) {}
 
 void BoardOutput::change(int64_t at, int32_t level) {
     const int64_t sample = at / kPhases;
-    finish_before(sample);
-    const int64_t jump = int64_t(level) - level_;
+    const double jump = double(level - level_);
     level_ = level;
-    const std::array<int32_t, kTaps>& tap = step_table().tap[size_t(at % kPhases)];
-    for (int j = 0; j < kTaps; ++j) steps_[size_t(sample + j) & (kRing - 1)] += jump * tap[size_t(j)];
+    if (!step_rows_) step_rows_ = step_table().tap.data();
+    const StepRow& tap = step_rows_[at % kPhases];
+    if (path_ == Path::sample_by_sample) {
+        finish_one_by_one(sample);
+        for (size_t j = 0; j < size_t(kTaps); ++j) ring_[size_t(sample + int64_t(j)) & (kRing - 1)] += jump * tap[j];
+        return;
+    }
+    // Samples are made when they are reached, or sooner when the places run
+    // out: a step falls only into samples from its own on, none made yet.
+    if (sample + kTaps > steps_base_ + int64_t(kStepSpan)) {
+        finish_before(sample);
+        // The places before next_sample_ were emptied as they were summed;
+        // after a long silence next_sample_ lies past every place.
+        if (next_sample_ < steps_end_) {
+            const size_t from = size_t(next_sample_ - steps_base_);
+            const size_t live = size_t(steps_end_ - next_sample_);
+            std::copy_n(&steps_[from], live, &steps_[0]);
+            std::fill_n(&steps_[from], live, 0.0);
+        }
+        steps_base_ = next_sample_;
+    }
+    double* const steps = &steps_[size_t(sample - steps_base_)];
+    for (size_t j = 0; j < size_t(kTaps); ++j) steps[j] += jump * tap[j];
+    steps_end_ = std::max(steps_end_, sample + kTaps);
 }
 
 void BoardOutput::reach(int64_t at) { finish_before(at / kPhases); }
 
 void BoardOutput::finish_before(int64_t sample) {
-    for (; next_sample_ < sample; ++next_sample_) {
-        int64_t& step = steps_[size_t(next_sample_) & (kRing - 1)];
-        summed_ += step;
-        step = 0;
-        const int64_t x = summed_ >> (kStepBits - kFilterBits);
-        const int64_t line = shift_toward_zero(kHigh.gain * (x - high_x1_) + kHigh.pole * high_y1_, kHighPassBits);
-        high_x1_ = x;
-        high_y1_ = line;
-        pending_[(pending_first_ + pending_count_) & (kPendingCapacity - 1)] =
-            int16_t(std::clamp<int64_t>(shift_toward_zero(line, kFilterBits), INT16_MIN, INT16_MAX));
-        // Nobody took them for over a second: the oldest are gone.
-        if (pending_count_ == kPendingCapacity)
-            pending_first_ = (pending_first_ + 1) & (kPendingCapacity - 1);
-        else
-            ++pending_count_;
+    if (path_ == Path::sample_by_sample) return finish_one_by_one(sample);
+    while (next_sample_ < sample) {
+        const size_t at = (pending_first_ + pending_count_) & (kPendingCapacity - 1);
+        size_t n = size_t(std::min<int64_t>(sample - next_sample_, int64_t(kPendingCapacity - at)));
+        double* steps = nullptr;
+        if (next_sample_ < steps_end_) {
+            n = std::min(n, size_t(steps_end_ - next_sample_));
+            steps = &steps_[size_t(next_sample_ - steps_base_)];
+        }
+        filter(steps, &pending_[at], n);
+        next_sample_ += int64_t(n);
+        count_pending(n);
     }
+}
+
+void BoardOutput::filter(double* steps, int16_t* out, size_t n) {
+    LineState s{summed_, high_x1_, high_y1_};
+    if (steps) {
+        line_run<true>(s, steps, out, n);
+    } else {
+        // A settled line gives only zeros, so a run may go past the point
+        // where it settles.
+        constexpr size_t kSettleRun = 64;
+        size_t i = 0;
+        for (; i < n && !settled(s); i += std::min(n - i, kSettleRun))
+            line_run<false>(s, nullptr, out + i, std::min(n - i, kSettleRun));
+        std::fill(out + i, out + n, int16_t(0));
+    }
+    summed_ = s.summed;
+    high_x1_ = s.x1;
+    high_y1_ = s.y1;
+}
+
+void BoardOutput::finish_one_by_one(int64_t sample) {
+    LineState s{summed_, high_x1_, high_y1_};
+    for (; next_sample_ < sample; ++next_sample_) {
+        double& step = ring_[size_t(next_sample_) & (kRing - 1)];
+        pending_[(pending_first_ + pending_count_) & (kPendingCapacity - 1)] = line_sample(s, step);
+        step = 0;
+        count_pending(1);
+    }
+    summed_ = s.summed;
+    high_x1_ = s.x1;
+    high_y1_ = s.y1;
+}
+
+void BoardOutput::count_pending(size_t n) {
+    const size_t count = pending_count_ + n;
+    // Nobody took them for over a second: the oldest are gone.
+    if (count > kPendingCapacity) pending_first_ = (pending_first_ + count - kPendingCapacity) & (kPendingCapacity - 1);
+    pending_count_ = std::min(count, kPendingCapacity);
 }
 
 size_t BoardOutput::take(int16_t* out, size_t max) {
     const size_t n = std::min(max, pending_count_);
-    for (size_t i = 0; i < n; ++i) out[i] = pending_[(pending_first_ + i) & (kPendingCapacity - 1)];
+    const size_t head = std::min(n, kPendingCapacity - pending_first_);
+    std::copy_n(&pending_[pending_first_], head, out);
+    std::copy_n(&pending_[0], n - head, out + head);
     pending_first_ = (pending_first_ + n) & (kPendingCapacity - 1);
     pending_count_ -= n;
     return n;

@@ -35,8 +35,15 @@ public:
     // Samples kept for the host between two of its takes (about 1.4 s).
     static constexpr size_t kPendingCapacity = 65536;
     static_assert((kPendingCapacity & (kPendingCapacity - 1)) == 0);
+    // One step's share in each of the kTaps samples from its own.
+    using StepRow = std::array<double, kTaps>;
 
-    BoardOutput();
+    // How the samples are made: in spans (runs of the steps' places and of
+    // the pending ring, a still line filled at once), or one by one, the
+    // reference the spans are checked against.
+    enum class Path { spans, sample_by_sample };
+
+    explicit BoardOutput(Path path = Path::spans);
 
     void change(int64_t at, int32_t level) override;
     void reach(int64_t at) override;
@@ -46,18 +53,37 @@ public:
     size_t pending() const { return pending_count_; }
 
 private:
-    // The ring of steps not yet summed into samples: a step reaches kTaps
-    // samples from the one it falls in.
+    // The steps not yet summed into samples, one place per sample from
+    // steps_base_ on: a step reaches kTaps samples from the one it falls in.
+    // A step that would run past the end moves the ones still to come to
+    // the front.
+    static constexpr size_t kStepSpan = 2048;  // over a frame's 851 samples
+    static_assert(kStepSpan >= 2 * kTaps);
+    // The one-by-one path's steps: a ring of a place per sample, each
+    // emptied as its sample is made.
     static constexpr size_t kRing = 64;
     static_assert(kRing >= kTaps && (kRing & (kRing - 1)) == 0);
 
     // Makes the samples before sample number `sample`.
     void finish_before(int64_t sample);
+    void finish_one_by_one(int64_t sample);
+    // Makes the next `n` samples into `out`, each taking its step from the
+    // places at `steps` (none: no step falls into them).
+    void filter(double* steps, int16_t* out, size_t n);
+    // The pending ring after `n` samples were written at its end.
+    void count_pending(size_t n);
 
-    std::array<int64_t, kRing> steps_{};  // per sample, in 1/2^kStepBits of a level
-    int64_t next_sample_ = 0;             // the first sample not yet made
-    int32_t level_ = 0;                   // the chip's output now
-    int64_t summed_ = 0;                  // the band-limited level, in 1/2^kStepBits
+    // The step table, made at the first step: a chip that is never heard
+    // (a headless run without a WAV file) costs nothing to make it.
+    const StepRow* step_rows_ = nullptr;
+    Path path_;
+    std::array<double, kStepSpan> steps_{};  // per sample, in 1/2^kStepBits of a level
+    int64_t steps_base_ = 0;                 // the sample of steps_[0]
+    int64_t steps_end_ = 0;                  // no step falls into this sample or later ones
+    std::array<double, kRing> ring_{};
+    int64_t next_sample_ = 0;  // the first sample not yet made
+    int32_t level_ = 0;        // the chip's output now
+    int64_t summed_ = 0;       // the band-limited level, in 1/2^kStepBits
 
     // The high-pass's input and output before, in 1/256 of a level.
     int64_t high_x1_ = 0, high_y1_ = 0;

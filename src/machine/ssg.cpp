@@ -8,9 +8,10 @@ namespace pc98 {
 namespace {
 
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+constexpr uint8_t kChannels = 0x07;  // a bit for each channel
 constexpr uint8_t kToneOff = 0x01;   // mixer bit 0-2: tone of channel A-C off
-constexpr uint8_t kNoiseOff = 0x08;  // mixer bit 3-5: noise of channel A-C off
-constexpr uint8_t kAllNoiseOff = 0x38;
+constexpr int kNoiseOffShift = 3;    // mixer bit 3-5: noise of channel A-C off
+constexpr uint8_t kAllNoiseOff = kChannels << kNoiseOffShift;
 // Envelope shape bits.
 constexpr uint8_t kHold = 0x01, kAlternate = 0x02, kAttack = 0x04, kContinue = 0x08;
 constexpr uint8_t kTopLevel = 15;
@@ -37,6 +38,7 @@ Ssg::Ssg() {
     for (Tone& t : tones_) t.next = t.half;
     noise_next_ = noise_period_;
     envelope_held_ = true;  // no shape written yet: level 0, standing
+    update_levels();
     update_next_event();
 }
 
@@ -86,6 +88,7 @@ void Ssg::apply(uint8_t reg, uint8_t value) {
     } else if (reg == kEnvelopeShape) {
         restart_envelope();
     }
+    update_levels();
     update_output();
     update_next_event();
 }
@@ -119,17 +122,25 @@ void Ssg::envelope_step() {
     }
 }
 
-void Ssg::update_output() {
-    const uint8_t mixer = regs_[kMixer];
-    int32_t sum = 0;
+void Ssg::update_levels() {
+    std::array<int32_t, 3> dac{};
+    following_envelope_ = 0;
     for (size_t ch = 0; ch < 3; ++ch) {
-        const bool tone = tones_[ch].high || !tone_heard(mixer, ch);
-        const bool noise = noise_high_ || (mixer & (kNoiseOff << ch));
-        if (!(tone && noise)) continue;
         const uint8_t amp = regs_[kLevelA + ch];
-        sum += kDac[(amp & kFollowEnvelope) ? envelope_level_ : (amp & 0x0F)];
+        if (amp & kFollowEnvelope) following_envelope_ |= uint8_t(1u << ch);
+        dac[ch] = kDac[(amp & kFollowEnvelope) ? envelope_level_ : (amp & 0x0F)];
     }
-    output_ = sum;
+    for (size_t set = 0; set < levels_.size(); ++set)
+        levels_[set] = ((set & 1) ? dac[0] : 0) + ((set & 2) ? dac[1] : 0) + ((set & 4) ? dac[2] : 0);
+}
+
+void Ssg::update_output() {
+    // A channel is let through where its tone is high or off, and its noise
+    // high or off.
+    const uint8_t mixer = regs_[kMixer];
+    const uint8_t tone = tones_high_ | (mixer & kChannels);
+    const uint8_t noise = noise_high_ ? kChannels : uint8_t((mixer >> kNoiseOffShift) & kChannels);
+    output_ = levels_[tone & noise];
 }
 
 void Ssg::update_next_event() {
@@ -142,16 +153,13 @@ void Ssg::update_next_event() {
 }
 
 void Ssg::run(int64_t until, SsgListener& listener) {
-    while (now_ < until) {
-        if (next_event_ > now_) {
-            now_ = std::min(until, next_event_);
-            continue;
-        }
+    for (int64_t at = std::max(now_, next_event_); at < until; at = std::max(now_, next_event_)) {
+        now_ = at;
         const uint8_t mixer = regs_[kMixer];
         for (size_t ch = 0; ch < 3; ++ch) {
             Tone& t = tones_[ch];
             if (!tone_heard(mixer, ch) || t.next > now_) continue;
-            t.high = !t.high;
+            tones_high_ ^= uint8_t(1u << ch);
             t.next = std::max(t.next + t.half, now_ + 1);
         }
         if (noise_heard(mixer) && noise_next_ <= now_) {
@@ -163,12 +171,14 @@ void Ssg::run(int64_t until, SsgListener& listener) {
         if (!envelope_held_ && envelope_next_ <= now_) {
             envelope_step();
             envelope_next_ = std::max(envelope_next_, now_ + 1);
+            if (following_envelope_) update_levels();
         }
         const int32_t was = output_;
         update_output();
         update_next_event();
         if (output_ != was) listener.change(now_, output_);
     }
+    now_ = std::max(now_, until);
     listener.reach(now_);
 }
 

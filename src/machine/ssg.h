@@ -87,18 +87,23 @@ private:
     struct Tone {
         int64_t next = 0;  // unit time of the next edge
         int64_t half = kToneUnits;
-        bool high = false;
     };
 
     void run(int64_t until, SsgListener& listener);
     void apply(uint8_t reg, uint8_t value);
     void restart_envelope();
     void envelope_step();
+    void update_levels();
     void update_output();
     void update_next_event();
 
     std::array<uint8_t, 16> regs_{};
     std::array<Tone, 3> tones_{};
+    uint8_t tones_high_ = 0;  // bit n: channel n's square wave is high
+    // The three channels' sum for each set of channels let through (bit n:
+    // channel n), as the amplitudes and the envelope stand.
+    std::array<int32_t, 8> levels_{};
+    uint8_t following_envelope_ = 0;  // bit n: channel n's amplitude is the envelope's
     int64_t noise_next_ = 0;
     int64_t noise_period_ = kNoiseUnits;
     uint32_t lfsr_ = 1;

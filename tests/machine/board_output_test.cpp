@@ -1,6 +1,7 @@
 // The FM board's output stage on the SSG's output: an offset decays, the
-// response at 20 Hz, 1 kHz and 10 kHz, and how little of a square wave's
-// harmonics above 24 kHz folds back into the 48 kHz samples.
+// response at 20 Hz, 1 kHz and 10 kHz, how little of a square wave's
+// harmonics above 24 kHz folds back into the 48 kHz samples, and the samples
+// made in spans equal to those made one by one.
 #include "machine/board_output.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "machine/ssg.h"
@@ -31,7 +33,7 @@ struct Board {
     BoardOutput line;
     std::chrono::nanoseconds now{0};
 
-    Board() { ssg.set_listener(&line); }
+    explicit Board(BoardOutput::Path path = BoardOutput::Path::spans) : line(path) { ssg.set_listener(&line); }
 
     void write(uint8_t reg, uint8_t value) { ssg.write(reg, value, now); }
     void tone_a(uint16_t tp, uint8_t level) {
@@ -137,6 +139,48 @@ TEST(BoardOutput, FoldedHarmonicsStaySixtyDecibelsDown) {
         raw.render(r.data(), r.size());
         r.erase(r.begin(), r.begin() + long(ms(100)));
         EXPECT_GT(folded_db(r, r.size() / run * kPeriodsPerRun), -35.0) << "TP " << tp;
+    }
+}
+
+// Random register writes at random times, as a seeded generator gives them:
+// tones, noise and envelopes of every setting, channels falling silent and
+// standing still long enough for the line to settle, and stretches longer
+// than the pending samples hold between takes of every size. The spans
+// give every sample the one-by-one path gives.
+TEST(BoardOutput, SamplesMadeInSpansEqualThoseMadeOneByOne) {
+    for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        const auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+        Board spans, one_by_one(BoardOutput::Path::sample_by_sample);
+        std::vector<int16_t> a(BoardOutput::kPendingCapacity), b(BoardOutput::kPendingCapacity);
+        size_t compared = 0;
+        for (int event = 0; event < 2000; ++event) {
+            uint8_t reg = uint8_t(below(Ssg::kSoundRegisters)), value = uint8_t(random());
+            if (below(4) == 0) {
+                // Silence: everything off, or the channel's level at 0.
+                reg = below(2) ? Ssg::kMixer : uint8_t(Ssg::kLevelA + below(3));
+                value = reg == Ssg::kMixer ? kAllOff : 0;
+            }
+            spans.write(reg, value);
+            one_by_one.write(reg, value);
+            // From a few units to past the pending ring's 1.4 s.
+            const std::chrono::nanoseconds step[] = {
+                std::chrono::nanoseconds(below(5000)), std::chrono::microseconds(below(20000)),
+                std::chrono::milliseconds(below(200)), std::chrono::milliseconds(1000 + below(1000))};
+            const std::chrono::nanoseconds gap = step[below(16) == 0 ? 3 : below(3)];
+            spans.now += gap;
+            one_by_one.now += gap;
+            spans.ssg.advance_to(spans.now);
+            one_by_one.ssg.advance_to(one_by_one.now);
+            if (below(3) != 0) continue;
+            const size_t max = below(2) ? a.size() : below(3000);
+            const size_t n = spans.line.take(a.data(), max);
+            ASSERT_EQ(one_by_one.line.take(b.data(), max), n) << "seed " << seed << ", event " << event;
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(a[i], b[i]) << "seed " << seed << ", event " << event << ", sample " << i;
+            compared += n;
+        }
+        EXPECT_GT(compared, size_t(100) * Ssg::kSampleRate) << "seed " << seed;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -45,6 +46,13 @@ bool WavFile::open(const std::string& path, uint32_t sample_rate, std::string& e
     close();
     file_ = open_output_file(path, error);
     if (!file_) return false;
+    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferBytes);
+    if (std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes) != 0) {
+        error = output_error(path, errno);
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
     path_ = path;
     error_.clear();
     sample_rate_ = sample_rate;
@@ -62,10 +70,13 @@ void WavFile::write(const int16_t* samples, size_t n) {
     if (!file_ || !error_.empty()) return;
     if (samples_ + n > kMaxSamples) n = size_t(kMaxSamples - samples_);
     while (n > 0) {
-        const size_t block = n < kBlockSamples ? n : kBlockSamples;
-        for (size_t i = 0; i < block; ++i)
-            put16(block_.data() + i * kBytesPerSample, uint16_t(samples[i]));  // little-endian whatever the host
-        const size_t written = std::fwrite(block_.data(), kBytesPerSample, block, file_);
+        const size_t block = std::endian::native == std::endian::little ? n : std::min(n, kBlockSamples);
+        const void* bytes = samples;
+        if constexpr (std::endian::native != std::endian::little) {
+            for (size_t i = 0; i < block; ++i) put16(block_.data() + i * kBytesPerSample, uint16_t(samples[i]));
+            bytes = block_.data();
+        }
+        const size_t written = std::fwrite(bytes, kBytesPerSample, block, file_);
         samples_ += written;
         if (written != block) return fail(errno);
         samples += block;

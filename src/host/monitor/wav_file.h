@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // A WAV file of 16-bit mono samples (RIFF, PCM), written as they come; the
@@ -27,10 +28,14 @@ public:
 
 private:
     void fail(int err);
-    // Samples are turned into the file's byte order a block at a time and
-    // written with one call per block.
+    // The file's buffer: the samples reach the system in writes of this size.
+    static constexpr size_t kBufferBytes = size_t(1) << 18;
+    // On a big-endian host samples are turned into the file's byte order a
+    // block at a time and handed over one block a call; a little-endian
+    // host hands them over as they are.
     static constexpr size_t kBlockSamples = 2048;
 
+    std::unique_ptr<char[]> buffer_;
     std::FILE* file_ = nullptr;
     uint32_t sample_rate_ = 0;
     uint64_t samples_ = 0;
