@@ -269,42 +269,50 @@ void gather_squares(uint8_t* band, const int* numbers, int count) {
 
 // The band's planes one after the other, each 16 rows of the whole line.
 using BandPlanes = std::array<uint8_t, PLANES * BAND_PLANE_BYTES>;
-constexpr size_t SQUARE_PLANES_BYTES = PLANES * SQUARE_ROWS * SQUARE_BYTES;
 
-// The last band put together and the squares' planes it was made from: the
-// race draws each new row of the map on one page and the same row on the
-// other a frame later. All zero at first, which is the band of blank squares.
+// The last band put together, the pattern numbers it was made from and the
+// bank's version then: the race draws each new row of the map on one page
+// and the same row on the other a frame later.
 struct LastBand {
-    std::array<std::array<uint8_t, SQUARE_PLANES_BYTES>, BAND_SQUARES> squares;
+    bool made;
+    uint32_t bank_version;
+    std::array<int, BAND_SQUARES> numbers;
     BandPlanes planes;
 };
 LastBand last_band{};
 
-// The band of squares numbers[0..BAND_SQUARES - 1], put together again only
-// when a square's planes differ from the last band's.
-const BandPlanes& band_planes(const int* numbers) {
-    bool same = true;
-    for (int i = 0; i < BAND_SQUARES && same; ++i)
-        same = std::memcmp(last_band.squares[size_t(i)].data(), square_planes(numbers[i]), SQUARE_PLANES_BYTES) == 0;
-    if (same) return last_band.planes;
+bool same_as_last_band(const int* numbers) {
+    if (!last_band.made || last_band.bank_version != pattern_bank_version) return false;
     for (int i = 0; i < BAND_SQUARES; ++i)
-        std::memcpy(last_band.squares[size_t(i)].data(), square_planes(numbers[i]), SQUARE_PLANES_BYTES);
+        if (last_band.numbers[size_t(i)] != numbers[i]) return false;
+    return true;
+}
+
+// The band of squares numbers[0..BAND_SQUARES - 1], put together again only
+// when the numbers or the bank changed since the last band. Null when a
+// pattern is not a 16-dot square.
+const BandPlanes* band_planes(const int* numbers) {
+    if (same_as_last_band(numbers)) return &last_band.planes;
+    constexpr uint16_t square = uint16_t(SQUARE_BYTES << 8 | SQUARE_ROWS);
+    for (int i = 0; i < BAND_SQUARES; ++i)
+        if (pattern_size[numbers[i]] != square) return nullptr;
     gather_squares(last_band.planes.data(), numbers, BAND_SQUARES);
-    return last_band.planes;
+    std::memcpy(last_band.numbers.data(), numbers, sizeof last_band.numbers);
+    last_band.bank_version = pattern_bank_version;
+    last_band.made = true;
+    return &last_band.planes;
 }
 
 }  // namespace
 
 void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int count) {
-    constexpr uint16_t square = uint16_t(SQUARE_BYTES << 8 | SQUARE_ROWS);
-    bool band = count == BAND_SQUARES && step == 8 * SQUARE_BYTES && (x & 7) == 0;
-    for (int i = 0; i < count && band; ++i) band = pattern_size[numbers[i]] == square;
-    if (!band) {
+    const BandPlanes* planes =
+        count == BAND_SQUARES && step == 8 * SQUARE_BYTES && (x & 7) == 0 ? band_planes(numbers) : nullptr;
+    if (!planes) {
         for (int i = 0; i < count; ++i) sprite_put_opaque8(x + step * i, y, numbers[i]);
         return;
     }
-    const BandPlanes& planes = band_planes(numbers);
-    PlaneWindow::put_planes(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), planes.data(), BAND_PLANE_BYTES, VRAM_LINE_BYTES,
+    PlaneWindow::put_planes(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), planes->data(), BAND_PLANE_BYTES, VRAM_LINE_BYTES,
                             SQUARE_ROWS, VRAM_LINE_BYTES);
 }
 

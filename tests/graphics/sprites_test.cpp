@@ -166,6 +166,25 @@ TEST_F(SpriteTest, OpaqueRowIsTheSameAsItsPatternsPutOneByOne) {
     }
 }
 
+TEST_F(SpriteTest, OpaqueRowAfterASquaresNumberGotOtherPlanesShowsTheNewPlanes) {
+    std::vector<int> squares;
+    for (int i = 0; i < 40; ++i)
+        squares.push_back(make_pattern(16, 16, 0, [i](int x, int y) { return (x + y + i) & 15; }));
+    fill_page(0, BACKGROUND);
+    fill_page(1, BACKGROUND);
+    machine.out(0xA6, 0);
+    sprite_put_opaque8_row(0, 32, 16, squares.data(), 40);
+    // The last number freed and given again, to a square of other colours.
+    ASSERT_EQ(pattern_free(uint16_t(squares.back())), 0);
+    ASSERT_EQ(make_pattern(16, 16, 0, busy), squares.back());
+    sprite_put_opaque8_row(0, 32, 16, squares.data(), 40);
+    machine.out(0xA6, 1);
+    for (int i = 0; i < 40; ++i) sprite_put_opaque8(16 * i, 32, squares[size_t(i)]);
+    machine.out(0xA6, 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(std::memcmp(machine.vram().plane(0, k), machine.vram().plane(1, k), 32768), 0) << "plane " << k;
+}
+
 TEST_F(SpriteTest, GlyphInColourZeroLeavesTheRestOfTheBox) {
     // A 16 x 16 one-bit glyph table with glyph 'A' a frame of one dot.
     const uint16_t table = mem_alloc_para(256 * 2);
