@@ -163,13 +163,23 @@ void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t r
 // word: the mask's rows at m, plane p's at m + (p + 1) * stride. Plane by
 // plane: the planes lie a multiple of 4 KB apart, so a row's load in one
 // plane straight after its store in another would wait on that store.
+// With `wide`, every row but each block's last is read and written as
+// eight bytes, the bytes past the row's N read from the next row and
+// masked off, so they are written back as they were.
 template <uint32_t N>
-void mask_planes_fixed(uint8_t* const (&d)[4], const uint8_t* m, uint32_t stride, uint32_t rows, uint32_t pitch) {
+void mask_planes_fixed(uint8_t* const (&d)[4], const uint8_t* m, uint32_t stride, uint32_t rows, uint32_t pitch,
+                       bool wide) {
+    constexpr uint64_t kRow = N == 8 ? ~0ull : (1ull << (8 * N)) - 1;
     for (uint32_t p = 0; p < 4; ++p) {
         uint8_t* row = d[p];
         const uint8_t* mask = m;
         const uint8_t* bits = m + (p + 1) * stride;
-        for (uint32_t r = 0; r < rows; ++r, row += pitch, mask += N, bits += N)
+        uint32_t r = 0;
+        if (wide)
+            for (; r + 1 < rows; ++r, row += pitch, mask += N, bits += N)
+                store_bytes<8>(row,
+                               (load_bytes<8>(row) & ~(load_bytes<8>(mask) & kRow)) | (load_bytes<8>(bits) & kRow));
+        for (; r < rows; ++r, row += pitch, mask += N, bits += N)
             store_bytes<N>(row, (load_bytes<N>(row) & ~load_bytes<N>(mask)) | load_bytes<N>(bits));
     }
 }
@@ -279,15 +289,17 @@ void GraphicsVram::mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plan
     auto& page = planes_[draw_page_];
     uint8_t* const d[kPlanes] = {page[0].data() + span.offset, page[1].data() + span.offset,
                                  page[2].data() + span.offset, page[3].data() + span.offset};
+    // Eight bytes from the start of every row but the last stay inside the plane.
+    const bool wide = span.rows < 2 || span.offset + (span.rows - 2) * span.pitch + 8 <= kPlaneBytes;
     switch (n) {
-    case 1: mask_planes_fixed<1>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 2: mask_planes_fixed<2>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 3: mask_planes_fixed<3>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 4: mask_planes_fixed<4>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 5: mask_planes_fixed<5>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 6: mask_planes_fixed<6>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 7: mask_planes_fixed<7>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 8: mask_planes_fixed<8>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 1: mask_planes_fixed<1>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 2: mask_planes_fixed<2>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 3: mask_planes_fixed<3>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 4: mask_planes_fixed<4>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 5: mask_planes_fixed<5>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 6: mask_planes_fixed<6>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 7: mask_planes_fixed<7>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 8: mask_planes_fixed<8>(d, src, plane_stride, span.rows, span.pitch, false); return;
     default: break;
     }
     for (int p = 0; p < kPlanes; ++p) {

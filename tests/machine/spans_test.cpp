@@ -60,6 +60,7 @@ const Block kBlocks[] = {
     {kPlane0 + 7, 2, 30, 160, "alternate lines"},
     {kPlane0 + 78, 5, 3, 80, "rows across a line end"},
     {kPlane0 + 500, 7, 9, 1, "overlapping rows"},
+    {kPlane3 + 32768 - 8, 5, 4, 1, "overlapping rows ending at the end of plane 3"},
     {kPlane1 + 40, 3, 4, 0, "the same row again"},
     {kPlane0 + 32000 + 5, 10, 5, 80, "past the visible page"},
     {kPlane0 + 32700, 8, 3, 80, "from plane 0's window into plane 1's"},
