@@ -19,6 +19,7 @@ constexpr int MASKED_BLOCKS = 1 + PLANES;  // the mask, then the planes
 
 // Everything one draw needs, worked out once before the passes.
 struct Placement {
+    int number;            // the pattern's
     const uint8_t* block;  // mask, then planes 0..3
     uint16_t plane_bytes;  // b * h
     int bytes_per_row;     // b
@@ -31,6 +32,7 @@ struct Placement {
 Placement place(int x, int y, int n, bool keep_shift) {
     const uint16_t size = pattern_size[n];
     Placement p;
+    p.number = n;
     p.bytes_per_row = size >> 8;
     p.rows = size & 0xFF;
     p.plane_bytes = uint16_t(p.bytes_per_row * p.rows);
@@ -151,20 +153,61 @@ void shift_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int ro
     }
 }
 
+// Patterns shifted lately, each kept with what it was made from: a car
+// drawn on one page is mostly drawn with the same picture at the same shift
+// on the other a frame later.
+constexpr int SHIFTED_KEPT = 8;
+constexpr size_t SHIFTED_BYTES = 1024;  // the five blocks of a 32 x 32 pattern and more
+struct ShiftedPattern {
+    bool made;
+    uint32_t bank_version;
+    int number;
+    int shift;
+    std::array<uint8_t, SHIFTED_BYTES> blocks;
+};
+std::array<ShiftedPattern, SHIFTED_KEPT> shifted_kept{};
+int shifted_next = 0;
+
+// The mask and the four planes of p's pattern shifted right by p.shift
+// (1..7) pixels into rows of b + 1 bytes, the five blocks back to back;
+// null when they do not fit in one kept pattern.
+const uint8_t* shifted_blocks(const Placement& p) {
+    const size_t block_bytes = size_t(p.bytes_per_row + 1) * size_t(p.rows);
+    if (MASKED_BLOCKS * block_bytes > SHIFTED_BYTES) return nullptr;
+    for (const ShiftedPattern& k : shifted_kept)
+        if (k.made && k.number == p.number && k.shift == p.shift && k.bank_version == pattern_bank_version)
+            return k.blocks.data();
+    ShiftedPattern& k = shifted_kept[size_t(shifted_next)];
+    shifted_next = (shifted_next + 1) % SHIFTED_KEPT;
+    for (int b = 0; b < MASKED_BLOCKS; ++b)
+        shift_block(k.blocks.data() + size_t(b) * block_bytes, p.block + b * p.plane_bytes, p.bytes_per_row, p.rows,
+                    p.shift);
+    k.made = true;
+    k.bank_version = pattern_bank_version;
+    k.number = p.number;
+    k.shift = p.shift;
+    return k.blocks.data();
+}
+
 // Rows first..first + rows - 1 of the mask and the four planes, shifted
 // right by p.shift pixels into rows of b + 1 bytes when there is a shift
 // (with none the spilled byte would be 0, which changes nothing, so it is
 // left out), written in one sweep of the four planes from `dest` on.
-void mask_rows(const Placement& p, int first, int rows, uint16_t dest) {
+void mask_rows(const Placement& p, const uint8_t* shifted, int first, int rows, uint16_t dest) {
     const int b = p.bytes_per_row;
     const uint8_t* src = p.block + first * b;
     if (p.shift == 0) {
         PlaneWindow::mask_planes(dest, src, p.plane_bytes, uint16_t(b), uint16_t(rows), VRAM_LINE_BYTES);
         return;
     }
+    const int out_bytes = b + 1;
+    if (shifted) {
+        PlaneWindow::mask_planes(dest, shifted + first * out_bytes, uint16_t(out_bytes * p.rows), uint16_t(out_bytes),
+                                 uint16_t(rows), VRAM_LINE_BYTES);
+        return;
+    }
     // The shifted rows of the five blocks, a few rows at a time.
     std::array<uint8_t, MASKED_BLOCKS * SHIFT_BUFFER_BYTES> buffer;
-    const int out_bytes = b + 1;
     const int rows_per_block = int(SHIFT_BUFFER_BYTES) / out_bytes;
     while (rows > 0) {
         const int n = rows < rows_per_block ? rows : rows_per_block;
@@ -187,10 +230,12 @@ void mask_rows(const Placement& p, int first, int rows, uint16_t dest) {
 // the page if needed.
 void put_masked(const Placement& p) {
     charger_load(CHARGER_OFF, 0xFF);
+    const uint8_t* shifted = p.shift != 0 ? shifted_blocks(p) : nullptr;
     const int top_rows = p.rows_before_wrap;
-    mask_rows(p, 0, top_rows, p.dest);
+    mask_rows(p, shifted, 0, top_rows, p.dest);
     if (p.rows > top_rows)
-        mask_rows(p, top_rows, p.rows - top_rows, uint16_t(p.dest + top_rows * VRAM_LINE_BYTES - PAGE_WRAP_BYTES));
+        mask_rows(p, shifted, top_rows, p.rows - top_rows,
+                  uint16_t(p.dest + top_rows * VRAM_LINE_BYTES - PAGE_WRAP_BYTES));
 }
 }  // namespace
 

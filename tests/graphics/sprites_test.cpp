@@ -104,6 +104,17 @@ TEST_F(SpriteTest, ShiftedRowSpillsIntoAFifthByteOnly) {
         for (int i = 0; i < 6; ++i) EXPECT_EQ(plane_byte(0, k, i), want[i]) << k << " " << i;
 }
 
+TEST_F(SpriteTest, ShiftedDrawAfterItsNumberGotOtherPlanesShowsTheNewPlanes) {
+    const int n = make_pattern(32, 32, 0, [](int x, int y) { return (x + y) & 15; });
+    fill_page(0, BACKGROUND);
+    sprite_put(3, 10, n);
+    ASSERT_EQ(pattern_free(uint16_t(n)), 0);
+    ASSERT_EQ(make_pattern(32, 32, 0, busy), n);
+    fill_page(0, BACKGROUND);
+    sprite_put(3, 10, n);
+    expect_drawn(3, 10, 32, 32, 0, busy, false);
+}
+
 TEST_F(SpriteTest, TransparentColourFiveDrawsNothingWhereTheFileHadFive) {
     auto with_fives = [](int x, int y) { return (x + y) % 3 == 0 ? 5 : busy(x, y) == 5 ? 0 : busy(x, y); };
     const int n = make_pattern(16, 16, 5, with_fives);
