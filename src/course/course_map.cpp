@@ -172,20 +172,3 @@ uint8_t cell_code(int16_t course, int16_t x, int16_t y, int16_t level) {
     if (offset < 0) offset += size;
     return course_map[offset];
 }
-
-int16_t wrap_y(int32_t y) {
-    const int32_t h = map_height();
-    if (h <= 0) return 0;
-    y %= h;
-    if (y < 0) y += h;
-    return int16_t(y);
-}
-
-int16_t wrap_dy(int16_t y1, int16_t y2) {
-    const int32_t h = map_height();
-    const int32_t half = h / 2;
-    int32_t d = int16_t(y1 - y2);
-    if (d >= half) d -= h;
-    if (d <= -half) d += h;
-    return int16_t(d);
-}
