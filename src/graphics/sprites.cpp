@@ -253,7 +253,8 @@ constexpr int SQUARE_BYTES = 2;
 constexpr int SQUARE_ROWS = 16;
 constexpr int BAND_SQUARES = VRAM_LINE_BYTES / SQUARE_BYTES;
 constexpr int BAND_PLANE_BYTES = SQUARE_ROWS * VRAM_LINE_BYTES;
-constexpr int GROUP = 8;  // squares transposed at once
+constexpr uint16_t SQUARE_SIZE = uint16_t(SQUARE_BYTES << 8 | SQUARE_ROWS);  // as pattern_size holds it
+constexpr int GROUP = 8;                                                     // squares transposed at once
 static_assert(BAND_SQUARES % GROUP == 0);
 
 using Words = uint16_t __attribute__((vector_size(16)));
@@ -338,9 +339,8 @@ bool same_as_last_band(const int* numbers) {
 // pattern is not a 16-dot square.
 const BandPlanes* band_planes(const int* numbers) {
     if (same_as_last_band(numbers)) return &last_band.planes;
-    constexpr uint16_t square = uint16_t(SQUARE_BYTES << 8 | SQUARE_ROWS);
     for (int i = 0; i < BAND_SQUARES; ++i)
-        if (pattern_size[numbers[i]] != square) return nullptr;
+        if (pattern_size[numbers[i]] != SQUARE_SIZE) return nullptr;
     gather_squares(last_band.planes.data(), numbers, BAND_SQUARES);
     std::memcpy(last_band.numbers.data(), numbers, sizeof last_band.numbers);
     last_band.bank_version = pattern_bank_version;
@@ -350,10 +350,31 @@ const BandPlanes* band_planes(const int* numbers) {
 
 }  // namespace
 
+namespace {
+
+// Squares numbers[0..count - 1] side by side from x on, each from its own
+// pattern; false, with nothing drawn, when there are too many or one is not
+// a 16-dot square.
+bool put_squares(int x, int y, const int* numbers, int count) {
+    if (count > BAND_SQUARES) return false;
+    const uint8_t* squares[BAND_SQUARES];
+    for (int i = 0; i < count; ++i) {
+        if (pattern_size[numbers[i]] != SQUARE_SIZE) return false;
+        squares[i] = square_planes(numbers[i]);
+    }
+    PlaneWindow::put_squares(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), squares, uint16_t(count),
+                             uint16_t(SQUARE_BYTES * SQUARE_ROWS), SQUARE_ROWS, VRAM_LINE_BYTES);
+    return true;
+}
+
+}  // namespace
+
 void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int count) {
+    constexpr int square_step = 8 * SQUARE_BYTES;
     const BandPlanes* planes =
-        count == BAND_SQUARES && step == 8 * SQUARE_BYTES && (x & 7) == 0 ? band_planes(numbers) : nullptr;
+        count == BAND_SQUARES && step == square_step && (x & 7) == 0 ? band_planes(numbers) : nullptr;
     if (!planes) {
+        if (step == square_step && put_squares(x, y, numbers, count)) return;
         for (int i = 0; i < count; ++i) sprite_put_opaque8(x + step * i, y, numbers[i]);
         return;
     }

@@ -57,7 +57,7 @@ void copy_planes_fixed(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride
 
 // A 16-dot square (16 rows of 2 bytes, one display line apart) into the
 // four planes, every move at a known distance from the block's start.
-constexpr uint32_t kSquareRows = 16, kSquareBytes = 2;
+constexpr uint32_t kSquareRows = GraphicsVram::kSquareRows, kSquareBytes = GraphicsVram::kSquareBytes;
 
 void copy_planes_square(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride) {
     for (uint32_t p = 0; p < 4; ++p, s += stride) {
@@ -270,6 +270,27 @@ void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t pla
     // The four blocks cover the same lines, so one bump of each does.
     touch_lines(span);
     copy_planes(d, src, plane_stride, span.row_bytes, span.rows, span.pitch);
+}
+
+void GraphicsVram::write_squares(PlaneSpan span, const uint8_t* const* squares, uint32_t plane_stride) {
+    const uint32_t count = span.row_bytes / kSquareBytes;
+    const uint32_t offset = span.offset;
+    if (charger_.op() == GraphicsCharger::Op::Off && span.rows == kSquareRows && span.pitch == kLineBytes &&
+        offset % kLineBytes + span.row_bytes <= kLineBytes) {
+        // 16-dot squares along their 16 lines: the lines bumped once.
+        uint32_t* line = versions_[draw_page_].data() + offset / kLineBytes;
+        for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
+        auto& page = planes_[draw_page_];
+        for (uint32_t j = 0, at = offset; j < count; ++j, at += kSquareBytes) {
+            uint8_t* const d[kPlanes] = {page[0].data() + at, page[1].data() + at, page[2].data() + at,
+                                         page[3].data() + at};
+            copy_planes_square(d, squares[j], plane_stride);
+        }
+        return;
+    }
+    for (uint32_t j = 0; j < count; ++j)
+        write_planes(PlaneSpan{offset + j * kSquareBytes, kSquareBytes, span.rows, span.pitch}, squares[j],
+                     plane_stride);
 }
 
 void GraphicsVram::mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plane_stride) {

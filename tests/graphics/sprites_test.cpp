@@ -157,6 +157,8 @@ TEST_F(SpriteTest, OpaqueRowIsTheSameAsItsPatternsPutOneByOne) {
         {0, 123, 16, 40, false, "a band from any line"},
         {5, 40, 16, 40, false, "x inside a byte"},
         {16, 200, 16, 39, false, "one square short of the line"},
+        {288, 96, 16, 3, false, "the three squares around a car"},
+        {600, 394, 16, 3, false, "squares past the end of the plane"},
         {0, 60, 24, 26, false, "squares apart"},
         {0, 300, 16, 40, true, "a pattern of another size among them"},
     };
