@@ -155,8 +155,9 @@ int16_t find_overlay(int16_t course, int16_t row) {
 uint8_t cell_code(int16_t course, int16_t x, int16_t y, int16_t level) {
     const int16_t row = int16_t(wrap_y(y) >> 4);
     const int16_t column = int16_t(x >> 4);
-    const int16_t ov = find_overlay(course, row);
-    if (ov >= 0 && level != 0) {
+    // Only a car above the ground reads an overlay.
+    const int16_t ov = level != 0 ? find_overlay(course, row) : int16_t(-1);
+    if (ov >= 0) {
         const OverlayRecord& o = course_table[course].overlays[ov];
         const int32_t offset = int32_t(row - o.first_row) * MAP_COLUMNS + column;
         // Column 40 of the overlay's last row lies past its block: code 0.
@@ -171,21 +172,4 @@ uint8_t cell_code(int16_t course, int16_t x, int16_t y, int16_t level) {
     offset %= size;
     if (offset < 0) offset += size;
     return course_map[offset];
-}
-
-int16_t wrap_y(int32_t y) {
-    const int32_t h = map_height();
-    if (h <= 0) return 0;
-    y %= h;
-    if (y < 0) y += h;
-    return int16_t(y);
-}
-
-int16_t wrap_dy(int16_t y1, int16_t y2) {
-    const int32_t h = map_height();
-    const int32_t half = h / 2;
-    int32_t d = int16_t(y1 - y2);
-    if (d >= half) d -= h;
-    if (d <= -half) d += h;
-    return int16_t(d);
 }

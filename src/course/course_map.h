@@ -44,7 +44,21 @@ void course_maps_check(const char* book);
 int16_t find_overlay(int16_t course, int16_t row);
 // Tile byte or overlay code at (x, y) for a car of that level.
 uint8_t cell_code(int16_t course, int16_t x, int16_t y, int16_t level);
-// y reduced into 0..H-1.
-int16_t wrap_y(int32_t y);
+// y reduced into 0..H-1. Inline, as the race asks for it several times a
+// car a frame.
+inline int16_t wrap_y(int32_t y) {
+    const int32_t h = map_height();
+    if (h <= 0) return 0;
+    y %= h;
+    if (y < 0) y += h;
+    return int16_t(y);
+}
 // y1 - y2 reduced into the open range (-H/2, H/2).
-int16_t wrap_dy(int16_t y1, int16_t y2);
+inline int16_t wrap_dy(int16_t y1, int16_t y2) {
+    const int32_t h = map_height();
+    const int32_t half = h / 2;
+    int32_t d = int16_t(y1 - y2);
+    if (d >= half) d -= h;
+    if (d <= -half) d += h;
+    return int16_t(d);
+}

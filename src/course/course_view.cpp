@@ -25,11 +25,6 @@ int cell_pattern(uint8_t base, uint8_t code) {
     return code == OVERLAY_NONE || code == OVERLAY_EDGE || code == OVERLAY_SHADOW ? base : code;
 }
 
-void draw_cell(int16_t column, int16_t line, uint8_t base, uint8_t code) {
-    sprite_put_opaque8(column * TILE_SIZE, line, cell_pattern(base, code));
-    if (code == OVERLAY_SHADOW) shadow(column, line);
-}
-
 // The overlay rule, over a car already drawn.
 void draw_overlay(int16_t column, int16_t line, uint8_t code) {
     if (code == OVERLAY_NONE || code == OVERLAY_EDGE) return;
@@ -93,41 +88,57 @@ void draw_screen(int16_t course, int16_t y) {
 
 namespace {
 
-// The nine cells around a car: for each of the three rows (skipped when
-// `row_wanted` says so, given the row's offset dy) and each column on the
-// page, calls cell(column, ring row).
-template <class RowWanted, class Cell>
-void for_cells_around(int16_t wraps, int16_t x, int16_t y, RowWanted row_wanted, Cell cell) {
-    const int32_t centre = absolute_y(wraps, y);
-    for (int16_t dy = -TILE_SIZE; dy <= TILE_SIZE; dy = int16_t(dy + TILE_SIZE)) {
-        if (!row_wanted(dy)) continue;
-        const int16_t ring_row = int16_t(screen_line(centre + dy) / TILE_SIZE);
-        for (int16_t dx = -TILE_SIZE; dx <= TILE_SIZE; dx = int16_t(dx + TILE_SIZE)) {
-            const int16_t px = int16_t(x + dx);
-            if (px < 0 || px > 639) continue;
-            cell(int16_t(px / TILE_SIZE), ring_row);
-        }
+// The columns on the page of the cells at x - 16, x and x + 16: `count`
+// next to each other from `first` on.
+struct Columns {
+    int16_t first, count;
+};
+constexpr int16_t MOST_COLUMNS = 3;
+Columns columns_around(int16_t x) {
+    Columns c{0, 0};
+    for (int16_t dx = -TILE_SIZE; dx <= TILE_SIZE; dx = int16_t(dx + TILE_SIZE)) {
+        const int16_t px = int16_t(x + dx);
+        if (px < 0 || px > 639) continue;
+        if (c.count++ == 0) c.first = int16_t(px / TILE_SIZE);
     }
+    return c;
+}
+
+// The ring rows of the three rows of cells around a car, row(dy, ring
+// row) for each (dy the row's offset).
+template <class Row>
+void for_rows_around(int16_t wraps, int16_t y, Row row) {
+    const int32_t centre = absolute_y(wraps, y);
+    for (int16_t dy = -TILE_SIZE; dy <= TILE_SIZE; dy = int16_t(dy + TILE_SIZE))
+        row(dy, int16_t(screen_line(centre + dy) / TILE_SIZE));
 }
 
 }  // namespace
 
 void restore_cells(int16_t /*course*/, int16_t wraps, int16_t x, int16_t y) {
-    for_cells_around(
-        wraps, x, y, [](int16_t) { return true; },
-        [](int16_t column, int16_t ring_row) {
-            draw_cell(column, int16_t(ring_row * TILE_SIZE), screen_base_tiles[ring_row][column],
-                      screen_overlay_codes[ring_row][column]);
-        });
+    // Each row's cells at once, then their shadows: a shadow stays inside
+    // its own cell, so this gives what drawing cell by cell gives.
+    const Columns c = columns_around(x);
+    if (c.count == 0) return;
+    for_rows_around(wraps, y, [c](int16_t, int16_t ring_row) {
+        const int16_t line = int16_t(ring_row * TILE_SIZE);
+        const uint8_t* codes = screen_overlay_codes[ring_row];
+        int patterns[MOST_COLUMNS];
+        for (int16_t j = 0; j < c.count; ++j)
+            patterns[j] = cell_pattern(screen_base_tiles[ring_row][c.first + j], codes[c.first + j]);
+        sprite_put_opaque8_row(c.first * TILE_SIZE, line, TILE_SIZE, patterns, c.count);
+        for (int16_t j = c.first; j < c.first + c.count; ++j)
+            if (codes[j] == OVERLAY_SHADOW) shadow(j, line);
+    });
 }
 
 void redraw_overlay_cells(int16_t course, int16_t wraps, int16_t x, int16_t y) {
-    for_cells_around(
-        wraps, x, y,
-        [course, y](int16_t dy) { return find_overlay(course, int16_t(wrap_y(int32_t(y) + dy) / TILE_SIZE)) >= 0; },
-        [](int16_t column, int16_t ring_row) {
-            draw_overlay(column, int16_t(ring_row * TILE_SIZE), screen_overlay_codes[ring_row][column]);
-        });
+    const Columns c = columns_around(x);
+    for_rows_around(wraps, y, [course, y, c](int16_t dy, int16_t ring_row) {
+        if (find_overlay(course, int16_t(wrap_y(int32_t(y) + dy) / TILE_SIZE)) < 0) return;
+        for (int16_t j = c.first; j < c.first + c.count; ++j)
+            draw_overlay(j, int16_t(ring_row * TILE_SIZE), screen_overlay_codes[ring_row][j]);
+    });
 }
 
 int16_t relative_wraps(int16_t y, int16_t view_wraps, int16_t view_y) {

@@ -15,6 +15,7 @@ void graphics_reset() {
     std::memset(pattern_size, 0, sizeof pattern_size);
     std::memset(pattern_segment, 0, sizeof pattern_segment);
     pattern_count = 0;
+    ++pattern_bank_version;  // whatever was made from the old bank is stale
     screen_geometry = SCREEN_GEOMETRY_640X400;
     clip_rect = FULL_PAGE_CLIP;
     screen_save_handle = 0;

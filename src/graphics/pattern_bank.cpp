@@ -8,9 +8,11 @@
 uint16_t pattern_size[PATTERN_LIMIT];
 uint16_t pattern_segment[PATTERN_LIMIT];
 uint16_t pattern_count = 0;
+uint32_t pattern_bank_version = 0;
 
 int16_t pattern_slot_set(uint16_t number, uint16_t size, uint16_t block) {
     if (number >= PATTERN_LIMIT) return ERR_BAD_PATTERN;
+    ++pattern_bank_version;
     if (number < pattern_count) {
         if (pattern_size[number] != 0) mem_free(pattern_segment[number]);
     } else {
@@ -54,6 +56,7 @@ int16_t pattern_register(uint16_t size, pc98::FarPtr planes, uint8_t transparent
 
 int16_t pattern_free(uint16_t number) {
     if (number >= pattern_count || pattern_size[number] == 0) return ERR_BAD_PATTERN;
+    ++pattern_bank_version;
     mem_free(pattern_segment[number]);
     pattern_size[number] = 0;
     pattern_segment[number] = 0;

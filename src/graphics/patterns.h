@@ -14,6 +14,11 @@ extern uint16_t pattern_size[PATTERN_LIMIT];
 extern uint16_t pattern_segment[PATTERN_LIMIT];
 // Highest used number + 1.
 extern uint16_t pattern_count;
+// Moves whenever a number gets a block or loses one, and when the bank is
+// emptied. A block's bytes are filled before it is drawn and stay as they
+// are while its number holds it, so what is made from a pattern's bytes
+// stays good while this does not move.
+extern uint32_t pattern_bank_version;
 
 // Number of patterns loaded, or -2, -8, -13, -DOS error. The file's palette,
 // if any, replaces current_palette without being applied.

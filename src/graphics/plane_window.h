@@ -61,6 +61,20 @@ public:
         put_planes_apart(offset, src, plane_stride, row_bytes, rows, pitch);
     }
 
+    // `count` blocks of rows of 2 bytes side by side from `offset` on, block
+    // j's four planes from squares[j], plane_stride apart: put_planes of
+    // each block in turn at offset + 2 * j.
+    static void put_squares(uint16_t offset, const uint8_t* const* squares, uint16_t count, uint16_t plane_stride,
+                            uint16_t rows, uint16_t pitch) {
+        constexpr uint16_t square_bytes = uint16_t(pc98::GraphicsVram::kSquareBytes);
+        if (in_segment(offset, uint16_t(count * square_bytes), rows, pitch)) {
+            pc98::Machine::current().memory().write_squares(offset, squares, count, plane_stride, rows, pitch);
+            return;
+        }
+        for (uint16_t j = 0; j < count; ++j)
+            put_planes(uint16_t(offset + j * square_bytes), squares[j], plane_stride, square_bytes, rows, pitch);
+    }
+
     // A masked block in the four planes together: the mask's rows at src,
     // plane k's at src + (k + 1) * plane_stride; each byte of every plane
     // becomes (old & ~mask) | bits. The bytes are where writes through the

@@ -19,6 +19,7 @@ constexpr int MASKED_BLOCKS = 1 + PLANES;  // the mask, then the planes
 
 // Everything one draw needs, worked out once before the passes.
 struct Placement {
+    int number;            // the pattern's
     const uint8_t* block;  // mask, then planes 0..3
     uint16_t plane_bytes;  // b * h
     int bytes_per_row;     // b
@@ -31,6 +32,7 @@ struct Placement {
 Placement place(int x, int y, int n, bool keep_shift) {
     const uint16_t size = pattern_size[n];
     Placement p;
+    p.number = n;
     p.bytes_per_row = size >> 8;
     p.rows = size & 0xFF;
     p.plane_bytes = uint16_t(p.bytes_per_row * p.rows);
@@ -151,20 +153,61 @@ void shift_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int ro
     }
 }
 
+// Patterns shifted lately, each kept with what it was made from: a car
+// drawn on one page is mostly drawn with the same picture at the same shift
+// on the other a frame later.
+constexpr int SHIFTED_KEPT = 8;
+constexpr size_t SHIFTED_BYTES = 1024;  // the five blocks of a 32 x 32 pattern and more
+struct ShiftedPattern {
+    bool made;
+    uint32_t bank_version;
+    int number;
+    int shift;
+    std::array<uint8_t, SHIFTED_BYTES> blocks;
+};
+std::array<ShiftedPattern, SHIFTED_KEPT> shifted_kept{};
+int shifted_next = 0;
+
+// The mask and the four planes of p's pattern shifted right by p.shift
+// (1..7) pixels into rows of b + 1 bytes, the five blocks back to back;
+// null when they do not fit in one kept pattern.
+const uint8_t* shifted_blocks(const Placement& p) {
+    const size_t block_bytes = size_t(p.bytes_per_row + 1) * size_t(p.rows);
+    if (MASKED_BLOCKS * block_bytes > SHIFTED_BYTES) return nullptr;
+    for (const ShiftedPattern& k : shifted_kept)
+        if (k.made && k.number == p.number && k.shift == p.shift && k.bank_version == pattern_bank_version)
+            return k.blocks.data();
+    ShiftedPattern& k = shifted_kept[size_t(shifted_next)];
+    shifted_next = (shifted_next + 1) % SHIFTED_KEPT;
+    for (int b = 0; b < MASKED_BLOCKS; ++b)
+        shift_block(k.blocks.data() + size_t(b) * block_bytes, p.block + b * p.plane_bytes, p.bytes_per_row, p.rows,
+                    p.shift);
+    k.made = true;
+    k.bank_version = pattern_bank_version;
+    k.number = p.number;
+    k.shift = p.shift;
+    return k.blocks.data();
+}
+
 // Rows first..first + rows - 1 of the mask and the four planes, shifted
 // right by p.shift pixels into rows of b + 1 bytes when there is a shift
 // (with none the spilled byte would be 0, which changes nothing, so it is
 // left out), written in one sweep of the four planes from `dest` on.
-void mask_rows(const Placement& p, int first, int rows, uint16_t dest) {
+void mask_rows(const Placement& p, const uint8_t* shifted, int first, int rows, uint16_t dest) {
     const int b = p.bytes_per_row;
     const uint8_t* src = p.block + first * b;
     if (p.shift == 0) {
         PlaneWindow::mask_planes(dest, src, p.plane_bytes, uint16_t(b), uint16_t(rows), VRAM_LINE_BYTES);
         return;
     }
+    const int out_bytes = b + 1;
+    if (shifted) {
+        PlaneWindow::mask_planes(dest, shifted + first * out_bytes, uint16_t(out_bytes * p.rows), uint16_t(out_bytes),
+                                 uint16_t(rows), VRAM_LINE_BYTES);
+        return;
+    }
     // The shifted rows of the five blocks, a few rows at a time.
     std::array<uint8_t, MASKED_BLOCKS * SHIFT_BUFFER_BYTES> buffer;
-    const int out_bytes = b + 1;
     const int rows_per_block = int(SHIFT_BUFFER_BYTES) / out_bytes;
     while (rows > 0) {
         const int n = rows < rows_per_block ? rows : rows_per_block;
@@ -187,10 +230,12 @@ void mask_rows(const Placement& p, int first, int rows, uint16_t dest) {
 // the page if needed.
 void put_masked(const Placement& p) {
     charger_load(CHARGER_OFF, 0xFF);
+    const uint8_t* shifted = p.shift != 0 ? shifted_blocks(p) : nullptr;
     const int top_rows = p.rows_before_wrap;
-    mask_rows(p, 0, top_rows, p.dest);
+    mask_rows(p, shifted, 0, top_rows, p.dest);
     if (p.rows > top_rows)
-        mask_rows(p, top_rows, p.rows - top_rows, uint16_t(p.dest + top_rows * VRAM_LINE_BYTES - PAGE_WRAP_BYTES));
+        mask_rows(p, shifted, top_rows, p.rows - top_rows,
+                  uint16_t(p.dest + top_rows * VRAM_LINE_BYTES - PAGE_WRAP_BYTES));
 }
 }  // namespace
 
@@ -208,7 +253,8 @@ constexpr int SQUARE_BYTES = 2;
 constexpr int SQUARE_ROWS = 16;
 constexpr int BAND_SQUARES = VRAM_LINE_BYTES / SQUARE_BYTES;
 constexpr int BAND_PLANE_BYTES = SQUARE_ROWS * VRAM_LINE_BYTES;
-constexpr int GROUP = 8;  // squares transposed at once
+constexpr uint16_t SQUARE_SIZE = uint16_t(SQUARE_BYTES << 8 | SQUARE_ROWS);  // as pattern_size holds it
+constexpr int GROUP = 8;                                                     // squares transposed at once
 static_assert(BAND_SQUARES % GROUP == 0);
 
 using Words = uint16_t __attribute__((vector_size(16)));
@@ -269,42 +315,70 @@ void gather_squares(uint8_t* band, const int* numbers, int count) {
 
 // The band's planes one after the other, each 16 rows of the whole line.
 using BandPlanes = std::array<uint8_t, PLANES * BAND_PLANE_BYTES>;
-constexpr size_t SQUARE_PLANES_BYTES = PLANES * SQUARE_ROWS * SQUARE_BYTES;
 
-// The last band put together and the squares' planes it was made from: the
-// race draws each new row of the map on one page and the same row on the
-// other a frame later. All zero at first, which is the band of blank squares.
+// The last band put together, the pattern numbers it was made from and the
+// bank's version then: the race draws each new row of the map on one page
+// and the same row on the other a frame later.
 struct LastBand {
-    std::array<std::array<uint8_t, SQUARE_PLANES_BYTES>, BAND_SQUARES> squares;
+    bool made;
+    uint32_t bank_version;
+    std::array<int, BAND_SQUARES> numbers;
     BandPlanes planes;
 };
 LastBand last_band{};
 
-// The band of squares numbers[0..BAND_SQUARES - 1], put together again only
-// when a square's planes differ from the last band's.
-const BandPlanes& band_planes(const int* numbers) {
-    bool same = true;
-    for (int i = 0; i < BAND_SQUARES && same; ++i)
-        same = std::memcmp(last_band.squares[size_t(i)].data(), square_planes(numbers[i]), SQUARE_PLANES_BYTES) == 0;
-    if (same) return last_band.planes;
+bool same_as_last_band(const int* numbers) {
+    if (!last_band.made || last_band.bank_version != pattern_bank_version) return false;
     for (int i = 0; i < BAND_SQUARES; ++i)
-        std::memcpy(last_band.squares[size_t(i)].data(), square_planes(numbers[i]), SQUARE_PLANES_BYTES);
+        if (last_band.numbers[size_t(i)] != numbers[i]) return false;
+    return true;
+}
+
+// The band of squares numbers[0..BAND_SQUARES - 1], put together again only
+// when the numbers or the bank changed since the last band. Null when a
+// pattern is not a 16-dot square.
+const BandPlanes* band_planes(const int* numbers) {
+    if (same_as_last_band(numbers)) return &last_band.planes;
+    for (int i = 0; i < BAND_SQUARES; ++i)
+        if (pattern_size[numbers[i]] != SQUARE_SIZE) return nullptr;
     gather_squares(last_band.planes.data(), numbers, BAND_SQUARES);
-    return last_band.planes;
+    std::memcpy(last_band.numbers.data(), numbers, sizeof last_band.numbers);
+    last_band.bank_version = pattern_bank_version;
+    last_band.made = true;
+    return &last_band.planes;
+}
+
+}  // namespace
+
+namespace {
+
+// Squares numbers[0..count - 1] side by side from x on, each from its own
+// pattern; false, with nothing drawn, when there are too many or one is not
+// a 16-dot square.
+bool put_squares(int x, int y, const int* numbers, int count) {
+    if (count > BAND_SQUARES) return false;
+    const uint8_t* squares[BAND_SQUARES];
+    for (int i = 0; i < count; ++i) {
+        if (pattern_size[numbers[i]] != SQUARE_SIZE) return false;
+        squares[i] = square_planes(numbers[i]);
+    }
+    PlaneWindow::put_squares(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), squares, uint16_t(count),
+                             uint16_t(SQUARE_BYTES * SQUARE_ROWS), SQUARE_ROWS, VRAM_LINE_BYTES);
+    return true;
 }
 
 }  // namespace
 
 void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int count) {
-    constexpr uint16_t square = uint16_t(SQUARE_BYTES << 8 | SQUARE_ROWS);
-    bool band = count == BAND_SQUARES && step == 8 * SQUARE_BYTES && (x & 7) == 0;
-    for (int i = 0; i < count && band; ++i) band = pattern_size[numbers[i]] == square;
-    if (!band) {
+    constexpr int square_step = 8 * SQUARE_BYTES;
+    const BandPlanes* planes =
+        count == BAND_SQUARES && step == square_step && (x & 7) == 0 ? band_planes(numbers) : nullptr;
+    if (!planes) {
+        if (step == square_step && put_squares(x, y, numbers, count)) return;
         for (int i = 0; i < count; ++i) sprite_put_opaque8(x + step * i, y, numbers[i]);
         return;
     }
-    const BandPlanes& planes = band_planes(numbers);
-    PlaneWindow::put_planes(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), planes.data(), BAND_PLANE_BYTES, VRAM_LINE_BYTES,
+    PlaneWindow::put_planes(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), planes->data(), BAND_PLANE_BYTES, VRAM_LINE_BYTES,
                             SQUARE_ROWS, VRAM_LINE_BYTES);
 }
 

@@ -27,9 +27,11 @@ void GraphicGdc::out(uint16_t port, uint8_t value) {
     // Parameter byte: only SCROLL takes parameters that matter here; they
     // fill the parameter RAM from the byte the command named, wrapping at 16.
     if ((command_ & 0xF0) != kCmdScroll) return;
-    pram_[pram_pos_] = value;
+    const uint8_t at = pram_pos_;
     pram_pos_ = uint8_t((pram_pos_ + 1) & 15);
-    resolve_areas();
+    if (pram_[at] == value) return;  // the areas stay as they are
+    pram_[at] = value;
+    if (at < kAreaBytes) resolve_areas();
 }
 
 uint8_t GraphicGdc::in(uint16_t port) {
@@ -43,7 +45,7 @@ void GraphicGdc::resolve_areas() {
     // in bits 0-1 of the second word), then the line count in bits 4-13 of
     // the second word, with the image bit 14.
     for (int n = 0; n < 2; ++n) {
-        const uint8_t* p = &pram_[size_t(n * 4)];
+        const uint8_t* p = &pram_[size_t(n * (kAreaBytes / 2))];
         const uint16_t w0 = uint16_t(p[0] | (p[1] << 8));
         const uint16_t w1 = uint16_t(p[2] | (p[3] << 8));
         Area a;

@@ -51,6 +51,8 @@ public:
     uint32_t version() const { return version_; }
 
 private:
+    // The parameter bytes the two areas are read from, four each.
+    static constexpr uint8_t kAreaBytes = 8;
     void resolve_areas();
 
     Machine& machine_;

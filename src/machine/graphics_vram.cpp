@@ -57,7 +57,7 @@ void copy_planes_fixed(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride
 
 // A 16-dot square (16 rows of 2 bytes, one display line apart) into the
 // four planes, every move at a known distance from the block's start.
-constexpr uint32_t kSquareRows = 16, kSquareBytes = 2;
+constexpr uint32_t kSquareRows = GraphicsVram::kSquareRows, kSquareBytes = GraphicsVram::kSquareBytes;
 
 void copy_planes_square(uint8_t* const (&d)[4], const uint8_t* s, uint32_t stride) {
     for (uint32_t p = 0; p < 4; ++p, s += stride) {
@@ -163,13 +163,23 @@ void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t r
 // word: the mask's rows at m, plane p's at m + (p + 1) * stride. Plane by
 // plane: the planes lie a multiple of 4 KB apart, so a row's load in one
 // plane straight after its store in another would wait on that store.
+// With `wide`, every row but each block's last is read and written as
+// eight bytes, the bytes past the row's N read from the next row and
+// masked off, so they are written back as they were.
 template <uint32_t N>
-void mask_planes_fixed(uint8_t* const (&d)[4], const uint8_t* m, uint32_t stride, uint32_t rows, uint32_t pitch) {
+void mask_planes_fixed(uint8_t* const (&d)[4], const uint8_t* m, uint32_t stride, uint32_t rows, uint32_t pitch,
+                       bool wide) {
+    constexpr uint64_t kRow = N == 8 ? ~0ull : (1ull << (8 * N)) - 1;
     for (uint32_t p = 0; p < 4; ++p) {
         uint8_t* row = d[p];
         const uint8_t* mask = m;
         const uint8_t* bits = m + (p + 1) * stride;
-        for (uint32_t r = 0; r < rows; ++r, row += pitch, mask += N, bits += N)
+        uint32_t r = 0;
+        if (wide)
+            for (; r + 1 < rows; ++r, row += pitch, mask += N, bits += N)
+                store_bytes<8>(row,
+                               (load_bytes<8>(row) & ~(load_bytes<8>(mask) & kRow)) | (load_bytes<8>(bits) & kRow));
+        for (; r < rows; ++r, row += pitch, mask += N, bits += N)
             store_bytes<N>(row, (load_bytes<N>(row) & ~load_bytes<N>(mask)) | load_bytes<N>(bits));
     }
 }
@@ -262,6 +272,27 @@ void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t pla
     copy_planes(d, src, plane_stride, span.row_bytes, span.rows, span.pitch);
 }
 
+void GraphicsVram::write_squares(PlaneSpan span, const uint8_t* const* squares, uint32_t plane_stride) {
+    const uint32_t count = span.row_bytes / kSquareBytes;
+    const uint32_t offset = span.offset;
+    if (charger_.op() == GraphicsCharger::Op::Off && span.rows == kSquareRows && span.pitch == kLineBytes &&
+        offset % kLineBytes + span.row_bytes <= kLineBytes) {
+        // 16-dot squares along their 16 lines: the lines bumped once.
+        uint32_t* line = versions_[draw_page_].data() + offset / kLineBytes;
+        for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
+        auto& page = planes_[draw_page_];
+        for (uint32_t j = 0, at = offset; j < count; ++j, at += kSquareBytes) {
+            uint8_t* const d[kPlanes] = {page[0].data() + at, page[1].data() + at, page[2].data() + at,
+                                         page[3].data() + at};
+            copy_planes_square(d, squares[j], plane_stride);
+        }
+        return;
+    }
+    for (uint32_t j = 0; j < count; ++j)
+        write_planes(PlaneSpan{offset + j * kSquareBytes, kSquareBytes, span.rows, span.pitch}, squares[j],
+                     plane_stride);
+}
+
 void GraphicsVram::mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plane_stride) {
     const uint32_t n = span.row_bytes;
     if (charger_.op() != GraphicsCharger::Op::Off) {
@@ -279,15 +310,17 @@ void GraphicsVram::mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plan
     auto& page = planes_[draw_page_];
     uint8_t* const d[kPlanes] = {page[0].data() + span.offset, page[1].data() + span.offset,
                                  page[2].data() + span.offset, page[3].data() + span.offset};
+    // Eight bytes from the start of every row but the last stay inside the plane.
+    const bool wide = span.rows < 2 || span.offset + (span.rows - 2) * span.pitch + 8 <= kPlaneBytes;
     switch (n) {
-    case 1: mask_planes_fixed<1>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 2: mask_planes_fixed<2>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 3: mask_planes_fixed<3>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 4: mask_planes_fixed<4>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 5: mask_planes_fixed<5>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 6: mask_planes_fixed<6>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 7: mask_planes_fixed<7>(d, src, plane_stride, span.rows, span.pitch); return;
-    case 8: mask_planes_fixed<8>(d, src, plane_stride, span.rows, span.pitch); return;
+    case 1: mask_planes_fixed<1>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 2: mask_planes_fixed<2>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 3: mask_planes_fixed<3>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 4: mask_planes_fixed<4>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 5: mask_planes_fixed<5>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 6: mask_planes_fixed<6>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 7: mask_planes_fixed<7>(d, src, plane_stride, span.rows, span.pitch, wide); return;
+    case 8: mask_planes_fixed<8>(d, src, plane_stride, span.rows, span.pitch, false); return;
     default: break;
     }
     for (int p = 0; p < kPlanes; ++p) {

@@ -30,6 +30,8 @@ public:
     static constexpr int kPages = 2;
     static constexpr int kPlanes = 4;
     static constexpr uint32_t kLineBytes = 80;
+    // A 16-dot square: 16 rows of 2 bytes.
+    static constexpr uint32_t kSquareBytes = 2, kSquareRows = 16;
     // 400 display lines, then lines 400-409 for the 768 bytes past them,
     // which a display area started late in the plane shows.
     static constexpr int kVersionLines = int((kPlaneBytes + kLineBytes - 1) / kLineBytes);
@@ -98,6 +100,10 @@ public:
     // by row, each plane window's byte is read and written back with the
     // mask's bits cleared and the plane's bits set: (old & ~mask) | bits.
     void mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plane_stride);
+    // span.row_bytes / 2 blocks of rows of 2 bytes side by side, block j
+    // from squares[j]: write_planes of {span.offset + 2 * j, 2, span.rows,
+    // span.pitch} from squares[j] for each j in turn.
+    void write_squares(PlaneSpan span, const uint8_t* const* squares, uint32_t plane_stride);
 
     int display_page() const { return display_page_; }
     int draw_page() const { return draw_page_; }

@@ -107,7 +107,9 @@ FarPtr Machine::register_code(HostCode code) {
     throw std::length_error("the program's code segment is full");
 }
 
-void Machine::register_code_at(FarPtr where, HostCode code) { code_[where.linear()] = std::move(code); }
+void Machine::register_code_at(FarPtr where, HostCode code) {
+    code_[where.linear()] = std::make_shared<const HostCode>(std::move(code));
+}
 
 void Machine::int86(uint8_t n, Regs& regs) {
     // INT clears IF; IRET brings it back, also when the call unwinds (a DOS
@@ -127,9 +129,10 @@ void Machine::far_call(FarPtr where, Regs& regs) {
     if (it == code_.end())
         throw std::logic_error("far call to " + std::to_string(where.seg) + ":" + std::to_string(where.off) +
                                " where no code is registered");
-    // Copy: the handler may replace itself in the registry while it runs.
-    HostCode code = it->second;
-    code(regs);
+    // A reference of its own: the handler may replace itself in the registry
+    // while it runs.
+    const std::shared_ptr<const HostCode> code = it->second;
+    (*code)(regs);
 }
 
 }  // namespace pc98

@@ -132,7 +132,9 @@ private:
     // first maps a port in it.
     using PortPage = std::array<PortDevice*, 256>;
     std::array<std::unique_ptr<PortPage>, 256> port_pages_{};
-    std::unordered_map<uint32_t, HostCode> code_;
+    // Shared, so that a call holds its code alive while it runs at the cost
+    // of a count, not of a copy of the code.
+    std::unordered_map<uint32_t, std::shared_ptr<const HostCode>> code_;
     uint16_t next_code_offset_ = 0;
     bool interrupt_flag_ = true;
     MachineHost* host_ = nullptr;

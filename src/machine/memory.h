@@ -91,6 +91,11 @@ public:
     // as (old & ~mask) | bits, plane 0 first.
     void mask_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
                      uint32_t pitch);
+    // `count` blocks of rows of 2 bytes side by side from `offset` on, block
+    // j from squares[j]: write_planes(offset + 2 * j, squares[j],
+    // plane_stride, 2, rows, pitch) for j = 0..count - 1.
+    void write_squares(uint32_t offset, const uint8_t* const* squares, uint32_t count, uint32_t plane_stride,
+                       uint32_t rows, uint32_t pitch);
 
     // Plain RAM outside the plane windows, for bulk access by the machine's
     // own devices and by callers that know their block is ordinary memory.

@@ -124,6 +124,18 @@ void Memory::write_planes(uint32_t offset, const uint8_t* src, uint32_t plane_st
     write_planes_apart(*this, offset, src, plane_stride, row_bytes, rows, pitch);
 }
 
+void Memory::write_squares(uint32_t offset, const uint8_t* const* squares, uint32_t count, uint32_t plane_stride,
+                           uint32_t rows, uint32_t pitch) {
+    constexpr uint32_t kSquareBytes = GraphicsVram::kSquareBytes;
+    if (count == 0 || rows == 0) return;
+    if (uint64_t(offset) + uint64_t(rows - 1) * pitch + count * kSquareBytes <= kWindowBytes) {
+        vram_.write_squares(PlaneSpan{offset, count * kSquareBytes, rows, pitch}, squares, plane_stride);
+        return;
+    }
+    for (uint32_t j = 0; j < count; ++j)
+        write_planes(offset + j * kSquareBytes, squares[j], plane_stride, kSquareBytes, rows, pitch);
+}
+
 void Memory::mask_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
                          uint32_t pitch) {
     if (rows == 0 || row_bytes == 0) return;

@@ -89,24 +89,50 @@ void count_lap(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, i
     car.lap = uint16_t(lap + 1);
 }
 
-int16_t is_ahead(int16_t a, int16_t b, int16_t c) {
-    const CarRecord& car_a = car_table[a];
-    const CarRecord& car_b = car_table[b];
-    if (car_b.lap != car_a.lap) return car_b.lap > car_a.lap ? 1 : 0;
-    if (car_b.target != car_a.target) return car_b.target > car_a.target ? 1 : 0;
-    if (track_point_count == 0) return 0;
-    const TrackPoint& point = track_points[uint16_t(car_a.target) % track_point_count];
-    const int dist_a = magnitude(point.x - car_a.x[c]) + magnitude(wrap_dy(point.y, car_a.y[c]));
-    const int dist_b = magnitude(point.x - car_b.x[c]) + magnitude(wrap_dy(point.y, car_b.y[c]));
-    return dist_b < dist_a ? 1 : 0;
+namespace {
+
+// What the race order compares of a car on page c: its lap, its target and
+// its distance to that target. Two cars are told apart by distance only when
+// their targets are the same point.
+struct RankKey {
+    uint16_t lap;
+    int16_t target;
+    int distance;
+};
+
+RankKey rank_key(int16_t k, int16_t c) {
+    const CarRecord& car = car_table[k];
+    RankKey key{car.lap, car.target, 0};
+    if (track_point_count != 0) {
+        const TrackPoint& point = track_points[uint16_t(car.target) % track_point_count];
+        key.distance = magnitude(point.x - car.x[c]) + magnitude(wrap_dy(point.y, car.y[c]));
+    }
+    return key;
 }
 
+// 1 when the car of key b is ahead of the car of key a.
+int16_t key_ahead(const RankKey& a, const RankKey& b) {
+    if (b.lap != a.lap) return b.lap > a.lap ? 1 : 0;
+    if (b.target != a.target) return b.target > a.target ? 1 : 0;
+    if (track_point_count == 0) return 0;
+    return b.distance < a.distance ? 1 : 0;
+}
+
+}  // namespace
+
+int16_t is_ahead(int16_t a, int16_t b, int16_t c) { return key_ahead(rank_key(a, c), rank_key(b, c)); }
+
 void update_ranks(int16_t count, int16_t c) {
+    // Each car's key once, then the same exchanges as comparing the cars.
+    RankKey keys[CAR_COUNT];
     int16_t order[CAR_COUNT];
-    for (int16_t m = 0; m <= count; ++m) order[m] = m;
+    for (int16_t m = 0; m <= count; ++m) {
+        order[m] = m;
+        keys[m] = rank_key(m, c);
+    }
     for (int16_t i = 0; i < count; ++i) {
         for (int16_t j = int16_t(i + 1); j <= count; ++j) {
-            if (is_ahead(order[i], order[j], c)) {
+            if (key_ahead(keys[order[i]], keys[order[j]])) {
                 const int16_t swap = order[i];
                 order[i] = order[j];
                 order[j] = swap;

@@ -104,6 +104,17 @@ TEST_F(SpriteTest, ShiftedRowSpillsIntoAFifthByteOnly) {
         for (int i = 0; i < 6; ++i) EXPECT_EQ(plane_byte(0, k, i), want[i]) << k << " " << i;
 }
 
+TEST_F(SpriteTest, ShiftedDrawAfterItsNumberGotOtherPlanesShowsTheNewPlanes) {
+    const int n = make_pattern(32, 32, 0, [](int x, int y) { return (x + y) & 15; });
+    fill_page(0, BACKGROUND);
+    sprite_put(3, 10, n);
+    ASSERT_EQ(pattern_free(uint16_t(n)), 0);
+    ASSERT_EQ(make_pattern(32, 32, 0, busy), n);
+    fill_page(0, BACKGROUND);
+    sprite_put(3, 10, n);
+    expect_drawn(3, 10, 32, 32, 0, busy, false);
+}
+
 TEST_F(SpriteTest, TransparentColourFiveDrawsNothingWhereTheFileHadFive) {
     auto with_fives = [](int x, int y) { return (x + y) % 3 == 0 ? 5 : busy(x, y) == 5 ? 0 : busy(x, y); };
     const int n = make_pattern(16, 16, 5, with_fives);
@@ -146,6 +157,8 @@ TEST_F(SpriteTest, OpaqueRowIsTheSameAsItsPatternsPutOneByOne) {
         {0, 123, 16, 40, false, "a band from any line"},
         {5, 40, 16, 40, false, "x inside a byte"},
         {16, 200, 16, 39, false, "one square short of the line"},
+        {288, 96, 16, 3, false, "the three squares around a car"},
+        {600, 394, 16, 3, false, "squares past the end of the plane"},
         {0, 60, 24, 26, false, "squares apart"},
         {0, 300, 16, 40, true, "a pattern of another size among them"},
     };
@@ -164,6 +177,25 @@ TEST_F(SpriteTest, OpaqueRowIsTheSameAsItsPatternsPutOneByOne) {
             EXPECT_EQ(std::memcmp(machine.vram().plane(0, k), machine.vram().plane(1, k), 32768), 0) << "plane " << k;
         EXPECT_NE(pixel(0, c.x + 1, c.y + 1), BACKGROUND);
     }
+}
+
+TEST_F(SpriteTest, OpaqueRowAfterASquaresNumberGotOtherPlanesShowsTheNewPlanes) {
+    std::vector<int> squares;
+    for (int i = 0; i < 40; ++i)
+        squares.push_back(make_pattern(16, 16, 0, [i](int x, int y) { return (x + y + i) & 15; }));
+    fill_page(0, BACKGROUND);
+    fill_page(1, BACKGROUND);
+    machine.out(0xA6, 0);
+    sprite_put_opaque8_row(0, 32, 16, squares.data(), 40);
+    // The last number freed and given again, to a square of other colours.
+    ASSERT_EQ(pattern_free(uint16_t(squares.back())), 0);
+    ASSERT_EQ(make_pattern(16, 16, 0, busy), squares.back());
+    sprite_put_opaque8_row(0, 32, 16, squares.data(), 40);
+    machine.out(0xA6, 1);
+    for (int i = 0; i < 40; ++i) sprite_put_opaque8(16 * i, 32, squares[size_t(i)]);
+    machine.out(0xA6, 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(std::memcmp(machine.vram().plane(0, k), machine.vram().plane(1, k), 32768), 0) << "plane " << k;
 }
 
 TEST_F(SpriteTest, GlyphInColourZeroLeavesTheRestOfTheBox) {

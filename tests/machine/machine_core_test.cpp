@@ -43,4 +43,23 @@ TEST(MachineCore, ProgramCodeNeverTakesTheSystemsEntryPoints) {
     EXPECT_EQ(calls, 0);
 }
 
+TEST(MachineCore, CodeThatReplacesItselfWhileItRunsKeepsWhatItHoldsToItsEnd) {
+    pc98::Machine m;
+    auto held = std::make_shared<int>(7);
+    const std::weak_ptr<int> watch = held;
+    pc98::FarPtr at{};
+    int seen_after = 0, replacement_calls = 0;
+    at = m.register_code([&, held](pc98::Regs&) {
+        m.register_code_at(at, [&](pc98::Regs&) { ++replacement_calls; });
+        seen_after = watch.expired() ? -1 : *held;
+    });
+    held.reset();
+    pc98::Regs r;
+    m.far_call(at, r);
+    EXPECT_EQ(seen_after, 7);
+    EXPECT_TRUE(watch.expired());  // released once the call is over
+    m.far_call(at, r);
+    EXPECT_EQ(replacement_calls, 1);
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // Block accesses to memory against the same accesses made one byte at a
 // time through write8/read8: the row moves (write_rows, fill_rows,
-// read_rows, write_planes, the same block in all four plane windows, and
-// mask_planes, a masked block read and written back in all four)
+// read_rows, write_planes, the same block in all four plane windows,
+// write_squares, blocks of 2-byte rows side by side from sources of their
+// own in all four, and mask_planes, a masked block read and written back in
+// all four)
 // and the plain block moves the program makes through the bus (far_write,
 // far_read, far_fill and far_copy, which are Memory's write_block,
 // read_block, fill_block and copy_block). On random planes and RAM, for
@@ -26,12 +28,25 @@ namespace {
 
 using pc98::GraphicsVram;
 
-enum class Op { Write, Fill, Read, WritePlanes, MaskPlanes, FarWrite, FarFill, FarRead, CopyDown, CopyUp, CopyApart };
+enum class Op {
+    Write,
+    Fill,
+    Read,
+    WritePlanes,
+    WriteSquares,
+    MaskPlanes,
+    FarWrite,
+    FarFill,
+    FarRead,
+    CopyDown,
+    CopyUp,
+    CopyApart
+};
 
-constexpr Op kOps[] = {Op::Write,   Op::Fill,    Op::Read,     Op::WritePlanes, Op::MaskPlanes, Op::FarWrite,
-                       Op::FarFill, Op::FarRead, Op::CopyDown, Op::CopyUp,      Op::CopyApart};
+constexpr Op kOps[] = {Op::Write,    Op::Fill,    Op::Read,    Op::WritePlanes, Op::WriteSquares, Op::MaskPlanes,
+                       Op::FarWrite, Op::FarFill, Op::FarRead, Op::CopyDown,    Op::CopyUp,       Op::CopyApart};
 
-bool is_all_planes(Op op) { return op == Op::WritePlanes || op == Op::MaskPlanes; }
+bool is_all_planes(Op op) { return op == Op::WritePlanes || op == Op::WriteSquares || op == Op::MaskPlanes; }
 
 struct Block {
     uint32_t lin;
@@ -60,6 +75,7 @@ const Block kBlocks[] = {
     {kPlane0 + 7, 2, 30, 160, "alternate lines"},
     {kPlane0 + 78, 5, 3, 80, "rows across a line end"},
     {kPlane0 + 500, 7, 9, 1, "overlapping rows"},
+    {kPlane3 + 32768 - 8, 5, 4, 1, "overlapping rows ending at the end of plane 3"},
     {kPlane1 + 40, 3, 4, 0, "the same row again"},
     {kPlane0 + 32000 + 5, 10, 5, 80, "past the visible page"},
     {kPlane0 + 32700, 8, 3, 80, "from plane 0's window into plane 1's"},
@@ -111,9 +127,15 @@ int32_t copy_source_distance(Op op) {
 
 bool is_far_block(Op op) { return op >= Op::FarWrite; }
 
+constexpr uint32_t kSquareBytes = GraphicsVram::kSquareBytes;
+
 // The block as the operation walks it: a far block move takes the rows as
-// one run of row_bytes * rows bytes.
+// one run of row_bytes * rows bytes; write_squares as many whole squares
+// side by side as fit in a row, at least one.
 Block walked(Op op, const Block& b) {
+    if (op == Op::WriteSquares)
+        return Block{b.lin, b.row_bytes < kSquareBytes ? kSquareBytes : b.row_bytes / kSquareBytes * kSquareBytes,
+                     b.rows, b.pitch, b.what};
     if (!is_far_block(op)) return b;
     return Block{b.lin, b.row_bytes * b.rows, 1, 0, b.what};
 }
@@ -244,6 +266,7 @@ protected:
         case Op::WritePlanes:
             ms.write_planes(window_offset(b), data.data(), stride, b.row_bytes, b.rows, b.pitch);
             break;
+        case Op::WriteSquares: break;
         case Op::MaskPlanes: ms.mask_planes(window_offset(b), data.data(), stride, b.row_bytes, b.rows, b.pitch); break;
         case Op::FarWrite: far_write(seg, off, data.data(), n); break;
         case Op::FarFill: far_fill(seg, off, value, n); break;
@@ -251,6 +274,26 @@ protected:
         case Op::CopyDown:
         case Op::CopyUp:
         case Op::CopyApart: far_copy(seg, off, uint16_t(source >> 4), uint16_t(source & 15), n); break;
+        }
+        if (c.op == Op::WriteSquares) {
+            // Square j's four planes from its own source, the sources in the
+            // reverse order of the squares; byte by byte, square by square.
+            const uint32_t count = b.row_bytes / kSquareBytes;
+            const uint32_t square_stride = uint32_t(b.rows) * kSquareBytes + 3;
+            std::vector<uint8_t> sources(size_t(count) * 4 * square_stride);
+            for (uint8_t& v : sources) v = uint8_t(rng());
+            std::vector<const uint8_t*> squares(count);
+            for (uint32_t j = 0; j < count; ++j)
+                squares[j] = sources.data() + size_t(count - 1 - j) * 4 * square_stride;
+            ms.write_squares(window_offset(b), squares.data(), count, square_stride, b.rows, b.pitch);
+            const std::vector<uint32_t> windows = starts(c.op, b);
+            for (uint32_t j = 0; j < count; ++j)
+                for (size_t p = 0; p < windows.size(); ++p)
+                    for (uint32_t r = 0; r < b.rows; ++r)
+                        for (uint32_t i = 0; i < kSquareBytes; ++i)
+                            mb.write8(byte_at(b, windows[p], r, j * kSquareBytes + i),
+                                      squares[j][p * square_stride + r * kSquareBytes + i]);
+            return {read_spans, read_bytes};
         }
         if (c.op == Op::MaskPlanes) {
             // Byte by byte, each byte in every plane window before the next byte.
@@ -275,6 +318,7 @@ protected:
                     case Op::Write:
                     case Op::WritePlanes:
                     case Op::FarWrite: mb.write8(lin, data[k]); break;
+                    case Op::WriteSquares:
                     case Op::MaskPlanes: break;
                     case Op::Fill:
                     case Op::FarFill: mb.write8(lin, value); break;
@@ -297,6 +341,7 @@ const char* op_name(Op op) {
     case Op::Fill: return "fill rows";
     case Op::Read: return "read rows";
     case Op::WritePlanes: return "write planes";
+    case Op::WriteSquares: return "write squares";
     case Op::MaskPlanes: return "mask planes";
     case Op::FarWrite: return "far write";
     case Op::FarFill: return "far fill";
