@@ -28,20 +28,27 @@ bool same_rect(const PictureRect& a, const PictureRect& b) {
 }  // namespace
 
 WindowPresenter::WindowPresenter(SDL_Renderer* renderer, SDL_Texture* texture)
-    : renderer_(renderer),
-      texture_(texture),
-      window_(SDL_RenderGetWindow(renderer)),
-      on_surface_(renderer_keeps_picture(renderer)) {
+    : renderer_(renderer), texture_(texture), window_(SDL_RenderGetWindow(renderer)) {
     SDL_RenderGetLogicalSize(renderer_, &logical_width_, &logical_height_);
     integer_scale_ = SDL_RenderGetIntegerScale(renderer_);
+    // SDL's software renderer draws on the window's own picture. Where the
+    // picture is only ever scaled (no 4:3 stretch), it is drawn there
+    // straight, and the renderer goes: a window's picture is not shared
+    // with a renderer.
+    if (integer_scale_ && renderer_keeps_picture(renderer_)) {
+        SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+    }
     rows_sent_.reserve(kComposeHeight);
     apply_logical_size();
 }
 
 WindowPresenter::~WindowPresenter() {
     drop_scaled();
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
 void WindowPresenter::set_fit(bool fit) {
@@ -55,6 +62,7 @@ void WindowPresenter::set_fit(bool fit) {
 }
 
 void WindowPresenter::apply_logical_size() {
+    if (!renderer_) return;
     if (stretched()) {
         SDL_RenderSetLogicalSize(renderer_, logical_width_, logical_height_);
         SDL_RenderSetIntegerScale(renderer_, integer_scale_);
@@ -77,7 +85,7 @@ bool WindowPresenter::place_picture(int width, int height) {
     drop_scaled();
     if (rect.w <= 0 || rect.h <= 0) return false;
     SDL_Texture* texture = nullptr;
-    if (!on_surface_) {
+    if (renderer_) {
         texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, rect.w, rect.h);
         if (!texture) return false;
     }
@@ -107,7 +115,7 @@ void WindowPresenter::show(const pc98::Machine& machine, bool redraw) {
 void WindowPresenter::show_scaled(bool changed, bool redraw) {
     int width = 0, height = 0;
     SDL_Surface* surface = nullptr;
-    if (on_surface_) {
+    if (!renderer_) {
         surface = SDL_GetWindowSurface(window_);
         if (!surface) return;
         width = surface->w;

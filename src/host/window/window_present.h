@@ -17,10 +17,11 @@ class Machine;
 // to be redrawn. At a whole scale, and fitting the window, the picture is
 // scaled at the window's own size (the sharp scaler, which at a whole scale
 // repeats pixels), only the rows that changed, so that nothing is
-// stretched on the way. On SDL's software renderer they are scaled straight
-// into the window's own picture and only those rows are sent to the
-// display; on an accelerated one, into a texture of the scaled size put in
-// the window 1:1. The 4:3 stretch goes through the renderer's logical size.
+// stretched on the way. Where SDL's software renderer was chosen they are
+// scaled straight into the window's own picture and only those rows are
+// sent to the display; on an accelerated renderer, into a texture of the
+// scaled size put in the window 1:1. The 4:3 stretch goes through the
+// renderer's logical size.
 class WindowPresenter {
 public:
     // Takes the renderer and texture (the composed picture's size, RGB888,
@@ -69,12 +70,9 @@ private:
     SDL_bool integer_scale_ = SDL_FALSE;
     bool fit_ = false;
     std::unique_ptr<Scaled> scaled_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_;
+    SDL_Renderer* renderer_;  // none when drawing on the window's own picture
+    SDL_Texture* texture_;    // the composed picture, for the 4:3 stretch
     SDL_Window* window_;
-    // SDL's software renderer: its picture is the window's own, kept from
-    // one present to the next.
-    const bool on_surface_;
     std::vector<SDL_Rect> rows_sent_;     // the window's rows sent to the display by one show()
     std::vector<uint32_t> convert_line_;  // one scaled row, for a window picture not in RGB888
     ScreenComposer composer_;
