@@ -60,11 +60,10 @@ wait_window() {  # name pattern
 }
 stop() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 record() { echo "$2" >>"$work/$1.txt"; }  # figure name, "PROCESS SERVER"
-tap() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; sleep 0.3; }
+tap() { xdotool key "$1"; sleep 0.3; }  # the window holds a tap for the retraces the menu senses
 
 # The game: the animated main menu, then down to RECORD (REPLAY is skipped
-# without replays) and into the record list, which stands still. Keys are
-# held as a finger would.
+# without replays) and into the record list, which stands still.
 game_round() {
     ./zoltrax -l >/dev/null 2>&1 &
     local game=$!

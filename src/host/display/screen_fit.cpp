@@ -37,6 +37,14 @@ PictureRect fit_picture(int screen_width, int screen_height, int picture_width, 
     return {(screen_width - w) / 2, (screen_height - h) / 2, w, h};
 }
 
+PictureRect whole_scale_picture(int screen_width, int screen_height, int picture_width, int picture_height) {
+    if (screen_width < picture_width || screen_height < picture_height)
+        return fit_picture(screen_width, screen_height, picture_width, picture_height);
+    const int k = largest_scale(screen_width, screen_height, picture_width, picture_height);
+    const int w = k * picture_width, h = k * picture_height;
+    return {(screen_width - w) / 2, (screen_height - h) / 2, w, h};
+}
+
 bool whole_scale_leaves_too_much_black(int screen_width, int screen_height, int picture_width, int picture_height) {
     const int64_t k = largest_scale(screen_width, screen_height, picture_width, picture_height);
     const int64_t shown = k * picture_width * k * picture_height;

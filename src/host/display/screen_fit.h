@@ -21,6 +21,10 @@ struct PictureRect {
 };
 PictureRect fit_picture(int screen_width, int screen_height, int picture_width, int picture_height);
 
+// Where a picture shown at the largest whole scale that fits lies on a
+// screen: centred. A screen smaller than the picture itself gets the fit.
+PictureRect whole_scale_picture(int screen_width, int screen_height, int picture_width, int picture_height);
+
 // Whether the largest whole scale leaves more than a quarter of the screen
 // black, where the fit scale is the better choice.
 bool whole_scale_leaves_too_much_black(int screen_width, int screen_height, int picture_width, int picture_height);

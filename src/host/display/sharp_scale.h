@@ -20,6 +20,9 @@ public:
     // Output rows [first, end) from `src` (0RGB pixels) into `out` (rows
     // out_width() apart, row `first` at out + first * out_width()).
     void scale_rows(const uint32_t* src, uint32_t* out, int first, int end) const;
+    // The same into rows `stride` pixels apart, output row `first` at `rows`
+    // (a window's picture, a locked texture).
+    void scale_rows_to(const uint32_t* src, uint32_t* rows, size_t stride, int first, int end) const;
     // The output rows that source rows [src_first, src_end) reach.
     void rows_reached(int src_first, int src_end, int& first, int& end) const;
 
@@ -32,8 +35,13 @@ private:
         uint32_t weight;
     };
     static std::vector<Tap> taps(int src, int out);
+    // One output row from source rows `top` and `bottom` blended by `r`.
+    void scale_line(const uint32_t* top, const uint32_t* bottom, const Tap& r, uint32_t* line) const;
 
     int src_width_;
+    // The whole scale the columns are at, each source pixel repeated that
+    // many times with no blend; 0 when they are not.
+    int whole_columns_;
     std::vector<Tap> columns_;
     std::vector<Tap> rows_;
 };

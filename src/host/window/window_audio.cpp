@@ -10,9 +10,13 @@ constexpr int kRate = int(pc98::Ssg::kSampleRate);
 // Samples per device callback: 10 ms, a whole number of milliseconds for
 // drivers that pace themselves in those (SDL's disk driver).
 constexpr uint16_t kDeviceBuffer = 480;
-// The queue: 20 ms before each retrace's block, 50 ms at the most.
-constexpr int64_t kTarget = kRate / 50;
-constexpr int64_t kMost = kRate / 20;
+// The queue: 50 ms before each retrace's block, 100 ms at the most. It
+// must outlast the longest the host keeps the machine's thread from
+// running (on a loaded machine, stalls of 40 ms and more come every few
+// seconds) less the frame the block brings, with the device taking 10 ms
+// at a time out of it.
+constexpr int64_t kTarget = kRate / 20;
+constexpr int64_t kMost = kRate / 10;
 
 // The volume is the gain in percent (HostOptions::kDefaultVolume).
 int32_t gain_of(int volume) { return int32_t(int64_t(volume) * AudioPacer::kOne / 100); }

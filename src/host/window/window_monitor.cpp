@@ -65,7 +65,10 @@ public:
 
     void retrace_start(pc98::Machine& machine, uint64_t tick) override {
         input_->retrace(machine);
-        pump_events(machine);
+        // The events were taken at the wake-up just before this edge; only a
+        // retrace reached without waiting (the machine catching up) takes them here.
+        if (!events_taken_) pump_events(machine);
+        events_taken_ = false;
         harness_.on_retrace(machine, tick);
         audio_.play(harness_.sound());
         presenter_->show(machine, dirty_);
@@ -81,6 +84,7 @@ public:
         // The events up to the edge, before it is taken: a pause that came
         // meanwhile holds the machine before the edge.
         pump_events(machine);
+        events_taken_ = true;
         // Paused, no retrace comes to show the frame again after an expose.
         if (dirty_ && machine.clock().paused()) {
             presenter_->show(machine, true);
@@ -238,6 +242,7 @@ private:
     std::unique_ptr<WindowPresenter> presenter_;
     std::optional<WindowInput> input_;
     bool dirty_ = true;
+    bool events_taken_ = false;  // by wait_until() since the last retrace start
     bool fullscreen_ = false;
     SDL_Rect windowed_{};
     bool laid_by_hand_ = true;  // fullscreen without a window manager's help

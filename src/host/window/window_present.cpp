@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr size_t kPixelBytes = sizeof(uint32_t);
+
 // run(first, end) for each run of lines the composer changed, top down.
 template <typename Run>
 void for_each_changed_run(const ScreenComposer& composer, Run run) {
@@ -19,118 +21,188 @@ void for_each_changed_run(const ScreenComposer& composer, Run run) {
     }
 }
 
+bool same_rect(const PictureRect& a, const PictureRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
 }  // namespace
 
 WindowPresenter::WindowPresenter(SDL_Renderer* renderer, SDL_Texture* texture)
-    : renderer_(renderer), texture_(texture), keeps_picture_(renderer_keeps_picture(renderer)) {
+    : renderer_(renderer), texture_(texture), window_(SDL_RenderGetWindow(renderer)) {
     SDL_RenderGetLogicalSize(renderer_, &logical_width_, &logical_height_);
     integer_scale_ = SDL_RenderGetIntegerScale(renderer_);
+    // SDL's software renderer draws on the window's own picture. Where the
+    // picture is only ever scaled (no 4:3 stretch), it is drawn there
+    // straight, and the renderer goes: a window's picture is not shared
+    // with a renderer.
+    if (integer_scale_ && renderer_keeps_picture(renderer_)) {
+        SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+        texture_ = nullptr;
+        renderer_ = nullptr;
+    }
+    rows_sent_.reserve(kComposeHeight);
+    apply_logical_size();
 }
 
 WindowPresenter::~WindowPresenter() {
-    drop_fitted();
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    drop_scaled();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
 void WindowPresenter::set_fit(bool fit) {
     if (fit == fit_) return;
     fit_ = fit;
-    if (fit) {
-        // The renderer's pixels are the window's: the fitted picture goes in as it is.
-        SDL_RenderSetLogicalSize(renderer_, 0, 0);
-        SDL_RenderSetIntegerScale(renderer_, SDL_FALSE);
-    } else {
-        drop_fitted();
+    drop_scaled();
+    apply_logical_size();
+    // What the new way shows is made from the whole picture, not from the
+    // lines changed since the old way last showed it.
+    composer_.invalidate();
+}
+
+void WindowPresenter::apply_logical_size() {
+    if (!renderer_) return;
+    if (stretched()) {
         SDL_RenderSetLogicalSize(renderer_, logical_width_, logical_height_);
         SDL_RenderSetIntegerScale(renderer_, integer_scale_);
+    } else {
+        // The renderer's pixels are the window's: the scaled picture goes in as it is.
+        SDL_RenderSetLogicalSize(renderer_, 0, 0);
+        SDL_RenderSetIntegerScale(renderer_, SDL_FALSE);
     }
 }
 
-void WindowPresenter::drop_fitted() {
-    if (fitted_) SDL_DestroyTexture(fitted_->texture);
-    fitted_.reset();
+void WindowPresenter::drop_scaled() {
+    if (scaled_ && scaled_->texture) SDL_DestroyTexture(scaled_->texture);
+    scaled_.reset();
 }
 
-bool WindowPresenter::fit_window() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const PictureRect rect = fit_picture(width, height, logical_width_, logical_height_);
-    if (fitted_ && fitted_->rect.x == rect.x && fitted_->rect.y == rect.y && fitted_->rect.w == rect.w &&
-        fitted_->rect.h == rect.h)
-        return false;
-    drop_fitted();
+bool WindowPresenter::place_picture(int width, int height) {
+    const PictureRect rect = fit_ ? fit_picture(width, height, logical_width_, logical_height_)
+                                  : whole_scale_picture(width, height, kComposeWidth, kComposeHeight);
+    if (scaled_ && same_rect(scaled_->rect, rect)) return false;
+    drop_scaled();
     if (rect.w <= 0 || rect.h <= 0) return false;
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, rect.w, rect.h);
-    if (!texture) return false;
-    fitted_ = std::make_unique<Fitted>(Fitted{rect, SharpScaler(kComposeWidth, kComposeHeight, rect.w, rect.h),
-                                              std::vector<uint32_t>(size_t(rect.w) * size_t(rect.h)), texture});
+    SDL_Texture* texture = nullptr;
+    if (renderer_) {
+        texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, rect.w, rect.h);
+        if (!texture) return false;
+    }
+    scaled_ =
+        std::make_unique<Scaled>(Scaled{rect, SharpScaler(kComposeWidth, kComposeHeight, rect.w, rect.h), texture});
+    convert_line_.assign(size_t(rect.w), 0);
     return true;
 }
 
-void WindowPresenter::show_fitted(bool changed, bool redraw) {
-    const bool made = fit_window();
-    if (!fitted_ || (!changed && !redraw && !made)) return;
-    Fitted& f = *fitted_;
-    const int pitch = f.rect.w * int(sizeof(uint32_t));
-    // The output rows to scale again: every row of a new picture, else the
-    // rows that the runs of changed lines reach.
-    const auto refresh = [&](int first, int end, bool copy) {
-        if (first >= end) return;
-        f.scaler.scale_rows(composer_.frame(), f.pixels.data(), first, end);
-        const SDL_Rect rows{0, first, f.rect.w, end - first};
-        SDL_UpdateTexture(f.texture, &rows, f.pixels.data() + size_t(first) * size_t(f.rect.w), pitch);
-        const SDL_Rect to{f.rect.x, f.rect.y + first, f.rect.w, end - first};
-        if (copy) SDL_RenderCopy(renderer_, f.texture, &rows, &to);
-    };
-    const bool whole = redraw || made || !keeps_picture_;
-    if (whole) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-    }
-    if (made) {
-        refresh(0, f.rect.h, false);
-    } else if (changed) {
-        for_each_changed_run(composer_, [&](int first, int end) {
-            int first_row = 0, end_row = 0;
-            f.scaler.rows_reached(first, end, first_row, end_row);
-            refresh(first_row, end_row, !whole);
-        });
-    }
-    if (whole) {
-        const SDL_Rect to{f.rect.x, f.rect.y, f.rect.w, f.rect.h};
-        SDL_RenderCopy(renderer_, f.texture, nullptr, &to);
-    }
-    SDL_RenderPresent(renderer_);
+template <typename Run>
+void WindowPresenter::for_each_changed_rows(Run run) const {
+    for_each_changed_run(composer_, [&](int first, int end) {
+        int first_row = 0, end_row = 0;
+        scaled_->scaler.rows_reached(first, end, first_row, end_row);
+        if (first_row < end_row) run(first_row, end_row);
+    });
 }
 
 void WindowPresenter::show(const pc98::Machine& machine, bool redraw) {
     const bool changed = composer_.update(machine) > 0;
-    if (fit_) return show_fitted(changed, redraw);
-    if (!changed && !redraw) return;  // a still screen: nothing to send, nothing to present
-    // A renderer that keeps its picture redraws only the changed lines, where
-    // each texture line lands on whole window lines (the texture filling the
-    // logical size at a whole scale); otherwise the whole window is drawn,
-    // borders cleared.
-    int logical_width = 0, logical_height = 0;
-    SDL_RenderGetLogicalSize(renderer_, &logical_width, &logical_height);
-    const bool lines_in_place = keeps_picture_ && SDL_RenderGetIntegerScale(renderer_) &&
-                                logical_width == kComposeWidth && logical_height == kComposeHeight;
-    const bool whole = redraw || !lines_in_place;
-    if (whole) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+    if (stretched())
+        show_stretched(changed, redraw);
+    else
+        show_scaled(changed, redraw);
+}
+
+void WindowPresenter::show_scaled(bool changed, bool redraw) {
+    int width = 0, height = 0;
+    SDL_Surface* surface = nullptr;
+    if (!renderer_) {
+        surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        width = surface->w;
+        height = surface->h;
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &width, &height);
     }
+    const bool made = place_picture(width, height);
+    if (!scaled_ || (!changed && !redraw && !made)) return;  // a still screen: nothing to send
+    if (surface)
+        draw_on_surface(*surface, changed, redraw || made);
+    else
+        draw_on_texture(changed, redraw || made);
+}
+
+void WindowPresenter::draw_on_surface(SDL_Surface& surface, bool changed, bool whole) {
+    const Scaled& s = *scaled_;
+    const bool direct = surface.format->format == SDL_PIXELFORMAT_RGB888;
+    const size_t pitch = size_t(surface.pitch);
+    const auto row_at = [&](int row) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface.pixels) + size_t(s.rect.y + row) * pitch +
+                                           size_t(s.rect.x) * kPixelBytes);
+    };
+    // Rows [first, end) of the scaled picture into the window's picture.
+    const auto refresh = [&](int first, int end) {
+        if (direct) return s.scaler.scale_rows_to(composer_.frame(), row_at(first), pitch / kPixelBytes, first, end);
+        for (int row = first; row < end; ++row) {
+            s.scaler.scale_rows_to(composer_.frame(), convert_line_.data(), convert_line_.size(), row, row + 1);
+            SDL_ConvertPixels(s.rect.w, 1, SDL_PIXELFORMAT_RGB888, convert_line_.data(), int(s.rect.w * kPixelBytes),
+                              surface.format->format, row_at(row), surface.pitch);
+        }
+    };
+    if (SDL_MUSTLOCK(&surface) && SDL_LockSurface(&surface) != 0) return;
+    if (whole) {
+        SDL_FillRect(&surface, nullptr, SDL_MapRGB(surface.format, 0, 0, 0));
+        refresh(0, s.rect.h);
+    } else if (changed) {
+        rows_sent_.clear();
+        for_each_changed_rows([&](int first, int end) {
+            refresh(first, end);
+            rows_sent_.push_back(SDL_Rect{s.rect.x, s.rect.y + first, s.rect.w, end - first});
+        });
+    }
+    if (SDL_MUSTLOCK(&surface)) SDL_UnlockSurface(&surface);
+    if (whole)
+        SDL_UpdateWindowSurface(window_);
+    else if (!rows_sent_.empty())
+        SDL_UpdateWindowSurfaceRects(window_, rows_sent_.data(), int(rows_sent_.size()));
+}
+
+void WindowPresenter::draw_on_texture(bool changed, bool whole) {
+    const Scaled& s = *scaled_;
+    const auto refresh = [&](int first, int end) {
+        const SDL_Rect rows{0, first, s.rect.w, end - first};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(s.texture, &rows, &pixels, &pitch) != 0) return;
+        s.scaler.scale_rows_to(composer_.frame(), static_cast<uint32_t*>(pixels), size_t(pitch) / kPixelBytes, first,
+                               end);
+        SDL_UnlockTexture(s.texture);
+    };
+    if (whole)
+        refresh(0, s.rect.h);
+    else if (changed)
+        for_each_changed_rows(refresh);
+    // A GPU's back buffer is undefined after a present: the whole window is drawn.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect to{s.rect.x, s.rect.y, s.rect.w, s.rect.h};
+    SDL_RenderCopy(renderer_, s.texture, nullptr, &to);
+    SDL_RenderPresent(renderer_);
+}
+
+void WindowPresenter::show_stretched(bool changed, bool redraw) {
+    if (!changed && !redraw) return;  // a still screen: nothing to send, nothing to present
+    // The software renderer keeps its picture; the stretch is not by whole
+    // lines, so the whole window is drawn again, borders cleared.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
     if (changed) {
         // Each run of changed lines goes up in one texture update.
-        constexpr int kPitch = kComposeWidth * int(sizeof(uint32_t));
+        constexpr int kPitch = kComposeWidth * int(kPixelBytes);
         for_each_changed_run(composer_, [&](int y, int end) {
             const SDL_Rect rows{0, y, kComposeWidth, end - y};
             SDL_UpdateTexture(texture_, &rows, composer_.frame() + y * kComposeWidth, kPitch);
-            if (!whole) SDL_RenderCopy(renderer_, texture_, &rows, &rows);
         });
     }
-    if (whole) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
 }

@@ -13,11 +13,15 @@ class Machine;
 }
 
 // The machine's picture in the window: composed only where the machine
-// changed it, only the changed lines sent to the streaming texture, and
-// presented only when something changed or the window asks to be redrawn.
-// Fitting the window, the picture is scaled by the sharp scaler to the
-// largest size of its proportions that the window holds, only the rows
-// that changed, and put in the window as it is (no stretch by the renderer).
+// changed it, and presented only when something changed or the window asks
+// to be redrawn. At a whole scale, and fitting the window, the picture is
+// scaled at the window's own size (the sharp scaler, which at a whole scale
+// repeats pixels), only the rows that changed, so that nothing is
+// stretched on the way. Where SDL's software renderer was chosen they are
+// scaled straight into the window's own picture and only those rows are
+// sent to the display; on an accelerated renderer, into a texture of the
+// scaled size put in the window 1:1. The 4:3 stretch goes through the
+// renderer's logical size.
 class WindowPresenter {
 public:
     // Takes the renderer and texture (the composed picture's size, RGB888,
@@ -37,27 +41,39 @@ public:
     void set_fit(bool fit);
 
 private:
-    // The fitted picture: where it lies in the window, its scaler, its
-    // pixels and its texture, made again when the window's size changes.
-    struct Fitted {
+    // The picture at the window's size: where it lies in the window, its
+    // scaler, and its texture (none on the window's own picture), made
+    // again when the window's size changes.
+    struct Scaled {
         PictureRect rect;
         SharpScaler scaler;
-        std::vector<uint32_t> pixels;
         SDL_Texture* texture;
     };
-    // show() when fitting the window.
-    void show_fitted(bool changed, bool redraw);
-    // The fitted picture for the window's size now; true when made anew.
-    bool fit_window();
-    void drop_fitted();
+    bool stretched() const { return !fit_ && !integer_scale_; }
+    // The renderer's logical size for the way the picture goes up now.
+    void apply_logical_size();
+    // show() by the way the picture goes up.
+    void show_stretched(bool changed, bool redraw);
+    void show_scaled(bool changed, bool redraw);
+    void draw_on_surface(SDL_Surface& surface, bool changed, bool whole);
+    void draw_on_texture(bool changed, bool whole);
+    // The scaled picture for an output of width x height; true when made anew.
+    bool place_picture(int width, int height);
+    void drop_scaled();
+    // run(first, end) for each run of scaled rows that the lines the
+    // composer changed reach, top down.
+    template <typename Run>
+    void for_each_changed_rows(Run run) const;
 
     int logical_width_ = 0;
     int logical_height_ = 0;
     SDL_bool integer_scale_ = SDL_FALSE;
     bool fit_ = false;
-    std::unique_ptr<Fitted> fitted_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_;
-    const bool keeps_picture_;
+    std::unique_ptr<Scaled> scaled_;
+    SDL_Renderer* renderer_;  // none when drawing on the window's own picture
+    SDL_Texture* texture_;    // the composed picture, for the 4:3 stretch
+    SDL_Window* window_;
+    std::vector<SDL_Rect> rows_sent_;     // the window's rows sent to the display by one show()
+    std::vector<uint32_t> convert_line_;  // one scaled row, for a window picture not in RGB888
     ScreenComposer composer_;
 };

@@ -31,7 +31,7 @@ std::vector<uint32_t> scaled(const SharpScaler& s, const std::vector<uint32_t>& 
 
 TEST(SharpScale, AtAWholeScaleIsNearestNeighbour) {
     const std::vector<uint32_t> src = random_picture(1);
-    for (int k : {1, 2, 3}) {
+    for (int k : {1, 2, 3, 4}) {
         const SharpScaler s(kWidth, kHeight, kWidth * k, kHeight * k);
         const std::vector<uint32_t> out = scaled(s, src);
         for (int y = 0; y < kHeight * k; ++y)
@@ -65,6 +65,30 @@ TEST(SharpScale, APixelStaysABlockWithBlendedEdgesOnly) {
         EXPECT_EQ(*white_y.rbegin() - *white_y.begin() + 1, int(white_y.size()));
         EXPECT_LE(any_x.size(), white_x.size() + 2);  // at most one blended line each side
         EXPECT_LE(any_y.size(), white_y.size() + 2);
+    }
+}
+
+// Rows scaled into a larger picture (a window's, rows a pitch apart) are
+// the rows of the scaled picture, and nothing beside them is touched.
+TEST(SharpScale, RowsIntoAWindowsPictureAreTheScaledRows) {
+    const std::vector<uint32_t> src = random_picture(3);
+    constexpr uint32_t kUntouched = 0xDEADBEEF;
+    for (const auto& [w, h] :
+         {std::pair{1229, 768}, std::pair{1280, 800}, std::pair{1280, 960}, std::pair{2560, 1600}}) {
+        const SharpScaler s(kWidth, kHeight, w, h);
+        const std::vector<uint32_t> whole = scaled(s, src);
+        const size_t stride = size_t(w) + 7;
+        const int first = h / 3, end = h / 3 + 5;
+        std::vector<uint32_t> window(stride * size_t(end - first + 1), kUntouched);
+        s.scale_rows_to(src.data(), window.data() + 3, stride, first, end);
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        for (int y = first; y < end; ++y)
+            for (size_t x = 0; x < stride; ++x) {
+                const uint32_t got = window[size_t(y - first) * stride + x];
+                const bool inside = x >= 3 && x < size_t(w) + 3;
+                ASSERT_EQ(got, inside ? whole[size_t(y) * size_t(w) + x - 3] : kUntouched) << x << "," << y;
+            }
+        for (size_t x = 0; x < stride; ++x) ASSERT_EQ(window[size_t(end - first) * stride + x], kUntouched);
     }
 }
 
@@ -107,6 +131,26 @@ TEST(ScreenFit, TheFitFillsTheHeightOrTheWidthCentred) {
         EXPECT_EQ(r.w, c.rect.w);
         EXPECT_EQ(r.h, c.rect.h);
         EXPECT_EQ(whole_scale_leaves_too_much_black(c.sw, c.sh, c.pw, c.ph), c.too_much_black);
+    }
+}
+
+// At a whole scale the picture is centred at the largest one that fits; a
+// screen smaller than the picture gets the fit.
+TEST(ScreenFit, TheWholeScaleIsTheLargestThatFitsCentred) {
+    const struct {
+        int sw, sh;
+        PictureRect rect;
+    } cases[] = {
+        {640, 400, {0, 0, 640, 400}},      {1280, 800, {0, 0, 1280, 800}},   {1920, 1080, {320, 140, 1280, 800}},
+        {1366, 768, {363, 184, 640, 400}}, {1300, 850, {10, 25, 1280, 800}}, {500, 400, {0, 43, 500, 313}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh);
+        const PictureRect r = whole_scale_picture(c.sw, c.sh, kWidth, kHeight);
+        EXPECT_EQ(r.x, c.rect.x);
+        EXPECT_EQ(r.y, c.rect.y);
+        EXPECT_EQ(r.w, c.rect.w);
+        EXPECT_EQ(r.h, c.rect.h);
     }
 }
 

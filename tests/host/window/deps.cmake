@@ -37,13 +37,9 @@ foreach(wm ${window_managers})
   # two (at the whole scale asked for, and by the fit that 1366 x 768 takes
   # by default); under a window manager also above a panel that leaves too
   # little room for scale 2 with the window's frame.
-  # The fit's picture is checked without a window manager: under openbox the
-  # fullscreen fit has not yet been seen to settle within the wait.
-  set(screens "1024x768 1 2" "1920x1080 2 3 fullscreen integer")
+  set(screens "1024x768 1 2" "1920x1080 2 3 fullscreen integer" "1366x768 1 2 fullscreen fit=$<TARGET_FILE:picture_fit>")
   if(wm_option)
     list(APPEND screens "1300x850 1 2 panel=40")
-  else()
-    list(APPEND screens "1366x768 1 2 fullscreen fit=$<TARGET_FILE:picture_fit>")
   endif()
   foreach(screen ${screens})
     separate_arguments(screen)

@@ -9,7 +9,11 @@
 set -euo pipefail
 source "$(dirname "$0")/window_lib.sh" "$1" "$2"
 
-tap() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
+# A tap: pressed and let go at once, the window holds the key for the few
+# retraces the menus sense, and the next comes a while after. (A key held
+# for a time on the host's clock can run on under load into the menu's
+# repeat, past RECORD to EXIT.)
+tap() { xdotool key "$1"; sleep 0.3; }
 # The main menu moves: two shots in a row differ.
 moving() {  # window, error file
     local a b

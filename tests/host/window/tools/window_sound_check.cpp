@@ -1,14 +1,17 @@
 // The window's sound through SDL's disk audio driver, on the machine's real
 // time: a tone the FM board plays must reach the device file at its pitch
-// and at the volume asked for, without gaps; End mutes it. Exit 0 when so.
+// and at the volume asked for, without gaps, also across a stall of the
+// machine's thread as a loaded host makes; End mutes it. Exit 0 when so.
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/dos_machine.h"
@@ -22,6 +25,8 @@
 namespace {
 
 WindowCheck check("window_sound_check");
+// How long the machine's thread stands still once, in the tone's middle.
+constexpr int kStallMs = 55;
 
 void ssg_write(pc98::Machine& m, uint8_t reg, uint8_t value) {
     m.out(pc98::FmBoard::kAddressPort, reg);
@@ -60,7 +65,11 @@ int main(int argc, char** argv) {
         ssg_write(machine, 0x01, 0);
         ssg_write(machine, 0x08, 0x0F);
         ssg_write(machine, 0x07, 0xBE);
-        run_ticks(machine, 113);
+        run_ticks(machine, 56);
+        // A loaded host keeps the machine's thread from running for a while
+        // (other programs', or the display's, turn): the queue must outlast it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStallMs));
+        run_ticks(machine, 57);
         press_end();
         run_ticks(machine, 57);
         machine.set_host(nullptr);
