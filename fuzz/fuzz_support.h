@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include "dos/dos_machine.h"
 #include "dos/memory_file_store.h"
@@ -80,14 +79,32 @@ inline uint64_t fuzz_digest(const void* data, size_t size, uint64_t h = 0xCBF29C
 // Each input runs on what the inputs before it left behind: an input met
 // again (libFuzzer runs the same bytes again now and then) must end in the
 // same state, whatever ran in between. `outcome` is a digest of that state.
+// The inputs seen are kept in a fixed table, open addressed: an input that
+// allocates more than it frees is run a second time by libFuzzer's leak
+// check, so a table that grew by one entry per input would double the cost
+// of every new input.
 inline void fuzz_expect_repeatable(const uint8_t* data, size_t size, uint64_t outcome) {
-    static std::unordered_map<uint64_t, uint64_t> seen;
+    struct Seen {
+        uint64_t input;
+        uint64_t outcome;
+        bool used;
+    };
     constexpr size_t KEPT = 1u << 14;
+    constexpr size_t SLOTS = KEPT * 2;  // at most half full, so probes stay short
+    static Seen seen[SLOTS];
+    static size_t kept = 0;
     const uint64_t input = fuzz_digest(data, size);
-    const auto it = seen.find(input);
-    if (it != seen.end()) {
-        if (it->second != outcome) __builtin_trap();
-        return;
+    for (size_t i = size_t(input) % SLOTS;; i = (i + 1) % SLOTS) {
+        Seen& s = seen[i];
+        if (!s.used) {
+            if (kept == KEPT) return;
+            s = Seen{input, outcome, true};
+            ++kept;
+            return;
+        }
+        if (s.input == input) {
+            if (s.outcome != outcome) __builtin_trap();
+            return;
+        }
     }
-    if (seen.size() < KEPT) seen.emplace(input, outcome);
 }

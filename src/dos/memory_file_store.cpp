@@ -39,6 +39,10 @@ public:
         }
         const size_t put = std::min(n, size_t(MemoryFileStore::kSizeLimit - at));
         std::vector<uint8_t>& b = file_->bytes;
+        if (at == b.size()) {
+            b.insert(b.end(), src, src + put);
+            return ssize_t(put);
+        }
         if (b.size() < at + put) b.resize(at + put);  // a gap reads as zeros
         std::memcpy(b.data() + at, src, put);
         return ssize_t(put);
@@ -66,7 +70,7 @@ private:
 
 }  // namespace
 
-std::string MemoryFileStore::key(const std::string& name) {
+const std::string& MemoryFileStore::key(const std::string& name) const {
     size_t part = 0;
     for (size_t i = 0; i < name.size(); ++i) {
         const uint8_t c = uint8_t(name[i]);
@@ -76,16 +80,32 @@ std::string MemoryFileStore::key(const std::string& name) {
         }
         if (c == ':' || c == '/' || c == '\\') part = i + 1;
     }
-    std::string k = name.substr(part);
-    for (char& c : k)
+    key_.assign(name, part);
+    for (char& c : key_)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return k;
+    return key_;
+}
+
+MemoryFileStore::Files::iterator MemoryFileStore::create() {
+    if (spares_.empty()) return files_.emplace(key_, std::make_shared<MemoryFile>()).first;
+    Files::node_type node = std::move(spares_.back());
+    spares_.pop_back();
+    node.key() = key_;
+    MemoryFile& f = *node.mapped();
+    f.bytes.clear();
+    f.stamp = MemoryFile{}.stamp;
+    return files_.insert(std::move(node)).position;
+}
+
+void MemoryFileStore::drop(Files::iterator it) {
+    Files::node_type node = files_.extract(it);
+    if (node.mapped().use_count() == 1 && spares_.size() < kSparesKept) spares_.push_back(std::move(node));
 }
 
 void MemoryFileStore::put(const std::string& name, const uint8_t* data, size_t size) {
-    std::shared_ptr<MemoryFile>& f = files_[key(name)];
-    if (!f) f = std::make_shared<MemoryFile>();
-    f->bytes.assign(data, data + size);
+    auto it = files_.find(key(name));
+    if (it == files_.end()) it = create();
+    it->second->bytes.assign(data, data + size);
 }
 
 std::vector<uint8_t> MemoryFileStore::contents(const std::string& name) const {
@@ -94,12 +114,11 @@ std::vector<uint8_t> MemoryFileStore::contents(const std::string& name) const {
 }
 
 std::unique_ptr<StoreFile> MemoryFileStore::open(const std::string& path, int flags, StoreError& error) {
-    const std::string k = key(path);
-    if (k.empty()) {
+    auto it = files_.find(key(path));
+    if (key_.empty()) {
         error = {DosError::kPathNotFound, ENOENT};
         return nullptr;
     }
-    auto it = files_.find(k);
     if (it != files_.end() && (flags & O_CREAT) && (flags & O_EXCL)) {
         error = {DosError::kFileExists, EEXIST};
         return nullptr;
@@ -109,26 +128,27 @@ std::unique_ptr<StoreFile> MemoryFileStore::open(const std::string& path, int fl
             error = {DosError::kFileNotFound, ENOENT};
             return nullptr;
         }
-        it = files_.emplace(k, std::make_shared<MemoryFile>()).first;
+        it = create();
     }
     if (flags & O_TRUNC) it->second->bytes.clear();
     return std::make_unique<MemoryStoreFile>(it->second, flags & O_ACCMODE);
 }
 
 StoreError MemoryFileStore::remove(const std::string& path) {
-    if (files_.erase(key(path)) == 0) return {DosError::kFileNotFound, 0};
+    const auto it = files_.find(key(path));
+    if (it == files_.end()) return {DosError::kFileNotFound, 0};
+    drop(it);
     return {};
 }
 
 StoreError MemoryFileStore::rename(const std::string& from, const std::string& to) {
     const auto it = files_.find(key(from));
     if (it == files_.end()) return {DosError::kFileNotFound, 0};
-    const std::string k = key(to);
-    if (k.empty()) return {DosError::kPathNotFound, 0};
-    if (files_.count(k)) return {DosError::kAccessDenied, 0};
-    std::shared_ptr<MemoryFile> file = std::move(it->second);
-    files_.erase(it);
-    files_.emplace(k, std::move(file));
+    if (key(to).empty()) return {DosError::kPathNotFound, 0};
+    if (files_.count(key_)) return {DosError::kAccessDenied, 0};
+    Files::node_type node = files_.extract(it);
+    node.key() = key_;
+    files_.insert(std::move(node));
     return {};
 }
 

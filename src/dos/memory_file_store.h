@@ -21,7 +21,9 @@ struct MemoryFile {
 // that serves the program many short-lived inputs (the fuzz targets). The
 // store is one folder: a path's drive and directories are dropped, and names
 // compare without regard to ASCII case. A handle open on a file keeps it
-// after it is deleted, as on the host's disk.
+// after it is deleted, as on the host's disk. A deleted file no handle holds
+// keeps its storage for the next file made, and names are looked up without
+// allocation, so serving the same files again and again allocates nothing.
 class MemoryFileStore : public FileStore {
 public:
     // A file holds at most this much; writes beyond act as a full disk.
@@ -40,9 +42,21 @@ public:
     std::string where(const std::string& path) const override { return path; }
 
 private:
-    static std::string key(const std::string& name);
+    using Files = std::map<std::string, std::shared_ptr<MemoryFile>, std::less<>>;
+    // Deleted files kept for reuse; more are given back.
+    static constexpr size_t kSparesKept = 16;
 
-    std::map<std::string, std::shared_ptr<MemoryFile>> files_;
+    // The name's last part in lower case, in storage kept from call to call.
+    const std::string& key(const std::string& name) const;
+    // A new, empty file under the name `key` gives.
+    Files::iterator create();
+    // Takes the file out of the folder, keeping its storage when no handle
+    // holds it.
+    void drop(Files::iterator it);
+
+    Files files_;
+    std::vector<Files::node_type> spares_;
+    mutable std::string key_;
 };
 
 }  // namespace pc98

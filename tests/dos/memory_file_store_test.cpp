@@ -49,4 +49,30 @@ TEST_F(MemoryDosFiles, WritesPastTheLimitActAsAFullDisk) {
     EXPECT_EQ(reports, (std::vector<std::string>{"cannot write big: No space left on device"}));
 }
 
+// A deleted file's storage serves the next file made: that file starts
+// empty and undated, and a deleted file a handle still holds is not reused.
+TEST_F(MemoryDosFiles, AFileMadeWhereOneWasDeletedStartsEmpty) {
+    files.put("old.dat", "old bytes");
+    const uint16_t dated = calls.open("old.dat", 2);
+    EXPECT_FALSE(dos(m, 0x5701, dated, 0x1234, 0x5678).carry);
+    calls.close(dated);
+    EXPECT_FALSE(calls.remove("old.dat").carry);
+    files.put("held.dat", "held");
+    const uint16_t held = calls.open("held.dat");
+    EXPECT_FALSE(calls.remove("held.dat").carry);
+
+    for (const char* name : {"new.dat", "next.dat"}) {
+        const uint16_t h = calls.create(name);
+        const Regs stamp = dos(m, 0x5700, h);
+        EXPECT_EQ(stamp.cx, 0) << name;
+        EXPECT_EQ(stamp.dx, pc98::MemoryFile::kEpochDate) << name;
+        EXPECT_EQ(calls.read(h, 20), "") << name;
+        EXPECT_FALSE(calls.write(h, "fresh").carry) << name;
+        calls.close(h);
+        EXPECT_EQ(files.held(name), "fresh") << name;
+    }
+    EXPECT_EQ(calls.read(held, 20), "held");
+    calls.close(held);
+}
+
 }  // namespace
