@@ -9,6 +9,11 @@
 #include "host/monitor/output_file.h"
 #include "machine/debug_port.h"
 
+namespace {
+// The first word of the line that ends a race.
+constexpr std::string_view kRaceEndLine = "end ";
+}  // namespace
+
 TraceFile::~TraceFile() {
     if (machine_) machine_->debug_port().set_sink(nullptr);
     if (file_) std::fclose(file_);
@@ -57,17 +62,19 @@ bool TraceFile::attach(pc98::Machine& machine, const std::string& path, std::str
     page_crc_ = std::make_unique<LinewisePageCrc>();
     // One buffer for every line, so a line costs one copy. A write that
     // fails is said once and ends the trace; the run goes on.
-    machine.debug_port().set_sink(
-        [this, &machine, regular, crc = page_crc_.get(), buffer = std::string()](std::string_view text) mutable {
-            if (failed_) return;
-            buffer.clear();
-            const pc98::GraphicsVram& vram = machine.vram();
-            append_file_line(buffer, text, [&] { return crc->crc(vram, vram.draw_page()); });
-            buffer.push_back('\n');
-            if (std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size() ||
-                (!regular && std::fflush(file_) != 0))
-                fail(errno);
-        });
+    machine.debug_port().set_sink([this, &machine, regular, crc = page_crc_.get(),
+                                   buffer = std::string()](std::string_view text) mutable {
+        if (failed_) return;
+        buffer.clear();
+        const pc98::GraphicsVram& vram = machine.vram();
+        append_file_line(buffer, text, [&] { return crc->crc(vram, vram.draw_page()); });
+        buffer.push_back('\n');
+        // A race's end line goes out at once, so that the file holds every
+        // race that has ended while the program runs on to the next.
+        const bool now = !regular || text.rfind(kRaceEndLine, 0) == 0;
+        if (std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size() || (now && std::fflush(file_) != 0))
+            fail(errno);
+    });
     return true;
 }
 

@@ -2,7 +2,7 @@
 // The --trace file: every line the program writes to the debug port. A pipe,
 // a terminal or a device gets each line at once, so that a reader following
 // it sees each frame as it ends; a regular file gets them in blocks, written
-// when a block fills and when the run ends (finish()).
+// when a block fills, when a race ends and when the run ends (finish()).
 // Each frame line gets a checksum of the graphics page just drawn, so that
 // a change in what the race draws shows in the trace as well as a change in
 // how the cars move; the attached file's are put together from the lines

@@ -88,7 +88,8 @@ TEST_F(TraceFileLines, AttachedFileGetsEveryLineFromTheDebugPort) {
     EXPECT_EQ(end, "end result=0");
 }
 
-// A regular file gets the lines in blocks, all of them written by finish();
+// A regular file gets the lines in blocks, all of them written by finish()
+// or a race's end;
 // a pipe gets each line as it is written, for a reader following the run.
 TEST_F(TraceFileLines, AFileGetsItsLinesByTheFinishAPipeAtOnce) {
     const test_support::ScratchDir scratch("trace_blocks");
@@ -108,6 +109,12 @@ TEST_F(TraceFileLines, AFileGetsItsLinesByTheFinishAPipeAtOnce) {
     EXPECT_EQ(text_of(file), "");
     EXPECT_TRUE(to_file.finish());
     EXPECT_EQ(text_of(file), lines);
+    // A race's end is in the file as soon as it is written (a page watching
+    // the trace of a playback reads it while the program goes on).
+    const std::string race = "race course=0\nframe 0 tick=1\nend result=0\n";
+    for (const char c : race) machine.out(0xE9, uint8_t(c));
+    EXPECT_EQ(text_of(file), lines + TraceFile::file_line("race course=0", vram) + "\n" +
+                                 TraceFile::file_line("frame 0 tick=1", vram) + "\nend result=0\n");
     ASSERT_TRUE(to_pipe.attach(machine, fifo.string(), error));
     for (const char c : std::string("end result=0\n")) machine.out(0xE9, uint8_t(c));
     char got[32] = {};
