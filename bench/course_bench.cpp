@@ -13,27 +13,19 @@
 #include "machine/machine.h"
 #include "records/record_book.h"
 #include "shell/game_reset.h"
+#include "support/solid_pattern.h"
 
 namespace {
 
 constexpr int16_t COURSE = 0;
-
-int16_t solid(int bytes, int rows, int colour) {
-    const uint32_t s = uint32_t(bytes * rows);
-    const uint16_t area = uint16_t(temp_alloc(4 * s));
-    for (int k = 0; k < 4; ++k) far_fill(area, uint16_t(k * s), (colour >> k) & 1 ? 0xFF : 0x00, s);
-    const int16_t n = pattern_register(uint16_t((bytes << 8) | rows), FarPtr{area, 0}, 0);
-    temp_free(area);
-    return n;
-}
 
 // 256 rows of tiles, an overlay of 48 rows with a bridge and shadows, the
 // map and car patterns, four cars around the camera.
 void prepare() {
     game_reset();
     mem_heap_from_dos();
-    for (int n = 0; n < 256; ++n) solid(2, 16, n % 16);
-    for (int n = 0; n < 32; ++n) solid(4, 32, 15);
+    for (int n = 0; n < 256; ++n) solid_pattern(2, 16, n % 16);
+    for (int n = 0; n < 32; ++n) solid_pattern(4, 32, 15);
     map_rows = 256;
     for (int i = 0; i < 256 * 40; ++i) course_map[i] = uint8_t(2 + i % 5);
     CourseRecord& c = course_table[COURSE];

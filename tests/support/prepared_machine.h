@@ -21,6 +21,7 @@
 #include "records/record_book.h"
 #include "shell/game_reset.h"
 #include "support/scratch_dir.h"
+#include "support/solid_pattern.h"
 #include "support/test_name.h"
 
 // The running test's scratch folder as the current directory.
@@ -64,15 +65,4 @@ inline int pixel(pc98::Machine& m, int page, int x, int line) {
         colour |= ((b >> (7 - x % 8)) & 1) << k;
     }
     return colour;
-}
-
-// Registers a solid square pattern of `bytes` bytes per row and `rows` rows
-// in colour `colour`; transparent colour 0. Gives its number.
-inline int16_t solid_pattern(int bytes, int rows, int colour) {
-    const uint32_t s = uint32_t(bytes * rows);
-    const uint16_t area = uint16_t(temp_alloc(4 * s));
-    for (int k = 0; k < 4; ++k) far_fill(area, uint16_t(k * s), (colour >> k) & 1 ? 0xFF : 0x00, s);
-    const int16_t n = pattern_register(uint16_t((bytes << 8) | rows), FarPtr{area, 0}, 0);
-    temp_free(area);
-    return n;
 }
