@@ -96,4 +96,20 @@ TEST(PageCrc, FirstChecksumReadsWhatIsAlreadyThere) {
     EXPECT_NE(lines.crc(vram, 0), lines.crc(vram, 1));
 }
 
+// After the first checksum only lines with a new version are read: a byte
+// changed behind the windows' back stays unseen. (Before, a first checksum
+// of a page that took the one pass left every line unknown for good, so
+// every later checksum took the one pass too.)
+TEST(PageCrc, LaterChecksumsReadOnlyTheChangedLines) {
+    if (!crc32_fold_available()) GTEST_SKIP() << "no carry-less multiplication: every checksum is the one pass";
+    GraphicsVram vram;
+    LinewisePageCrc lines;
+    lines.crc(vram, 0);
+    vram.plane(0, 1)[100] = 0x77;  // line 1, not through a window
+    vram.write(3, 20000, 0x42);    // line 250, through a window
+    const uint32_t seen = lines.crc(vram, 0);
+    vram.plane(0, 1)[100] = 0;
+    EXPECT_EQ(seen, page_crc(vram, 0));
+}
+
 }  // namespace
