@@ -1,7 +1,7 @@
 // The trace's page checksum: in one pass over the page, and line by line
-// after a frame's worth of changed lines (92 of the 400, as a race frame
-// changes on average; the writes alone beside it), beside a memcpy of the
-// page as the reference.
+// after frames of 1, 92 (as a race frame changes on average; the writes
+// alone beside it), 200 and 400 changed lines, beside a memcpy of the page
+// as the reference.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
