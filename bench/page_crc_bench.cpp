@@ -1,7 +1,7 @@
 // The trace's page checksum: in one pass over the page, and line by line
-// after a frame's worth of changed lines (92 of the 400, as a race frame
-// changes on average; the writes alone beside it), beside a memcpy of the
-// page as the reference.
+// after frames of 1, 92 (as a race frame changes on average; the writes
+// alone beside it), 200 and 400 changed lines, beside a memcpy of the page
+// as the reference.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -39,9 +39,9 @@ BENCHMARK(BM_PageCrcOnePass)->Unit(benchmark::kMicrosecond);
 struct ChangedLines {
     GraphicsVram vram;
     std::vector<uint32_t> offsets;
-    ChangedLines() {
+    explicit ChangedLines(int lines = kChangedLines) {
         std::mt19937 rng(5);
-        for (int i = 0; i < kChangedLines; ++i) offsets.push_back(uint32_t(rng() % 400) * GraphicsVram::kLineBytes);
+        for (int i = 0; i < lines; ++i) offsets.push_back(uint32_t(rng() % 400) * GraphicsVram::kLineBytes);
     }
     void draw(uint8_t value) {
         for (uint32_t at : offsets) vram.write(0, at, value);
@@ -60,7 +60,7 @@ void BM_PageWritesOnly(benchmark::State& state) {
 BENCHMARK(BM_PageWritesOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_PageCrcChangedLines(benchmark::State& state) {
-    ChangedLines c;
+    ChangedLines c(int(state.range(0)));
     LinewisePageCrc lines;
     benchmark::DoNotOptimize(lines.crc(c.vram, 0));
     uint8_t value = 0;
@@ -69,6 +69,6 @@ void BM_PageCrcChangedLines(benchmark::State& state) {
         benchmark::DoNotOptimize(lines.crc(c.vram, 0));
     }
 }
-BENCHMARK(BM_PageCrcChangedLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageCrcChangedLines)->Arg(1)->Arg(kChangedLines)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -60,11 +60,20 @@ uint32_t LinewisePageCrc::crc(const GraphicsVram& vram, int page) {
         changed += !pg.known || vram.line_version(page, line) != pg.versions[size_t(line)];
     // Past the break-even the one pass is cheaper; the lines it leaves
     // stale keep their old versions, so the next checksum by lines reads them.
-    if (changed > one_pass_lines_) return page_crc(vram, page);
+    // The first checksum of a page reads every line, once, so that later
+    // ones have lines to keep.
+    if (pg.known && changed > one_pass_lines_) return page_crc(vram, page);
+    // The changed lines listed without a branch per line (a branch per line
+    // cost more than the count above).
+    std::array<uint16_t, kLines> lines;
+    int listed = 0;
     for (int line = 0; line < kLines; ++line) {
-        const uint32_t version = vram.line_version(page, line);
-        if (pg.known && version == pg.versions[size_t(line)]) continue;
-        pg.versions[size_t(line)] = version;
+        lines[size_t(listed)] = uint16_t(line);
+        listed += !pg.known || vram.line_version(page, line) != pg.versions[size_t(line)];
+    }
+    for (int i = 0; i < listed; ++i) {
+        const int line = lines[size_t(i)];
+        pg.versions[size_t(line)] = vram.line_version(page, line);
         read_line(vram, page, line);
     }
     pg.known = true;

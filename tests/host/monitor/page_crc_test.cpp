@@ -96,4 +96,45 @@ TEST(PageCrc, FirstChecksumReadsWhatIsAlreadyThere) {
     EXPECT_NE(lines.crc(vram, 0), lines.crc(vram, 1));
 }
 
+// Frames of a race's kind: a few to a hundred lines changed in every plane
+// of either page, some of them written back to the bytes they had, each
+// page checked after every frame (by lines or, past the break-even, by the
+// one pass, whichever the count chooses).
+TEST(PageCrc, LineByLineEqualsOnePassOverManyFramesOfChangedLines) {
+    GraphicsVram vram;
+    LinewisePageCrc lines;
+    std::mt19937 rng(17);
+    for (int frame = 0; frame < 200; ++frame) {
+        const int page = frame % 2;
+        vram.out(0xA6, uint8_t(page));
+        const int changed = int(rng() % 120);
+        for (int k = 0; k < changed; ++k) {
+            const int plane = int(rng() % GraphicsVram::kPlanes);
+            const uint32_t at = anywhere(rng);
+            const uint8_t old = vram.plane(page, plane)[at];
+            vram.write(plane, at, uint8_t(rng()));
+            if (rng() % 4 == 0) vram.write(plane, at, old);  // back to its old bytes
+        }
+        SCOPED_TRACE(::testing::Message() << "frame " << frame << ", " << changed << " writes");
+        ASSERT_EQ(lines.crc(vram, page), page_crc(vram, page));
+        ASSERT_EQ(lines.crc(vram, 1 - page), page_crc(vram, 1 - page));
+    }
+}
+
+// After the first checksum only lines with a new version are read: a byte
+// changed behind the windows' back stays unseen. (Before, a first checksum
+// of a page that took the one pass left every line unknown for good, so
+// every later checksum took the one pass too.)
+TEST(PageCrc, LaterChecksumsReadOnlyTheChangedLines) {
+    if (!crc32_fold_available()) GTEST_SKIP() << "no carry-less multiplication: every checksum is the one pass";
+    GraphicsVram vram;
+    LinewisePageCrc lines;
+    lines.crc(vram, 0);
+    vram.plane(0, 1)[100] = 0x77;  // line 1, not through a window
+    vram.write(3, 20000, 0x42);    // line 250, through a window
+    const uint32_t seen = lines.crc(vram, 0);
+    vram.plane(0, 1)[100] = 0;
+    EXPECT_EQ(seen, page_crc(vram, 0));
+}
+
 }  // namespace
