@@ -169,7 +169,8 @@ void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t r
 template <uint32_t N>
 void mask_planes_fixed(uint8_t* const (&d)[4], const uint8_t* m, uint32_t stride, uint32_t rows, uint32_t pitch,
                        bool wide) {
-    constexpr uint64_t kRow = N == 8 ? ~0ull : (1ull << (8 * N)) - 1;
+    static_assert(N >= 1 && N <= 8);
+    constexpr uint64_t kRow = ~0ull >> (64 - 8 * N);  // the row's N low bytes
     for (uint32_t p = 0; p < 4; ++p) {
         uint8_t* row = d[p];
         const uint8_t* mask = m;
