@@ -163,14 +163,12 @@ void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t r
 // word: the mask's rows at m, plane p's at m + (p + 1) * stride. Plane by
 // plane: the planes lie a multiple of 4 KB apart, so a row's load in one
 // plane straight after its store in another would wait on that store.
-// With `wide`, every row but each block's last is read and written as
-// eight bytes, the bytes past the row's N read from the next row and
-// masked off, so they are written back as they were.
+// With `wide`, every row of the plane but each block's last is read and
+// written as eight bytes: the source's N bytes, zero-extended, leave the
+// bytes past the row as they were. The source is read only within its rows.
 template <uint32_t N>
 void mask_planes_fixed(uint8_t* const (&d)[4], const uint8_t* m, uint32_t stride, uint32_t rows, uint32_t pitch,
                        bool wide) {
-    static_assert(N >= 1 && N <= 8);
-    constexpr uint64_t kRow = ~0ull >> (64 - 8 * N);  // the row's N low bytes
     for (uint32_t p = 0; p < 4; ++p) {
         uint8_t* row = d[p];
         const uint8_t* mask = m;
@@ -178,8 +176,7 @@ void mask_planes_fixed(uint8_t* const (&d)[4], const uint8_t* m, uint32_t stride
         uint32_t r = 0;
         if (wide)
             for (; r + 1 < rows; ++r, row += pitch, mask += N, bits += N)
-                store_bytes<8>(row,
-                               (load_bytes<8>(row) & ~(load_bytes<8>(mask) & kRow)) | (load_bytes<8>(bits) & kRow));
+                store_bytes<8>(row, (load_bytes<8>(row) & ~load_bytes<N>(mask)) | load_bytes<N>(bits));
         for (; r < rows; ++r, row += pitch, mask += N, bits += N)
             store_bytes<N>(row, (load_bytes<N>(row) & ~load_bytes<N>(mask)) | load_bytes<N>(bits));
     }
