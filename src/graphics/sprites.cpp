@@ -348,10 +348,6 @@ const BandPlanes* band_planes(const int* numbers) {
     return &last_band.planes;
 }
 
-}  // namespace
-
-namespace {
-
 // Squares numbers[0..count - 1] side by side from x on, each from its own
 // pattern; false, with nothing drawn, when there are too many or one is not
 // a 16-dot square.

@@ -131,11 +131,7 @@ HighPass make_high_pass() {
 
 const HighPass kHigh = make_high_pass();
 
-// The filters between the band-limited steps and the line.
-struct LineState {
-    int64_t summed;  // the band-limited level, in 1/2^kStepBits
-    int64_t x1, y1;  // the high-pass's input and output before, in 1/256 of a level
-};
+using LineState = BoardOutput::LineState;
 
 // One sample of the line, from the steps falling into it.
 inline int16_t line_sample(LineState& s, double step) {
@@ -260,34 +256,26 @@ void BoardOutput::finish_before(int64_t sample) {
 }
 
 void BoardOutput::filter(double* steps, int16_t* out, size_t n) {
-    LineState s{summed_, high_x1_, high_y1_};
     if (steps) {
-        line_run<true>(s, steps, out, n);
+        line_run<true>(line_, steps, out, n);
     } else {
         // A settled line gives only zeros, so a run may go past the point
         // where it settles.
         constexpr size_t kSettleRun = 64;
         size_t i = 0;
-        for (; i < n && !settled(s); i += std::min(n - i, kSettleRun))
-            line_run<false>(s, nullptr, out + i, std::min(n - i, kSettleRun));
+        for (; i < n && !settled(line_); i += std::min(n - i, kSettleRun))
+            line_run<false>(line_, nullptr, out + i, std::min(n - i, kSettleRun));
         std::fill(out + i, out + n, int16_t(0));
     }
-    summed_ = s.summed;
-    high_x1_ = s.x1;
-    high_y1_ = s.y1;
 }
 
 void BoardOutput::finish_one_by_one(int64_t sample) {
-    LineState s{summed_, high_x1_, high_y1_};
     for (; next_sample_ < sample; ++next_sample_) {
         double& step = ring_[size_t(next_sample_) & (kRing - 1)];
-        pending_[(pending_first_ + pending_count_) & (kPendingCapacity - 1)] = line_sample(s, step);
+        pending_[(pending_first_ + pending_count_) & (kPendingCapacity - 1)] = line_sample(line_, step);
         step = 0;
         count_pending(1);
     }
-    summed_ = s.summed;
-    high_x1_ = s.x1;
-    high_y1_ = s.y1;
 }
 
 void BoardOutput::count_pending(size_t n) {

@@ -37,6 +37,11 @@ public:
     static_assert((kPendingCapacity & (kPendingCapacity - 1)) == 0);
     // One step's share in each of the kTaps samples from its own.
     using StepRow = std::array<double, kTaps>;
+    // The filters between the band-limited steps and the line.
+    struct LineState {
+        int64_t summed;  // the band-limited level, in 1/2^kStepBits
+        int64_t x1, y1;  // the high-pass's input and output before, in 1/256 of a level
+    };
 
     // How the samples are made: in spans (runs of the steps' places and of
     // the pending ring, a still line filled at once), or one by one, the
@@ -83,10 +88,7 @@ private:
     std::array<double, kRing> ring_{};
     int64_t next_sample_ = 0;  // the first sample not yet made
     int32_t level_ = 0;        // the chip's output now
-    int64_t summed_ = 0;       // the band-limited level, in 1/2^kStepBits
-
-    // The high-pass's input and output before, in 1/256 of a level.
-    int64_t high_x1_ = 0, high_y1_ = 0;
+    LineState line_{};
 
     std::vector<int16_t> pending_;
     size_t pending_first_ = 0;

@@ -26,3 +26,8 @@ std::FILE* open_output_file(const std::string& path, std::string& error) {
     }
     return file;
 }
+
+bool buffer_output_file(std::FILE* file, std::unique_ptr<char[]>& buffer, size_t bytes) {
+    if (!buffer) buffer = std::make_unique<char[]>(bytes);
+    return std::setvbuf(file, buffer.get(), _IOFBF, bytes) == 0;
+}

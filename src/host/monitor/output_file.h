@@ -2,7 +2,9 @@
 // Opening the host's output files (the WAV, the trace, the shots) without
 // waiting: a named pipe nobody reads refuses at once instead of holding the
 // program at its start.
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // The file at `path` made empty for writing; null with `error` set ("cannot
@@ -11,3 +13,8 @@ std::FILE* open_output_file(const std::string& path, std::string& error);
 
 // "cannot write PATH: " and the reason of `err` (an errno value).
 std::string output_error(const std::string& path, int err);
+
+// Gives `file` a buffer of `bytes` of its own (made in `buffer` when it has
+// none), so that it reaches the system in writes of that size: the C
+// library takes a size only with a buffer. False, errno set, when it fails.
+bool buffer_output_file(std::FILE* file, std::unique_ptr<char[]>& buffer, size_t bytes);

@@ -53,11 +53,8 @@ bool TraceFile::attach(pc98::Machine& machine, const std::string& path, std::str
     path_ = path;
     struct stat st {};
     const bool regular = ::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode);
-    if (regular) {
-        // The C library takes the size only with a buffer given.
-        block_ = std::make_unique<char[]>(kBlockBytes);
-        std::setvbuf(file_, block_.get(), _IOFBF, kBlockBytes);
-    }
+    // A buffer that cannot be had leaves the C library's own: slower, no less right.
+    if (regular) buffer_output_file(file_, block_, kBlockBytes);
     machine_ = &machine;
     page_crc_ = std::make_unique<LinewisePageCrc>();
     // One buffer for every line, so a line costs one copy. A write that

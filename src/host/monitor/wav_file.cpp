@@ -46,8 +46,7 @@ bool WavFile::open(const std::string& path, uint32_t sample_rate, std::string& e
     close();
     file_ = open_output_file(path, error);
     if (!file_) return false;
-    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferBytes);
-    if (std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferBytes) != 0) {
+    if (!buffer_output_file(file_, buffer_, kBufferBytes)) {
         error = output_error(path, errno);
         std::fclose(file_);
         file_ = nullptr;
