@@ -86,11 +86,11 @@ const std::string& MemoryFileStore::key(const std::string& name) const {
     return key_;
 }
 
-MemoryFileStore::Files::iterator MemoryFileStore::create() {
-    if (spares_.empty()) return files_.emplace(key_, std::make_shared<MemoryFile>()).first;
+MemoryFileStore::Files::iterator MemoryFileStore::create(const std::string& key) {
+    if (spares_.empty()) return files_.emplace(key, std::make_shared<MemoryFile>()).first;
     Files::node_type node = std::move(spares_.back());
     spares_.pop_back();
-    node.key() = key_;
+    node.key() = key;
     MemoryFile& f = *node.mapped();
     f.bytes.clear();
     f.stamp = MemoryFile{}.stamp;
@@ -103,8 +103,9 @@ void MemoryFileStore::drop(Files::iterator it) {
 }
 
 void MemoryFileStore::put(const std::string& name, const uint8_t* data, size_t size) {
-    auto it = files_.find(key(name));
-    if (it == files_.end()) it = create();
+    const std::string& k = key(name);
+    auto it = files_.find(k);
+    if (it == files_.end()) it = create(k);
     it->second->bytes.assign(data, data + size);
 }
 
@@ -114,8 +115,9 @@ std::vector<uint8_t> MemoryFileStore::contents(const std::string& name) const {
 }
 
 std::unique_ptr<StoreFile> MemoryFileStore::open(const std::string& path, int flags, StoreError& error) {
-    auto it = files_.find(key(path));
-    if (key_.empty()) {
+    const std::string& k = key(path);
+    auto it = files_.find(k);
+    if (k.empty()) {
         error = {DosError::kPathNotFound, ENOENT};
         return nullptr;
     }
@@ -128,7 +130,7 @@ std::unique_ptr<StoreFile> MemoryFileStore::open(const std::string& path, int fl
             error = {DosError::kFileNotFound, ENOENT};
             return nullptr;
         }
-        it = create();
+        it = create(k);
     }
     if (flags & O_TRUNC) it->second->bytes.clear();
     return std::make_unique<MemoryStoreFile>(it->second, flags & O_ACCMODE);
@@ -144,10 +146,11 @@ StoreError MemoryFileStore::remove(const std::string& path) {
 StoreError MemoryFileStore::rename(const std::string& from, const std::string& to) {
     const auto it = files_.find(key(from));
     if (it == files_.end()) return {DosError::kFileNotFound, 0};
-    if (key(to).empty()) return {DosError::kPathNotFound, 0};
-    if (files_.count(key_)) return {DosError::kAccessDenied, 0};
+    const std::string& k = key(to);
+    if (k.empty()) return {DosError::kPathNotFound, 0};
+    if (files_.count(k)) return {DosError::kAccessDenied, 0};
     Files::node_type node = files_.extract(it);
-    node.key() = key_;
+    node.key() = k;
     files_.insert(std::move(node));
     return {};
 }

@@ -48,8 +48,8 @@ private:
 
     // The name's last part in lower case, in storage kept from call to call.
     const std::string& key(const std::string& name) const;
-    // A new, empty file under the name `key` gives.
-    Files::iterator create();
+    // A new, empty file under `key`.
+    Files::iterator create(const std::string& key);
     // Takes the file out of the folder, keeping its storage when no handle
     // holds it.
     void drop(Files::iterator it);
