@@ -44,6 +44,12 @@ void course_maps_check(const char* book);
 int16_t find_overlay(int16_t course, int16_t row);
 // Tile byte or overlay code at (x, y) for a car of that level.
 uint8_t cell_code(int16_t course, int16_t x, int16_t y, int16_t level);
+// The cell codes of the four corners of a box as cell_code gives them: of
+// (x0, y0) and (x1, y0) for a car of level0, then of (x0, y1) and (x1, y1)
+// for a car of level1. A row of the ground is found once for both its
+// cells; raised cars and points off the map's columns read cell by cell.
+void box_cell_codes(int16_t course, int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t level0, int16_t level1,
+                    uint8_t codes[4]);
 // y reduced into 0..H-1. Inline, as the race asks for it several times a
 // car a frame.
 inline int16_t wrap_y(int32_t y) {

@@ -264,21 +264,19 @@ int16_t probe_walls(int16_t course, int16_t k, int16_t c) {
     const int16_t sx = (q == 0 || q == 3) ? 16 : -16;
     const int16_t sy = (q == 0 || q == 1) ? -16 : 16;
 
-    struct Probe {
-        int16_t dx, dy;
-        int16_t level;
-    };
-    const Probe probes[4] = {
-        {0, 0, car.level[p]},
-        {sx, 0, car.level[p]},
-        {0, sy, car.level[c]},
-        {sx, sy, car.level[c]},
-    };
+    // The cell of the start, the one beside it towards the move, and the
+    // two beyond them across; the far row at the level the move ends on.
+    uint8_t codes[4];
+    box_cell_codes(course, x0, int16_t(x0 + sx), y0, int16_t(y0 + sy), car.level[p], car.level[c], codes);
+    // Road in all four cells: nothing to touch.
+    if (((codes[0] | codes[1] | codes[2] | codes[3]) >> 6) == 0) return 0;
+    const int16_t dxs[4] = {0, sx, 0, sx};
+    const int16_t dys[4] = {0, 0, sy, sy};
     int16_t result = 0;
-    for (const Probe& pr : probes) {
-        const int16_t t = int16_t(cell_code(course, int16_t(x0 + pr.dx), int16_t(y0 + pr.dy), pr.level) >> 6);
+    for (int16_t i = 0; i < 4; ++i) {
+        const int16_t t = int16_t(codes[i] >> 6);
         if (t == 0 || t <= result) continue;
-        const int16_t px = int16_t(cx + pr.dx), py = int16_t(cy + pr.dy);
+        const int16_t px = int16_t(cx + dxs[i]), py = int16_t(cy + dys[i]);
         if (segment_near_point(x0, y0, x1, y1, px, py, PROBE_RADIUS) || (t == CLASS_WALL && ends_near(x1, y1, px, py)))
             result = t;
     }

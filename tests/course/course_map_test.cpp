@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "course/course_map.h"
 #include "course/track_points.h"
 #include "files/result_codes.h"
@@ -93,6 +96,49 @@ TEST_F(CourseMap, CellCodeReadsBaseMapOrOverlayByLevel) {
     for (const auto& c : cases)
         EXPECT_EQ(cell_code(2, int16_t(c.x), int16_t(c.y), int16_t(c.level)), c.code)
             << c.x << "," << c.y << "," << c.level;
+}
+
+// The box reader against cell_code over the loop's seam, columns -1..41,
+// both levels and an overlay whose last row ends the map, on maps of 512,
+// 256 and 25 rows (the first fills the map area: column 40 of its last row
+// is past the area's end). No two cells in reach of a wrong offset hold the
+// same code, and a shorter map lies over what the longer one left.
+TEST_F(CourseMap, BoxCellCodesAreThoseOfCellCode) {
+    uint32_t seed = 1;
+    auto next = [&seed](int32_t span) {
+        seed = seed * 1103515245u + 12345u;
+        return int32_t((seed >> 8) % uint32_t(span));
+    };
+    for (const int rows : {512, 256, 25}) {
+        std::vector<uint8_t> map(size_t(rows * 40));
+        for (size_t i = 0; i < map.size(); ++i) map[i] = uint8_t(1 + i % 251);
+        write_file("zoltmap.002", map);
+        add_overlay(0, rows - 20, rows - 1, size_t(20 * 40));
+        ASSERT_EQ(load_course_map(2), 0) << rows;
+        const int32_t h = map_height();
+        const int16_t xs[] = {-17, -16, -1, 0, 15, 16, 623, 624, 639, 640, 655, 656, 671};
+        const int16_t ys[] = {
+            int16_t(-2 * h), int16_t(-h - 1), int16_t(-h),        -17,           -16, -1, 0, 16, int16_t(h - 16),
+            int16_t(h - 1),  int16_t(h),      int16_t(2 * h - 1), int16_t(2 * h)};
+        std::vector<std::array<int16_t, 6>> cases;
+        for (int16_t x : xs)
+            for (int16_t y : ys)
+                for (int16_t step : {-16, 16})
+                    cases.push_back({x, int16_t(x + step), y, int16_t(y - step), 0, int16_t(y & 1)});
+        for (int i = 0; i < 4000; ++i)
+            cases.push_back({int16_t(next(700) - 30), int16_t(next(700) - 30), int16_t(next(3 * h) - h),
+                             int16_t(next(3 * h) - h), int16_t(next(4) == 0), int16_t(next(4) == 0)});
+        for (const auto& c : cases) {
+            uint8_t codes[4];
+            box_cell_codes(2, c[0], c[1], c[2], c[3], c[4], c[5], codes);
+            const uint8_t exact[4] = {cell_code(2, c[0], c[2], c[4]), cell_code(2, c[1], c[2], c[4]),
+                                      cell_code(2, c[0], c[3], c[5]), cell_code(2, c[1], c[3], c[5])};
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(codes[k], exact[k]) << rows << " rows: " << c[0] << "," << c[1] << " " << c[2] << "," << c[3]
+                                              << " levels " << c[4] << "," << c[5] << " corner " << k;
+        }
+        release_overlay_maps(2);
+    }
 }
 
 TEST_F(CourseMap, FindOverlayByRow) {
