@@ -1,6 +1,7 @@
 #include "race/laps.h"
 
 #include <cstring>
+#include <utility>
 
 #include "course/course_map.h"
 #include "course/track_points.h"
@@ -118,24 +119,33 @@ int16_t key_ahead(const RankKey& a, const RankKey& b) {
     return b.distance < a.distance ? 1 : 0;
 }
 
+// The key as one number that is greater exactly when key_ahead says ahead:
+// the lap, then the target (its sign bit turned), then the distance
+// counted down from above its largest value (two magnitudes of 16 bits).
+// Without track points every distance is 0 and compares equal.
+uint64_t rank_number(const RankKey& key) {
+    constexpr uint32_t DISTANCE_TOP = 1u << 17;
+    return uint64_t(key.lap) << 48 | uint64_t(uint16_t(key.target) ^ 0x8000u) << 32 |
+           uint32_t(DISTANCE_TOP - uint32_t(key.distance));
+}
+
 }  // namespace
 
 int16_t is_ahead(int16_t a, int16_t b, int16_t c) { return key_ahead(rank_key(a, c), rank_key(b, c)); }
 
 void update_ranks(int16_t count, int16_t c) {
     // Each car's key once, then the same exchanges as comparing the cars.
-    RankKey keys[CAR_COUNT];
+    uint64_t numbers[CAR_COUNT];
     int16_t order[CAR_COUNT];
     for (int16_t m = 0; m <= count; ++m) {
         order[m] = m;
-        keys[m] = rank_key(m, c);
+        numbers[m] = rank_number(rank_key(m, c));
     }
     for (int16_t i = 0; i < count; ++i) {
         for (int16_t j = int16_t(i + 1); j <= count; ++j) {
-            if (key_ahead(keys[order[i]], keys[order[j]])) {
-                const int16_t swap = order[i];
-                order[i] = order[j];
-                order[j] = swap;
+            if (numbers[j] > numbers[i]) {
+                std::swap(numbers[i], numbers[j]);
+                std::swap(order[i], order[j]);
             }
         }
     }

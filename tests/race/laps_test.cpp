@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "race/control_word.h"
@@ -185,6 +186,43 @@ TEST_F(Laps, RanksByLapThenTargetThenDistanceToTheLeadersPoint) {
     update_ranks(1, 0);
     EXPECT_EQ(car_table[0].rank, 1);
     EXPECT_EQ(car_table[1].rank, 2);
+}
+
+// The ranks are those of exchanging cars in the order 0..count whenever
+// is_ahead says the later one leads: over 8 cars with laps and targets at
+// their ranges' ends, distances past 32767 (their 16-bit magnitudes turn
+// negative), many ties, and a chain without points.
+TEST_F(Laps, RanksAreThoseOfExchangingByIsAhead) {
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t span) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % span;
+    };
+    const uint16_t laps[] = {0, 1, 2, 0x7FFF, 0x8000, 0xFFFF};
+    const int16_t targets[] = {-32768, -1, 0, 1, 5, 32767};
+    const int16_t coordinates[] = {-32768, -20000, 0, 7, 300, 20000, 32767};
+    map_rows = 512;
+    for (int round = 0; round < 3000; ++round) {
+        track_point_count = uint16_t(next(4));
+        for (uint16_t i = 0; i < 4; ++i) track_points[i] = TrackPoint{coordinates[next(7)], coordinates[next(7)]};
+        const int16_t count = int16_t(next(8));
+        const bool few_values = next(2) == 0;
+        for (int16_t k = 0; k <= count; ++k) {
+            CarRecord& car = car_table[k];
+            car.lap = few_values ? uint16_t(1 + next(2)) : laps[next(6)];
+            car.target = few_values ? int16_t(next(2)) : targets[next(6)];
+            place(k, few_values ? int16_t(300 + 8 * next(3)) : coordinates[next(7)],
+                  few_values ? int16_t(100 + 8 * next(3)) : coordinates[next(7)]);
+        }
+        const int16_t c = int16_t(next(2));
+        int16_t order[CAR_COUNT];
+        for (int16_t m = 0; m <= count; ++m) order[m] = m;
+        for (int16_t i = 0; i < count; ++i)
+            for (int16_t j = int16_t(i + 1); j <= count; ++j)
+                if (is_ahead(order[i], order[j], c)) std::swap(order[i], order[j]);
+        update_ranks(count, c);
+        for (int16_t m = 0; m <= count; ++m) ASSERT_EQ(car_table[order[m]].rank, m + 1) << "round " << round;
+    }
 }
 
 TEST_F(Laps, FinishBookkeepingAppendsUnfinishedCarsInRaceOrderAndBooksTotals) {
