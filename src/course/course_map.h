@@ -55,6 +55,8 @@ void box_cell_codes(int16_t course, int16_t x0, int16_t x1, int16_t y0, int16_t 
 inline int16_t wrap_y(int32_t y) {
     const int32_t h = map_height();
     if (h <= 0) return 0;
+    // Most y are on the map already.
+    if (uint32_t(y) < uint32_t(h)) return int16_t(y);
     y %= h;
     if (y < 0) y += h;
     return int16_t(y);
@@ -62,7 +64,8 @@ inline int16_t wrap_y(int32_t y) {
 // y1 - y2 reduced into the open range (-H/2, H/2).
 inline int16_t wrap_dy(int16_t y1, int16_t y2) {
     const int32_t h = map_height();
-    const int32_t half = h / 2;
+    // h / 2 of a height of whole rows.
+    const int32_t half = int32_t(map_rows) * (TILE_SIZE / 2);
     int32_t d = int16_t(y1 - y2);
     if (d >= half) d -= h;
     if (d <= -half) d += h;

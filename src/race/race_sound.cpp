@@ -33,7 +33,8 @@ bool hit_wall(int16_t k) {
     return car.rebound != 0 && (before.rebound == 0 || (before.speed < 0) != (car.speed < 0));
 }
 
-EngineSound engine_of(int16_t k, int16_t d) {
+// The engine of car k at `distance` pixels from the camera.
+EngineSound engine_of(int16_t k, uint16_t distance) {
     const CarRecord& car = car_table[k];
     EngineSound e;
     e.speed = car.speed;
@@ -41,7 +42,7 @@ EngineSound engine_of(int16_t k, int16_t d) {
     // The slow ground caps the speed at a quarter of the top speed.
     e.grass = car.speed_cap == car.top_speed / 4;
     e.sliding = car.skid != 0 || car.spin != 0;
-    e.distance = camera_distance(k, d);
+    e.distance = distance;
     return e;
 }
 
@@ -73,27 +74,30 @@ void race_sound_before(int16_t opponent_count) {
 void race_sound_controls(int16_t k, InputBits bits) { car_controls[k] = bits; }
 
 void race_sound_frame(int16_t course, int16_t opponent_count, int16_t view, int16_t d) {
+    uint16_t distance[CAR_COUNT];
+    for (int16_t k = 0; k <= opponent_count; ++k) distance[k] = camera_distance(k, d);
     // The near car: the one followed, else the nearest; the far one: the
     // nearest other car within earshot.
-    int16_t near = followed_car(view, opponent_count), far = -1;
+    const int16_t followed = followed_car(view, opponent_count);
+    int16_t near = followed, far = -1;
     for (int16_t k = 0; k <= opponent_count; ++k) {
-        if (k == near || !car_table[k].active || camera_distance(k, d) > EARSHOT_PIXELS) continue;
-        if (near < 0 || (followed_car(view, opponent_count) < 0 && camera_distance(k, d) < camera_distance(near, d))) {
+        if (k == near || !car_table[k].active || distance[k] > EARSHOT_PIXELS) continue;
+        if (near < 0 || (followed < 0 && distance[k] < distance[near])) {
             far = near;
             near = k;
-        } else if (far < 0 || camera_distance(k, d) < camera_distance(far, d)) {
+        } else if (far < 0 || distance[k] < distance[far]) {
             far = k;
         }
     }
     if (near < 0) {
         sound_engine_off();
     } else {
-        const EngineSound near_engine = engine_of(near, d);
-        const EngineSound far_engine = far >= 0 ? engine_of(far, d) : EngineSound{};
+        const EngineSound near_engine = engine_of(near, distance[near]);
+        const EngineSound far_engine = far >= 0 ? engine_of(far, distance[far]) : EngineSound{};
         sound_engines(near_engine, far >= 0 ? &far_engine : nullptr);
         for (int16_t k : {near, far}) {
             if (k < 0 || !hit_wall(k)) continue;
-            const int32_t heard = int32_t(magnitude(car_table[k].speed)) * (EARSHOT_PIXELS - camera_distance(k, d));
+            const int32_t heard = int32_t(magnitude(car_table[k].speed)) * (EARSHOT_PIXELS - distance[k]);
             sound_effect(EFFECT_WALL, int16_t(heard / EARSHOT_PIXELS));
             break;
         }
