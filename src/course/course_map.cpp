@@ -174,42 +174,10 @@ uint8_t cell_code(int16_t course, int16_t x, int16_t y, int16_t level) {
     return course_map[offset];
 }
 
-namespace {
-
-// The offset in course_map of the cell of the ground at (x, y), as cell_code
-// reads it, or -1 when x is off columns 0..40 or y more than one map height
-// off the map: those take cell_code's own arithmetic.
-int32_t ground_row_offset(int16_t y, int32_t height) {
-    int32_t row_y = y;
-    if (row_y < 0) row_y += height;
-    if (row_y >= height) row_y -= height;
-    if (row_y < 0 || row_y >= height) return -1;
-    return (row_y >> 4) * MAP_COLUMNS;
-}
-
-// The two cells (x0, y) and (x1, y) of one row for a car of `level`.
-void row_cell_codes(int16_t course, int16_t x0, int16_t x1, int16_t y, int16_t level, int32_t height, uint8_t* codes) {
-    const int32_t row = level == 0 ? ground_row_offset(y, height) : -1;
-    const uint32_t limit = uint32_t(MAP_COLUMNS) * TILE_SIZE + TILE_SIZE;
-    if (row < 0 || uint32_t(x0) >= limit || uint32_t(x1) >= limit) {
-        codes[0] = cell_code(course, x0, y, level);
-        codes[1] = cell_code(course, x1, y, level);
-        return;
-    }
-    // Column 40 of the last row reads row 0's first cell.
-    const int32_t size = height / TILE_SIZE * MAP_COLUMNS;
-    int32_t a = row + (x0 >> 4), b = row + (x1 >> 4);
-    if (a >= size) a -= size;
-    if (b >= size) b -= size;
-    codes[0] = course_map[a];
-    codes[1] = course_map[b];
-}
-
-}  // namespace
-
-void box_cell_codes(int16_t course, int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t level0, int16_t level1,
-                    uint8_t codes[4]) {
-    const int32_t height = map_height();
-    row_cell_codes(course, x0, x1, y0, level0, height, codes);
-    row_cell_codes(course, x0, x1, y1, level1, height, codes + 2);
+void box_cell_codes_exact(int16_t course, int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t level0,
+                          int16_t level1, uint8_t codes[4]) {
+    codes[0] = cell_code(course, x0, y0, level0);
+    codes[1] = cell_code(course, x1, y0, level0);
+    codes[2] = cell_code(course, x0, y1, level1);
+    codes[3] = cell_code(course, x1, y1, level1);
 }
