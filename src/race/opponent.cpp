@@ -41,8 +41,10 @@ void advance_target(int16_t k, int16_t c) {
     const uint16_t n = track_point_count;
     if (n == 0) return;
     const uint16_t target = uint16_t(car.target);
-    const TrackPoint& p = track_points[target % n];
-    const TrackPoint& q = track_points[(target + n - 1u) % n];
+    const uint16_t at = uint16_t(target % n);
+    const TrackPoint& p = track_points[at];
+    // The point before, round the closed chain.
+    const TrackPoint& q = track_points[at == 0 ? n - 1u : at - 1u];
     const int16_t leg_dy = wrap_dy(q.y, p.y);
     bool passed;
     if (magnitude(q.x - p.x) > magnitude(leg_dy)) {

@@ -85,6 +85,12 @@ TEST_F(Pilot, TargetPassesWhenTheCarIsLevelAlongTheLegsMainAxis) {
         place(1, c.car_x, c.car_y);
         advance_target(1, 0);
         EXPECT_EQ(car.target, 5 + c.advanced) << c.car_x << "," << c.car_y;
+        // The same leg into point 0, after the last point round the chain.
+        track_points[0] = c.point;
+        track_points[1] = c.previous;
+        car.target = 4;
+        advance_target(1, 0);
+        EXPECT_EQ(car.target, 4 + c.advanced) << c.car_x << "," << c.car_y << " into point 0";
     }
 }
 
