@@ -34,6 +34,7 @@ extern uint16_t joy_board_port;
 // Key-state table of the BIOS work area: scan code k is bit k % 8 of the
 // byte at 0000:052Ah + k / 8.
 constexpr uint16_t KEY_TABLE_OFFSET = 0x052A;
+constexpr unsigned KEY_TABLE_BYTES = 16;
 
 struct KeyScan {
     InputBits keys1;  // player one with IN_ESC
@@ -45,3 +46,7 @@ uint16_t joystick_detect(uint16_t mode);
 int input_poll();
 int input_add_keys();
 KeyScan scan_key_table();
+// Player one's bits (with IN_ESC) of a copy of the key-state table: by the
+// bits set in it, and by looking up each key of the game's list in turn.
+InputBits keys_held(const uint8_t table[KEY_TABLE_BYTES]);
+InputBits listed_keys_held(const uint8_t table[KEY_TABLE_BYTES]);

@@ -1,3 +1,5 @@
+#include <bit>
+
 #include "input/input.h"
 #include "machine/bus.h"
 
@@ -35,17 +37,39 @@ constexpr KeyBit kPlayerOneKeys[] = {
     {0x00, IN_ESC},
 };
 
-constexpr unsigned kTableBytes = 16;
+constexpr unsigned kScanCodes = KEY_TABLE_BYTES * 8;
+
+// The bits each scan code sets, from the list.
+struct ScanBits {
+    InputBits of[kScanCodes] = {};
+    constexpr ScanBits() {
+        for (const KeyBit& k : kPlayerOneKeys) of[k.scan] = InputBits(of[k.scan] | k.bits);
+    }
+};
+constexpr ScanBits kScanBits;
 
 }  // namespace
 
-KeyScan scan_key_table() {
-    // One read of each byte: the keyboard interrupt may change the table at any time.
-    uint8_t table[kTableBytes];
-    for (unsigned i = 0; i < kTableBytes; ++i) table[i] = peekb(0, uint16_t(KEY_TABLE_OFFSET + i));
-
+InputBits listed_keys_held(const uint8_t table[KEY_TABLE_BYTES]) {
     InputBits keys = 0;
     for (const KeyBit& k : kPlayerOneKeys)
         if (table[k.scan >> 3] & (1u << (k.scan & 7))) keys = InputBits(keys | k.bits);
-    return KeyScan{keys, 0, uint16_t(table[0] & 1)};
+    return keys;
+}
+
+InputBits keys_held(const uint8_t table[KEY_TABLE_BYTES]) {
+    // Few keys are held: only the set bits are looked at.
+    InputBits keys = 0;
+    for (unsigned i = 0; i < KEY_TABLE_BYTES; ++i) {
+        for (unsigned byte = table[i]; byte != 0; byte &= byte - 1)
+            keys = InputBits(keys | kScanBits.of[i * 8 + unsigned(std::countr_zero(byte))]);
+    }
+    return keys;
+}
+
+KeyScan scan_key_table() {
+    // One read of each byte: the keyboard interrupt may change the table at any time.
+    uint8_t table[KEY_TABLE_BYTES];
+    far_read(0, KEY_TABLE_OFFSET, table, KEY_TABLE_BYTES);
+    return KeyScan{keys_held(table), 0, uint16_t(table[0] & 1)};
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "dos/dos_machine.h"
@@ -70,6 +71,40 @@ TEST_F(KeySensing, EachKeySetsItsBits) {
         EXPECT_EQ(scan.keys1, c.bits);
         EXPECT_EQ(scan.keys2, 0);
         EXPECT_EQ(scan.esc, esc ? 1 : 0);
+    }
+}
+
+// The set bits of the table against the list looked up key by key: every
+// scan code alone, every pair of the list's keys, and random tables from
+// sparse to full.
+TEST(KeyTable, TheSetBitsGiveTheBitsOfTheList) {
+    std::vector<std::array<uint8_t, KEY_TABLE_BYTES>> tables;
+    for (unsigned scan = 0; scan < KEY_TABLE_BYTES * 8; ++scan) {
+        std::array<uint8_t, KEY_TABLE_BYTES> t{};
+        t[scan / 8] = uint8_t(1u << (scan % 8));
+        tables.push_back(t);
+        for (unsigned other = 0; other < scan; ++other) {
+            std::array<uint8_t, KEY_TABLE_BYTES> pair = t;
+            pair[other / 8] = uint8_t(pair[other / 8] | (1u << (other % 8)));
+            tables.push_back(pair);
+        }
+    }
+    uint32_t seed = 3;
+    for (int i = 0; i < 2000; ++i) {
+        std::array<uint8_t, KEY_TABLE_BYTES> t{};
+        for (uint8_t& b : t) {
+            seed = seed * 1103515245u + 12345u;
+            b = uint8_t((seed >> 16) & (seed >> 8) & (i % 2 == 0 ? 0xFF : seed));
+        }
+        tables.push_back(t);
+    }
+    tables.push_back({});
+    std::array<uint8_t, KEY_TABLE_BYTES> full;
+    full.fill(0xFF);
+    tables.push_back(full);
+    for (const auto& t : tables) {
+        const InputBits listed = listed_keys_held(t.data());
+        ASSERT_EQ(keys_held(t.data()), listed) << std::hex << unsigned(t[0]) << " " << unsigned(t[4]);
     }
 }
 
