@@ -1,4 +1,5 @@
 #include <bit>
+#include <cstring>
 
 #include "input/input.h"
 #include "machine/bus.h"
@@ -58,11 +59,15 @@ InputBits listed_keys_held(const uint8_t table[KEY_TABLE_BYTES]) {
 }
 
 InputBits keys_held(const uint8_t table[KEY_TABLE_BYTES]) {
-    // Few keys are held: only the set bits are looked at.
+    // Few keys are held: only the set bits are looked at, eight bytes at a
+    // time (scan code 8 * i + b is bit b of byte i, so bit n of a word read
+    // little-endian is scan code n of its eight bytes).
     InputBits keys = 0;
-    for (unsigned i = 0; i < KEY_TABLE_BYTES; ++i) {
-        for (unsigned byte = table[i]; byte != 0; byte &= byte - 1)
-            keys = InputBits(keys | kScanBits.of[i * 8 + unsigned(std::countr_zero(byte))]);
+    for (unsigned at = 0; at < KEY_TABLE_BYTES; at += 8) {
+        uint64_t word = 0;
+        for (unsigned i = 0; i < 8; ++i) word |= uint64_t(table[at + i]) << (8 * i);
+        for (; word != 0; word &= word - 1)
+            keys = InputBits(keys | kScanBits.of[at * 8 + unsigned(std::countr_zero(word))]);
     }
     return keys;
 }
@@ -70,6 +75,6 @@ InputBits keys_held(const uint8_t table[KEY_TABLE_BYTES]) {
 KeyScan scan_key_table() {
     // One read of each byte: the keyboard interrupt may change the table at any time.
     uint8_t table[KEY_TABLE_BYTES];
-    far_read(0, KEY_TABLE_OFFSET, table, KEY_TABLE_BYTES);
+    std::memcpy(table, far_ram(0, KEY_TABLE_OFFSET), KEY_TABLE_BYTES);
     return KeyScan{keys_held(table), 0, uint16_t(table[0] & 1)};
 }
