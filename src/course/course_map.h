@@ -46,14 +46,16 @@ int16_t find_overlay(int16_t course, int16_t row);
 uint8_t cell_code(int16_t course, int16_t x, int16_t y, int16_t level);
 // The cell codes of the four corners of a box as cell_code gives them: of
 // (x0, y0) and (x1, y0) for a car of level0, then of (x0, y1) and (x1, y1)
-// for a car of level1. A box on the ground, on columns 0..40 and within a
+// for a car of level1. A box on the ground, on columns 0..39 and within a
 // map height of the map, is read here; any other through cell_code.
 void box_cell_codes_exact(int16_t course, int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t level0,
                           int16_t level1, uint8_t codes[4]);
 inline void box_cell_codes(int16_t course, int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t level0,
                            int16_t level1, uint8_t codes[4]) {
     const int32_t height = int32_t(map_rows) * TILE_SIZE;
-    const uint32_t width = uint32_t(MAP_COLUMNS) * TILE_SIZE + TILE_SIZE;
+    // Columns 0..39 only: column 40 reads on into the next row, or into
+    // row 0 after the last, and is left to cell_code.
+    const uint32_t width = uint32_t(MAP_COLUMNS) * TILE_SIZE;
     int32_t row0 = y0, row1 = y1;
     if (row0 < 0) row0 += height;
     if (row0 >= height) row0 -= height;
@@ -64,14 +66,15 @@ inline void box_cell_codes(int16_t course, int16_t x0, int16_t x1, int16_t y0, i
         box_cell_codes_exact(course, x0, x1, y0, y1, level0, level1, codes);
         return;
     }
-    // Column 40 of the last row reads row 0's first cell.
-    const int32_t size = int32_t(map_rows) * MAP_COLUMNS;
+    const uint8_t* cells0 = &course_map[(row0 >> 4) * MAP_COLUMNS];
+    const uint8_t* cells1 = &course_map[(row1 >> 4) * MAP_COLUMNS];
     const int32_t column0 = x0 >> 4, column1 = x1 >> 4;
-    row0 = (row0 >> 4) * MAP_COLUMNS;
-    row1 = (row1 >> 4) * MAP_COLUMNS;
-    const int32_t offsets[4] = {row0 + column0, row0 + column1, row1 + column0, row1 + column1};
-    for (int i = 0; i < 4; ++i) codes[i] = course_map[offsets[i] >= size ? offsets[i] - size : offsets[i]];
+    codes[0] = cells0[column0];
+    codes[1] = cells0[column1];
+    codes[2] = cells1[column0];
+    codes[3] = cells1[column1];
 }
+
 // y reduced into 0..H-1. Inline, as the race asks for it several times a
 // car a frame.
 inline int16_t wrap_y(int32_t y) {
