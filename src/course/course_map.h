@@ -46,8 +46,9 @@ int16_t find_overlay(int16_t course, int16_t row);
 uint8_t cell_code(int16_t course, int16_t x, int16_t y, int16_t level);
 // The cell codes of the four corners of a box as cell_code gives them: of
 // (x0, y0) and (x1, y0) for a car of level0, then of (x0, y1) and (x1, y1)
-// for a car of level1. A box on the ground, on columns 0..39 and within a
-// map height of the map, is read here; any other through cell_code.
+// for a car of level1. box_cell_codes reads a box on the ground, on columns
+// 0..39 and within a map height of the map, straight from its two rows, and
+// any other box as box_cell_codes_exact does: cell by cell from cell_code.
 void box_cell_codes_exact(int16_t course, int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t level0,
                           int16_t level1, uint8_t codes[4]);
 inline void box_cell_codes(int16_t course, int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t level0,
