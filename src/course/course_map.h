@@ -93,6 +93,8 @@ inline int16_t wrap_dy(int16_t y1, int16_t y2) {
     // h / 2 of a height of whole rows.
     const int32_t half = int32_t(map_rows) * (TILE_SIZE / 2);
     int32_t d = int16_t(y1 - y2);
+    // Most d are in (-H/2, H/2] already, which the steps below leave.
+    if (uint32_t(d + half - 1) < uint32_t(h)) return int16_t(d);
     if (d >= half) d -= h;
     if (d <= -half) d += h;
     return int16_t(d);

@@ -74,6 +74,32 @@ TEST_F(CourseMap, WrapArithmeticOnTheLoop) {
     EXPECT_EQ(wrap_dy(40, 100), -60);
 }
 
+// wrap_y and wrap_dy against their arithmetic written out, over every
+// height of 0..512 rows: y on, next to and far off the map, and differences
+// at and around plus and minus half the height.
+TEST(WrapArithmetic, EqualsTheRemainderAndTheHalfHeightSteps) {
+    const uint32_t rows_before = map_rows;
+    for (uint32_t rows = 0; rows <= uint32_t(MAP_MAX_ROWS); ++rows) {
+        map_rows = rows;
+        const int32_t h = int32_t(rows) * TILE_SIZE;
+        const int32_t half = h / 2;
+        for (const int32_t y : {-3 * h - 5, -h - 1, -h, -1, 0, 1, half, h - 1, h, h + 1, 2 * h, 7 * h + 9, -32768,
+                                32767, 100000, -100000}) {
+            int32_t expected = 0;
+            if (h > 0) expected = (y % h + h) % h;
+            ASSERT_EQ(wrap_y(y), expected) << rows << " rows, y " << y;
+        }
+        for (const int32_t a : {0, 1, half - 1, half, half + 1, h - 1, h, 32767, -32768})
+            for (const int32_t b : {0, 1, half - 1, half, half + 1, h - 1, h, -1, -half, -half - 1}) {
+                int32_t d = int16_t(a - b);
+                if (d >= half) d -= h;
+                if (d <= -half) d += h;
+                ASSERT_EQ(wrap_dy(int16_t(a), int16_t(b)), int16_t(d)) << rows << " rows, " << a << " - " << b;
+            }
+    }
+    map_rows = rows_before;
+}
+
 TEST_F(CourseMap, CellCodeReadsBaseMapOrOverlayByLevel) {
     write_file("zoltmap.002", numbered_map(256));
     add_overlay(0, 100, 147, 48 * 40);
