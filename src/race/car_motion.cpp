@@ -248,7 +248,7 @@ void update_car(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, 
     default: break;
     }
 
-    count_lap(course, k, fastest_lap, live, c);
+    if (crosses_line(course_table[course], car, c)) count_lap(course, k, fastest_lap, live, c);
 }
 
 int16_t probe_walls(int16_t course, int16_t k, int16_t c) {

@@ -42,11 +42,9 @@ uint16_t lap_time(const CarRecord& car, int l) {
 void count_lap(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, int16_t c) {
     CarRecord& car = car_table[k];
     CourseRecord& rec = course_table[course];
-    const int16_t p = int16_t(1 - c);
 
     if (car.lap > uint16_t(LAPS_MAX)) return;
-    if (!(car.y[p] > rec.line_y && rec.line_y >= car.y[c] && rec.line_x_min <= car.x[c] && car.x[c] <= rec.line_x_max))
-        return;
+    if (!crosses_line(rec, car, c)) return;
     // One loop over the seam upward per lap: wraps runs -1, -2, ... per loop.
     if (!(int32_t(1) - car.wraps[c] > int32_t(car.lap))) return;
 

@@ -5,6 +5,7 @@
 
 #include "graphics/vsync.h"
 #include "race/race_live.h"
+#include "records/record_book.h"
 
 constexpr int16_t RANK_ROWS = 17;
 constexpr int16_t RANK_ROW_START = 0;
@@ -15,6 +16,12 @@ constexpr uint16_t PENALTY_TICKS = 10 * TICKS_PER_SECOND;
 using RankingTable = int16_t[RANK_ROWS][8];
 extern RankingTable ranking_table;
 
+// 1 when the car's move on page c crosses the control line of the course
+// upward, between the line's ends.
+inline bool crosses_line(const CourseRecord& rec, const CarRecord& car, int16_t c) {
+    const int16_t p = int16_t(1 - c);
+    return car.y[p] > rec.line_y && rec.line_y >= car.y[c] && rec.line_x_min <= car.x[c] && car.x[c] <= rec.line_x_max;
+}
 // Last step of update_car: counts car k's lap when it crossed the line.
 void count_lap(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, int16_t c);
 // Writes the rank of cars 0..count from their positions on page c.
