@@ -135,19 +135,20 @@ void update_ranks(int16_t count, int16_t c) {
     // Each car's key once, then the same exchanges as comparing the cars.
     uint64_t numbers[CAR_COUNT];
     int16_t order[CAR_COUNT];
-    for (int16_t m = 0; m <= count; ++m) {
-        order[m] = m;
-        numbers[m] = rank_number(rank_key(m, c));
+    const int last = count;
+    for (int m = 0; m <= last; ++m) {
+        order[m] = int16_t(m);
+        numbers[m] = rank_number(rank_key(int16_t(m), c));
     }
-    for (int16_t i = 0; i < count; ++i) {
-        for (int16_t j = int16_t(i + 1); j <= count; ++j) {
+    for (int i = 0; i < last; ++i) {
+        for (int j = i + 1; j <= last; ++j) {
             if (numbers[j] > numbers[i]) {
                 std::swap(numbers[i], numbers[j]);
                 std::swap(order[i], order[j]);
             }
         }
     }
-    for (int16_t m = 0; m <= count; ++m) car_table[order[m]].rank = int16_t(m + 1);
+    for (int m = 0; m <= last; ++m) car_table[order[m]].rank = int16_t(m + 1);
 }
 
 void penalty_stop(int16_t k) {
