@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "code_page.h"
 #include "dos_error.h"
@@ -20,6 +21,24 @@ public:
     // `access` is O_RDONLY, O_WRONLY or O_RDWR.
     MemoryStoreFile(std::shared_ptr<MemoryFile> file, int access)
         : file_(std::move(file)), readable_(access != O_WRONLY), writable_(access != O_RDONLY) {}
+
+    // A file is opened and closed for every DOS open: the storage of closed
+    // ones is kept for the next (never given back, so that a file closed as
+    // the program ends finds the list still there).
+    static void* operator new(size_t size) {
+        Closed& c = closed();
+        const std::lock_guard<std::mutex> lock(c.mutex);
+        if (size != sizeof(MemoryStoreFile) || c.kept.empty()) return ::operator new(size);
+        void* p = c.kept.back();
+        c.kept.pop_back();
+        return p;
+    }
+    static void operator delete(void* p, size_t size) {
+        Closed& c = closed();
+        const std::lock_guard<std::mutex> lock(c.mutex);
+        if (size != sizeof(MemoryStoreFile) || c.kept.size() >= kClosedKept) return ::operator delete(p);
+        c.kept.push_back(p);
+    }
 
     ssize_t read_at(uint8_t* dst, size_t n, uint32_t at) override {
         if (!readable_) {
@@ -63,6 +82,20 @@ public:
     }
 
 private:
+    static constexpr size_t kClosedKept = 16;
+    struct Closed {
+        std::mutex mutex;
+        std::vector<void*> kept;
+    };
+    static Closed& closed() {
+        static Closed* c = [] {
+            auto* made = new Closed;
+            made->kept.reserve(kClosedKept);
+            return made;
+        }();
+        return *c;
+    }
+
     std::shared_ptr<MemoryFile> file_;
     bool readable_;
     bool writable_;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file_store.h"
@@ -42,7 +43,19 @@ public:
     std::string where(const std::string& path) const override { return path; }
 
 private:
-    using Files = std::map<std::string, std::shared_ptr<MemoryFile>, std::less<>>;
+    // Names by length, then byte by byte, in a plain loop: the C library's
+    // memcmp is the sanitizers' in a fuzz build, and reports every name it
+    // compares to the fuzzer.
+    struct NameOrder {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const {
+            if (a.size() != b.size()) return a.size() < b.size();
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i] != b[i]) return uint8_t(a[i]) < uint8_t(b[i]);
+            return false;
+        }
+    };
+    using Files = std::map<std::string, std::shared_ptr<MemoryFile>, NameOrder>;
     // Deleted files kept for reuse; more are given back.
     static constexpr size_t kSparesKept = 16;
 
