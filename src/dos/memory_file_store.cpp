@@ -136,10 +136,14 @@ void MemoryFileStore::drop(Files::iterator it) {
 }
 
 void MemoryFileStore::put(const std::string& name, const uint8_t* data, size_t size) {
+    bytes(name).assign(data, data + size);
+}
+
+std::vector<uint8_t>& MemoryFileStore::bytes(const std::string& name) {
     const std::string& k = key(name);
     auto it = files_.find(k);
     if (it == files_.end()) it = create(k);
-    it->second->bytes.assign(data, data + size);
+    return it->second->bytes;
 }
 
 std::vector<uint8_t> MemoryFileStore::contents(const std::string& name) const {

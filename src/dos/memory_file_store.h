@@ -32,6 +32,9 @@ public:
 
     // Makes `name` hold exactly these bytes, creating it when missing.
     void put(const std::string& name, const uint8_t* data, size_t size);
+    // The bytes of `name`, created empty when missing, for the caller to
+    // fill in place; they stay where they are while the file keeps its name.
+    std::vector<uint8_t>& bytes(const std::string& name);
     bool contains(const std::string& name) const { return files_.count(key(name)) != 0; }
     // The bytes `name` holds; empty when it is missing.
     std::vector<uint8_t> contents(const std::string& name) const;
