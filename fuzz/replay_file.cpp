@@ -95,10 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<uint8_t> long_file;
     const size_t data_part = size - REPLAY_HEADER_BYTES;
     const size_t long_size = REPLAY_HEADER_BYTES + REPLAY_BUFFER_BYTES - 8 + data[REPLAY_HEADER_BYTES] / 8;
-    long_file.assign(data, data + REPLAY_HEADER_BYTES);
-    while (long_file.size() < long_size) {
-        const size_t n = std::min(data_part, long_size - long_file.size());
-        long_file.insert(long_file.end(), data + REPLAY_HEADER_BYTES, data + REPLAY_HEADER_BYTES + n);
+    // The data part once, then what is filled copied on in doubling runs:
+    // each run is a whole number of periods.
+    long_file.resize(long_size);
+    std::memcpy(long_file.data(), data, std::min(size, long_size));
+    for (size_t filled = std::min(data_part, long_size - REPLAY_HEADER_BYTES);
+         REPLAY_HEADER_BYTES + filled < long_size;) {
+        const size_t run = std::min(filled, long_size - REPLAY_HEADER_BYTES - filled);
+        std::memcpy(long_file.data() + REPLAY_HEADER_BYTES + filled, long_file.data() + REPLAY_HEADER_BYTES, run);
+        filled += run;
     }
     check_load(long_file.data(), long_file.size(), true);
     return 0;
