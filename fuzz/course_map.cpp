@@ -45,7 +45,15 @@ void repeat(std::vector<uint8_t>& out, const uint8_t* part, size_t part_size, si
     if (length == 0) return;
     const size_t period = part_size ? part_size : 256;
     size_t filled = std::min(period, length);
-    for (size_t j = 0; j < filled; ++j) out[j] = part_size ? part[(shift + j) % part_size] : uint8_t(j * 7 + shift);
+    if (part_size) {
+        // The part from `shift` on, then its start.
+        const size_t from = shift % part_size;
+        const size_t tail = std::min(part_size - from, filled);
+        std::memcpy(out.data(), part + from, tail);
+        std::memcpy(out.data() + tail, part, filled - tail);
+    } else {
+        for (size_t j = 0; j < filled; ++j) out[j] = uint8_t(j * 7 + shift);
+    }
     while (filled < length) {
         const size_t run = std::min(filled, length - filled);
         std::memcpy(out.data() + filled, out.data(), run);
