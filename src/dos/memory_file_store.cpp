@@ -6,6 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 #include "code_page.h"
 #include "dos_error.h"
@@ -23,20 +29,23 @@ public:
         : file_(std::move(file)), readable_(access != O_WRONLY), writable_(access != O_RDONLY) {}
 
     // A file is opened and closed for every DOS open: the storage of closed
-    // ones is kept for the next (never given back, so that a file closed as
-    // the program ends finds the list still there).
+    // ones is kept for the next (the list is never given back, so that a
+    // file closed as the program ends finds it still there). Kept storage
+    // stays poisoned for AddressSanitizer, as freed memory would be.
     static void* operator new(size_t size) {
         Closed& c = closed();
         const std::lock_guard<std::mutex> lock(c.mutex);
         if (size != sizeof(MemoryStoreFile) || c.kept.empty()) return ::operator new(size);
         void* p = c.kept.back();
         c.kept.pop_back();
+        ASAN_UNPOISON_MEMORY_REGION(p, size);
         return p;
     }
     static void operator delete(void* p, size_t size) {
         Closed& c = closed();
         const std::lock_guard<std::mutex> lock(c.mutex);
         if (size != sizeof(MemoryStoreFile) || c.kept.size() >= kClosedKept) return ::operator delete(p);
+        ASAN_POISON_MEMORY_REGION(p, size);
         c.kept.push_back(p);
     }
 
