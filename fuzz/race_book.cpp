@@ -55,8 +55,7 @@ public:
 
     void retrace_start(pc98::Machine& machine, uint64_t tick) override {
         pc98::Keyboard& kb = machine.keyboard();
-        // Only these keys are ever pressed: releasing them releases all.
-        for (const uint8_t key : KEYS_PRESSED) kb.set_key(key, false);
+        kb.release_all();
         if (skip_banner_ && !race_state.banner_skipped) {
             kb.set_key(key_codes::Z, true);
             return;
@@ -81,8 +80,6 @@ public:
     void wait_until(pc98::Machine&, std::chrono::steady_clock::time_point) override {}
 
 private:
-    static constexpr uint8_t KEYS_PRESSED[] = {key_codes::Z,    key_codes::ESC,   key_codes::Q,
-                                               key_codes::LEFT, key_codes::RIGHT, key_codes::X};
     int64_t quit_from_ = -1;
     bool skip_banner_ = false;
 };
