@@ -39,13 +39,21 @@ int16_t word_at(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
 
 // Fills `out` with `length` bytes: one period of the pattern (for no part:
 // j * 7 + shift, of period 256), then the filled start copied on in doubling
-// runs. The vectors are kept from input to input, so their storage is reused.
+// runs. The store keeps a file's storage from input to input.
 void repeat(std::vector<uint8_t>& out, const uint8_t* part, size_t part_size, size_t length, size_t shift) {
     out.resize(length);
     if (length == 0) return;
     const size_t period = part_size ? part_size : 256;
     size_t filled = std::min(period, length);
-    for (size_t j = 0; j < filled; ++j) out[j] = part_size ? part[(shift + j) % part_size] : uint8_t(j * 7 + shift);
+    if (part_size) {
+        // The part from `shift` on, then its start.
+        const size_t from = shift % part_size;
+        const size_t tail = std::min(part_size - from, filled);
+        std::memcpy(out.data(), part + from, tail);
+        std::memcpy(out.data() + tail, part, filled - tail);
+    } else {
+        for (size_t j = 0; j < filled; ++j) out[j] = uint8_t(j * 7 + shift);
+    }
     while (filled < length) {
         const size_t run = std::min(filled, length - filled);
         std::memcpy(out.data() + filled, out.data(), run);
@@ -64,9 +72,13 @@ void define_courses() {
     }
 }
 
+// The files' bytes as the store holds them: each is made in place there,
+// with no copy of its own.
 struct Expected {
-    std::vector<uint8_t> map;
-    std::vector<uint8_t> overlay[OVERLAYS_MAX];
+    const std::vector<uint8_t>& map() const { return *map_bytes; }
+    const std::vector<uint8_t>& overlay(int16_t i) const { return *overlay_bytes[i]; }
+    const std::vector<uint8_t>* map_bytes = nullptr;
+    const std::vector<uint8_t>* overlay_bytes[OVERLAYS_MAX] = {};
     int16_t count = 0;
 };
 
@@ -84,7 +96,7 @@ uint16_t block_bytes(const OverlayRecord& o) { return uint16_t((o.last_row - o.f
 // would not fit there may be refused for want of memory.
 bool result_allowed(int16_t r, const CourseRecord& c, bool valid, const Expected& e, int present, uint32_t middle) {
     if (!valid) return r == ERR_FILE_MISSING;
-    const size_t rows = e.map.size() / 40 < 512 ? e.map.size() / 40 : 512;
+    const size_t rows = e.map().size() / 40 < 512 ? e.map().size() / 40 : 512;
     if (rows < 25) return r == ERR_FILE_MISSING;
     uint32_t taken = 0;
     for (int16_t i = 0; i < e.count; ++i) {
@@ -94,7 +106,7 @@ bool result_allowed(int16_t r, const CourseRecord& c, bool valid, const Expected
         if (bytes == 0) return r == ERR_NO_MEMORY;
         taken += uint32_t(bytes + 15) / 16 + 1;
         if (taken > middle && r == ERR_NO_MEMORY) return true;
-        if (e.overlay[i].size() < bytes) return r == ERR_READ_SHORT;
+        if (e.overlay(i).size() < bytes) return r == ERR_READ_SHORT;
     }
     return r == 0;
 }
@@ -135,10 +147,10 @@ void check_lookups(int16_t course, const Expected& e) {
                     const uint8_t got = cell_code(course, x, int16_t(y), level);
                     if (x < 0 || x > 639) continue;
                     const int16_t ov = overlay_for_row(c, e.count, r);
-                    uint8_t want = e.map[size_t(r) * 40 + size_t(x / 16)];
+                    uint8_t want = e.map()[size_t(r) * 40 + size_t(x / 16)];
                     if (ov >= 0 && level != 0) {
                         const size_t off = size_t(r - c.overlays[ov].first_row) * 40 + size_t(x / 16);
-                        want = off < block_bytes(c.overlays[ov]) ? e.overlay[ov][off] : 0;
+                        want = off < block_bytes(c.overlays[ov]) ? e.overlay(ov)[off] : 0;
                     }
                     if (got != want) __builtin_trap();
                 }
@@ -183,8 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     e.count = c.overlay_count < 0 ? 0 : c.overlay_count > OVERLAYS_MAX ? OVERLAYS_MAX : c.overlay_count;
     char name[16];
     std::snprintf(name, sizeof name, "zoltmap.%03d", course);
-    repeat(e.map, body, map_part, map_length, 0);
-    fuzz_put(name, e.map.data(), e.map.size());
+    std::vector<uint8_t>& map = fuzz_store().bytes(name);
+    repeat(map, body, map_part, map_length, 0);
+    e.map_bytes = &map;
     for (int i = 0; i < OVERLAYS_MAX; ++i) {
         const uint8_t* d = head + 8 + 5 * i;
         OverlayRecord& o = c.overlays[i];
@@ -194,13 +207,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::snprintf(name, sizeof name, "zoltmap%d.%03d", i, course);
         if (i >= present) {
             fuzz_store().remove(name);
+            e.overlay_bytes[i] = nullptr;
             continue;
         }
         int32_t length = int32_t(block_bytes(o)) + int8_t(d[4]);
         if (length < 0) length = 0;
         if (length > int32_t(MAP_FILE_LIMIT)) length = int32_t(MAP_FILE_LIMIT);
-        repeat(e.overlay[i], ov_part, ov_part_size, size_t(length), size_t(i) * 41);
-        fuzz_put(name, e.overlay[i].data(), e.overlay[i].size());
+        std::vector<uint8_t>& overlay = fuzz_store().bytes(name);
+        repeat(overlay, ov_part, ov_part_size, size_t(length), size_t(i) * 41);
+        e.overlay_bytes[i] = &overlay;
     }
 
     fuzz_fresh_heap();
@@ -226,14 +241,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const OverlayRecord& o : c.overlays)
             if (o.overlay_data.seg != 0) __builtin_trap();
     } else {
-        const size_t rows = e.map.size() / 40 < 512 ? e.map.size() / 40 : 512;
+        const size_t rows = e.map().size() / 40 < 512 ? e.map().size() / 40 : 512;
         if (!(course_definitions_valid & (1u << course)) || map_rows != rows || rows < 25) __builtin_trap();
-        if (std::memcmp(course_map, e.map.data(), rows * 40) != 0) __builtin_trap();
+        if (std::memcmp(course_map, e.map().data(), rows * 40) != 0) __builtin_trap();
         for (int16_t i = 0; i < e.count; ++i) {
             const OverlayRecord& o = c.overlays[i];
             const uint16_t bytes = block_bytes(o);
-            if (o.overlay_data.seg == 0 || e.overlay[i].size() < bytes) __builtin_trap();
-            if (std::memcmp(far_ram(o.overlay_data.seg, o.overlay_data.off), e.overlay[i].data(), bytes) != 0)
+            if (o.overlay_data.seg == 0 || e.overlay(i).size() < bytes) __builtin_trap();
+            if (std::memcmp(far_ram(o.overlay_data.seg, o.overlay_data.off), e.overlay(i).data(), bytes) != 0)
                 __builtin_trap();
         }
         check_lookups(course, e);

@@ -13,13 +13,18 @@
 
 namespace {
 
+// Longer than any member name, so that no name taken from the input opens
+// the image itself, and short enough for a string to hold without a heap
+// block: the DOS copies the path at every open.
+constexpr char PACK_PATH[] = "fuzz_image.pak";
+constexpr char EXE_PATH[] = "fuzz_image.exe";
+static_assert(sizeof PACK_PATH - 1 > PACK_NAME_SIZE && sizeof EXE_PATH - 1 > PACK_NAME_SIZE);
+
 // Images of odd length are read as MS-DOS programs (their pack behind the
 // MZ image), the others as packs of their own or ELF programs.
 struct Setup {
-    // Longer than any member name, so that no name taken from the input
-    // opens the image itself.
-    const char* pack_path = "fuzz_pack_image.pak";
-    const char* exe_path = "fuzz_pack_image.exe";
+    const char* pack_path = PACK_PATH;
+    const char* exe_path = EXE_PATH;
     uint16_t scratch = 0;
     Setup() {
         fuzz_machine();

@@ -2,6 +2,7 @@
 // loaded book everything that later reads it (texts as C strings, times,
 // the record page, the course definitions the race relies on, the map mask)
 // and a save followed by a load giving the same tables.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -99,9 +100,9 @@ bool definition_sound(const CourseRecord& c) {
 // What the race needs of a car: its 32 pictures in the bank, a number of two
 // digits, speeds from 0 to 63.
 bool cars_sound(const uint8_t* data) {
-    static Tables t;
-    std::memcpy(&t, data, sizeof t);
-    for (const CarRecord& car : t.cars) {
+    static CarRecord cars[CAR_COUNT];
+    std::memcpy(cars, data + offsetof(Tables, cars), sizeof cars);
+    for (const CarRecord& car : cars) {
         if (car.pattern_base < 0 || car.pattern_base > 512 - 32 || car.car_number < 0 || car.car_number > 99 ||
             car.top_speed < 0 || car.top_speed > 63)
             return false;

@@ -3,6 +3,7 @@
 // file's data part, at most 32768), and nothing written past the buffer.
 // An input whose first data byte is odd is also tried with its data part
 // repeated beyond the buffer's 32768 bytes.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -55,8 +56,9 @@ int16_t check_load(const uint8_t* file, size_t size, bool skip_middle) {
                                                            : 0;
     if (r != expected) __builtin_trap();
     if (peekw(uint16_t(guard - 1), 0) != guard_in_use || peekw(uint16_t(guard - 1), 2) != guard_next) __builtin_trap();
+    const uint8_t* guard_bytes = far_ram(guard, 0);
     for (uint16_t i = 0; i < GUARD_BYTES; ++i)
-        if (peekb(guard, i) != GUARD_FILL) __builtin_trap();
+        if (guard_bytes[i] != GUARD_FILL) __builtin_trap();
     if (r != 0) return r;
 
     const size_t data_part = size - REPLAY_HEADER_BYTES;
@@ -93,9 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<uint8_t> long_file;
     const size_t data_part = size - REPLAY_HEADER_BYTES;
     const size_t long_size = REPLAY_HEADER_BYTES + REPLAY_BUFFER_BYTES - 8 + data[REPLAY_HEADER_BYTES] / 8;
-    long_file.assign(data, data + REPLAY_HEADER_BYTES);
-    for (size_t i = 0; long_file.size() < long_size; i = (i + 1) % data_part)
-        long_file.push_back(data[REPLAY_HEADER_BYTES + i]);
+    // The data part once, then what is filled copied on in doubling runs:
+    // each run is a whole number of periods.
+    long_file.resize(long_size);
+    std::memcpy(long_file.data(), data, std::min(size, long_size));
+    for (size_t filled = std::min(data_part, long_size - REPLAY_HEADER_BYTES);
+         REPLAY_HEADER_BYTES + filled < long_size;) {
+        const size_t run = std::min(filled, long_size - REPLAY_HEADER_BYTES - filled);
+        std::memcpy(long_file.data() + REPLAY_HEADER_BYTES + filled, long_file.data() + REPLAY_HEADER_BYTES, run);
+        filled += run;
+    }
     check_load(long_file.data(), long_file.size(), true);
     return 0;
 }

@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 #include "code_page.h"
 #include "dos_error.h"
@@ -20,6 +27,27 @@ public:
     // `access` is O_RDONLY, O_WRONLY or O_RDWR.
     MemoryStoreFile(std::shared_ptr<MemoryFile> file, int access)
         : file_(std::move(file)), readable_(access != O_WRONLY), writable_(access != O_RDONLY) {}
+
+    // A file is opened and closed for every DOS open: the storage of closed
+    // ones is kept for the next (the list is never given back, so that a
+    // file closed as the program ends finds it still there). Kept storage
+    // stays poisoned for AddressSanitizer, as freed memory would be.
+    static void* operator new(size_t size) {
+        Closed& c = closed();
+        const std::lock_guard<std::mutex> lock(c.mutex);
+        if (size != sizeof(MemoryStoreFile) || c.kept.empty()) return ::operator new(size);
+        void* p = c.kept.back();
+        c.kept.pop_back();
+        ASAN_UNPOISON_MEMORY_REGION(p, size);
+        return p;
+    }
+    static void operator delete(void* p, size_t size) {
+        Closed& c = closed();
+        const std::lock_guard<std::mutex> lock(c.mutex);
+        if (size != sizeof(MemoryStoreFile) || c.kept.size() >= kClosedKept) return ::operator delete(p);
+        ASAN_POISON_MEMORY_REGION(p, size);
+        c.kept.push_back(p);
+    }
 
     ssize_t read_at(uint8_t* dst, size_t n, uint32_t at) override {
         if (!readable_) {
@@ -63,6 +91,20 @@ public:
     }
 
 private:
+    static constexpr size_t kClosedKept = 16;
+    struct Closed {
+        std::mutex mutex;
+        std::vector<void*> kept;
+    };
+    static Closed& closed() {
+        static Closed* c = [] {
+            auto* made = new Closed;
+            made->kept.reserve(kClosedKept);
+            return made;
+        }();
+        return *c;
+    }
+
     std::shared_ptr<MemoryFile> file_;
     bool readable_;
     bool writable_;
@@ -103,10 +145,14 @@ void MemoryFileStore::drop(Files::iterator it) {
 }
 
 void MemoryFileStore::put(const std::string& name, const uint8_t* data, size_t size) {
+    bytes(name).assign(data, data + size);
+}
+
+std::vector<uint8_t>& MemoryFileStore::bytes(const std::string& name) {
     const std::string& k = key(name);
     auto it = files_.find(k);
     if (it == files_.end()) it = create(k);
-    it->second->bytes.assign(data, data + size);
+    return it->second->bytes;
 }
 
 std::vector<uint8_t> MemoryFileStore::contents(const std::string& name) const {

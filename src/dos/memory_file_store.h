@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file_store.h"
@@ -31,6 +32,9 @@ public:
 
     // Makes `name` hold exactly these bytes, creating it when missing.
     void put(const std::string& name, const uint8_t* data, size_t size);
+    // The bytes of `name`, created empty when missing, for the caller to
+    // fill in place; they stay where they are while the file keeps its name.
+    std::vector<uint8_t>& bytes(const std::string& name);
     bool contains(const std::string& name) const { return files_.count(key(name)) != 0; }
     // The bytes `name` holds; empty when it is missing.
     std::vector<uint8_t> contents(const std::string& name) const;
@@ -42,7 +46,19 @@ public:
     std::string where(const std::string& path) const override { return path; }
 
 private:
-    using Files = std::map<std::string, std::shared_ptr<MemoryFile>, std::less<>>;
+    // Names by length, then byte by byte, in a plain loop: the C library's
+    // memcmp is the sanitizers' in a fuzz build, and reports every name it
+    // compares to the fuzzer.
+    struct NameOrder {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const {
+            if (a.size() != b.size()) return a.size() < b.size();
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i] != b[i]) return uint8_t(a[i]) < uint8_t(b[i]);
+            return false;
+        }
+    };
+    using Files = std::map<std::string, std::shared_ptr<MemoryFile>, NameOrder>;
     // Deleted files kept for reuse; more are given back.
     static constexpr size_t kSparesKept = 16;
 

@@ -161,12 +161,21 @@ uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst) {
     uint8_t piece[256];
     uint32_t lin = dst.linear();
     uint16_t stored = 0;
+    const bool runs = m->read_byte == read_rle;
     while (stored < count) {
         const uint16_t want =
             uint16_t(count - stored) < sizeof piece ? uint16_t(count - stored) : uint16_t(sizeof piece);
         const uint16_t n = with_byte_function(m, [&](auto next) {
             uint16_t got = 0;
             while (got < want) {
+                if (runs && m->run_count > 0) {  // the rest of a run, written at once
+                    const uint16_t k = uint16_t(want - got) < m->run_count ? uint16_t(want - got) : m->run_count;
+                    std::memset(piece + got, uint8_t(m->run_byte), k);
+                    m->run_count = uint16_t(m->run_count - k);
+                    m->position += k;
+                    got = uint16_t(got + k);
+                    continue;
+                }
                 const uint16_t c = next(m);
                 if (c == BYTE_END) break;
                 piece[got++] = uint8_t(c);

@@ -75,4 +75,27 @@ TEST_F(MemoryDosFiles, AFileMadeWhereOneWasDeletedStartsEmpty) {
     calls.close(held);
 }
 
+// Bytes made in place are what the file holds; names of one length, and
+// names one inside another, each keep their own file; the bytes stay where
+// they are while other files come and go.
+TEST_F(MemoryDosFiles, BytesMadeInPlaceAreTheFilesOwn) {
+    const char* names[] = {"a.dat", "b.dat", "ab.dat", "a.da", "zoltmap1.000"};
+    std::vector<std::vector<uint8_t>*> made;
+    for (const char* name : names) {
+        std::vector<uint8_t>& b = store().bytes(name);
+        b.assign(name, name + std::string(name).size());
+        made.push_back(&b);
+    }
+    files.put("gone.dat", "x");
+    EXPECT_FALSE(calls.remove("gone.dat").carry);
+    calls.close(calls.create("new.dat"));
+    for (size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_EQ(&store().bytes(names[i]), made[i]) << names[i];
+        const uint16_t h = calls.open(std::string(names[i]).c_str());
+        EXPECT_EQ(calls.read(h, 20), names[i]);
+        calls.close(h);
+    }
+    EXPECT_EQ(&store().bytes("ZOLTMAP1.000"), made.back());
+}
+
 }  // namespace

@@ -124,6 +124,36 @@ TEST_F(RoundTripTest, RewindAndSkipLandOnTheRightByteAlsoInsideARun) {
     }
 }
 
+// A read takes the rest of a run at once: it must leave the member exactly
+// as the byte function taken once a byte leaves it, after every piece.
+TEST_F(RoundTripTest, AReadLeavesTheMemberAsTheByteFunctionTakenByteByByte) {
+    const auto cs = contents();
+    const std::string pack = path("game.pak");
+    for (size_t v = 0; v < std::size(VARIANTS); ++v) {
+        for (size_t c = 0; c < cs.size(); ++c) {
+            const std::string n = name(v, c);
+            SCOPED_TRACE(n + " " + cs[c].what);
+            PackMember* fast = pack_open_member(n.c_str(), pack.c_str());
+            PackMember* exact = pack_open_member(n.c_str(), pack.c_str());
+            ASSERT_NE(fast, nullptr);
+            ASSERT_NE(exact, nullptr);
+            for (const uint16_t piece : {uint16_t(3), uint16_t(300), uint16_t(1), uint16_t(0x7000)}) {
+                const uint16_t got = member_read(fast, piece, FarPtr{scratch_, 0});
+                uint16_t want = 0;
+                for (uint16_t b; want < piece && (b = exact->read_byte(exact)) != BYTE_END; ++want)
+                    ASSERT_EQ(peekb(scratch_, want), b) << "piece " << piece << " byte " << want;
+                ASSERT_EQ(got, want) << "piece " << piece;
+                EXPECT_EQ(fast->position, exact->position);
+                EXPECT_EQ(fast->run_count, exact->run_count);
+                EXPECT_EQ(fast->run_byte, exact->run_byte);
+                EXPECT_EQ(fast->packed_read, exact->packed_read);
+            }
+            member_close(exact);
+            member_close(fast);
+        }
+    }
+}
+
 // Pieces that end inside the buffer, across its refills and past the file's end.
 TEST_F(PackTest, ABufferedFileGivesItsBytesInPiecesOfAnySize) {
     const std::vector<uint8_t> bytes = counting_bytes(1500);
