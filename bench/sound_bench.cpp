@@ -2,8 +2,10 @@
 // channels, the noise and the envelope running, as the chip's raw levels,
 // through the board's output stage (band-limited steps and its filters, the
 // line level the host takes), and that stage alone on the chip's changes,
-// beside writing the same 96 KB of samples with a plain loop. The goal is 1 ms of work per second of sound; the counter
-// "ratio_to_1ms" reports the time per second of sound over 1 ms.
+// beside writing the same 96 KB of samples with a plain loop and beside the
+// high-pass's serial chain alone. The goal is 1 ms of work per second of
+// sound; the counter "ratio_to_1ms" reports the time per second of sound
+// over 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -103,6 +105,23 @@ void BM_BoardLineSecondOfTheChipsChanges(benchmark::State& state) {
     state.counters["changes"] = double(log.changes.size());
 }
 BENCHMARK(BM_BoardLineSecondOfTheChipsChanges)->Unit(benchmark::kMicrosecond);
+
+// The floor of any exact output stage: the line's high-pass is a recurrence
+// through each sample's 64-bit product, so its samples cost at least one
+// multiply, add and shift in a row each. The same chain over a second's
+// samples, with a multiplier just under 1 in 30 fraction bits.
+void BM_SsgReferenceSerialChain(benchmark::State& state) {
+    std::vector<int64_t> in(kSecond);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = int64_t(i % 97) << 28;
+    int64_t pole = (int64_t(1) << 30) - 2106220;
+    benchmark::DoNotOptimize(pole);
+    int64_t m = 0;
+    for (auto _ : state) {
+        for (const int64_t x : in) m = (x + pole * m) >> 30;
+        benchmark::DoNotOptimize(m);
+    }
+}
+BENCHMARK(BM_SsgReferenceSerialChain)->Unit(benchmark::kMicrosecond);
 
 // The reference: the same number of samples written by a loop.
 void BM_SsgReferencePlainLoop(benchmark::State& state) {

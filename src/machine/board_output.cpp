@@ -20,10 +20,13 @@ int64_t shift_toward_zero(int64_t v, int bits) { return (v + (v < 0 ? (int64_t(1
 
 int64_t fixed(double v, int bits) { return std::llround(std::ldexp(v, bits)); }
 
+// The series' terms fall from k = x / 2 on: once one no longer moves the
+// sum, none after it does, and the sum is the one all 39 terms give.
 double bessel_i0(double x) {
     double sum = 1, term = 1;
     for (int k = 1; k < 40; ++k) {
         term *= (x / (2 * k)) * (x / (2 * k));
+        if (2 * k > x && sum + term == sum) break;
         sum += term;
     }
     return sum;

@@ -12,20 +12,32 @@ std::string output_error(const std::string& path, int err) {
     return "cannot write " + path + ": " + why;
 }
 
+namespace {
+
+// The file at `path` opened for writing with `flags` besides; writes wait
+// as usual once it is open.
+int open_for_writing(const std::string& path, int flags, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | flags, 0644);
+    if (fd >= 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) return fd;
+    error = output_error(path, errno);
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
 std::FILE* open_output_file(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) {
-        error = output_error(path, errno);
-        return nullptr;
-    }
-    // Writes wait as usual once the file is open.
-    std::FILE* file = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    const int fd = open_for_writing(path, O_TRUNC, error);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         error = output_error(path, errno);
         ::close(fd);
     }
     return file;
 }
+
+int open_output_over(const std::string& path, std::string& error) { return open_for_writing(path, 0, error); }
 
 bool buffer_output_file(std::FILE* file, std::unique_ptr<char[]>& buffer, size_t bytes) {
     if (!buffer) buffer = std::make_unique<char[]>(bytes);

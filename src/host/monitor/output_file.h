@@ -11,6 +11,14 @@
 // write PATH: why") when it cannot be opened or is a pipe with no reader.
 std::FILE* open_output_file(const std::string& path, std::string& error);
 
+// The file at `path` open for writing from its start with its bytes kept, as
+// a descriptor; the caller cuts it to what it wrote. The pages the system
+// holds of the file a last run left are written over, not dropped and made
+// again, and the file system does not write out at its close a file that
+// was cut to nothing. -1 with `error` set when it cannot be opened or is a
+// pipe with no reader.
+int open_output_over(const std::string& path, std::string& error);
+
 // "cannot write PATH: " and the reason of `err` (an errno value).
 std::string output_error(const std::string& path, int err);
 
