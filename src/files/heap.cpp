@@ -23,41 +23,33 @@ void set_block(uint16_t h, uint16_t in_use, uint16_t next) {
 // Paragraphs for a byte count, without 16-bit overflow: 65535 bytes give 4096.
 uint32_t paragraphs(uint32_t bytes) { return bytes / 16 + (bytes % 16 != 0 ? 1 : 0); }
 
-// Header words read straight from RAM, for a heap that lies wholly below the
+// Next fields read straight from RAM, for a heap that lies wholly below the
 // plane windows (where the DOS arena puts it), so no read can be a window's.
 struct RamHeaders {
     const uint8_t* ram = far_ram(0, 0);
-    uint16_t word(uint16_t h, uint16_t at) const {
-        const uint8_t* p = ram + uint32_t(h) * 16 + at;
+    uint16_t next(uint16_t h) const {
+        const uint8_t* p = ram + uint32_t(h) * 16 + 2;
         return uint16_t(p[0] | (p[1] << 8));
     }
-    uint16_t in_use(uint16_t h) const { return word(h, 0); }
-    uint16_t next(uint16_t h) const { return word(h, 2); }
 };
-// Header words as the bus reads them, wherever the heap lies.
+// Next fields as the bus reads them, wherever the heap lies.
 struct BusHeaders {
-    uint16_t in_use(uint16_t h) const { return block_in_use(h); }
     uint16_t next(uint16_t h) const { return block_next(h); }
 };
 
 bool heap_below_windows() { return uint32_t(heap_top) * 16 <= pc98::Memory::kWindowStart[0]; }
 
-// `walk(headers)` with the fastest reader of header words the heap allows.
+// `walk(headers)` with the fastest reader of next fields the heap allows.
 template <typename Walk>
 auto with_headers(Walk walk) {
     return heap_below_windows() ? walk(RamHeaders{}) : walk(BusHeaders{});
 }
 
-template <typename Headers>
-uint16_t lowest_free_from(const Headers& headers, uint16_t from) {
-    for (uint16_t h = from; h < heap_top; h = headers.next(h))
-        if (headers.in_use(h) == 0) return h;
-    return 0;
-}
-
 // The lowest free block at or above `from`, or 0.
 uint16_t lowest_free_from(uint16_t from) {
-    return with_headers([from](const auto& headers) { return lowest_free_from(headers, from); });
+    for (uint16_t h = from; h < heap_top; h = block_next(h))
+        if (block_in_use(h) == 0) return h;
+    return 0;
 }
 
 template <typename Headers>
