@@ -197,6 +197,15 @@ uint32_t sweep_stored(uint32_t held, uint32_t count, const uint8_t* bytes, uint8
     return taken;
 }
 
+// Most runs are short: a call of memset costs more than the bytes.
+void fill(uint8_t* out, uint8_t b, uint32_t n) {
+    if (n > 16) {
+        std::memset(out, b, n);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) out[i] = b;
+}
+
 // Run-length coded bytes from the buffer's `held` ones, up to `count`
 // delivered in all, runs included; `done` counts them. It stops short of a
 // pair whose count byte is not among them. Leaves the member's last byte
@@ -223,7 +232,7 @@ uint32_t sweep_runs(PackMember* m, uint32_t held, uint32_t count, uint8_t* out, 
         run = bytes[taken + 1];
         taken += 2;
         const uint32_t n = count - delivered < run ? count - delivered : run;
-        if (Write) std::memset(out + delivered, b, n);
+        if (Write) fill(out + delivered, b, n);
         delivered += n;
         run -= n;
     }
