@@ -8,6 +8,7 @@
 #include "files/far_bytes.h"
 #include "files/heap.h"
 #include "files/result_codes.h"
+#include "machine/memory.h"
 
 namespace {
 
@@ -312,7 +313,13 @@ uint32_t bytewise(PackMember* m, uint32_t count, uint8_t* out) {
 
 }  // namespace
 
-uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst) { return read_with(m, count, dst, deliver); }
+uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst) {
+    // Into plain RAM below the plane windows the bytes go straight, as the
+    // pieces' writes would leave them.
+    const uint32_t lin = dst.linear();
+    if (lin + count <= pc98::Memory::kWindowStart[0]) return uint16_t(deliver(m, count, far_ram(0, 0) + lin));
+    return read_with(m, count, dst, deliver);
+}
 
 uint32_t member_skip(PackMember* m, uint32_t count) {
     deliver(m, count, nullptr);

@@ -15,6 +15,7 @@ using packer::METHOD_RLE;
 using packer::METHOD_STORED;
 
 constexpr uint16_t READ_LIMIT = 0x3000;
+constexpr uint16_t PLANE_WINDOW = 0xA800;  // the segment plane 0 shows at
 
 // The members of a pack of its own, in order: name and header offset.
 struct Entry {
@@ -53,11 +54,13 @@ protected:
             switch (rng() % 5) {
             case 0:
             case 1: {
-                const uint16_t a = member_read(swept, n, FarPtr{scratch_, 0});
+                // Into plain RAM, or into a plane window (the bytes then go through the bus).
+                const FarPtr into = step % 2 ? FarPtr{scratch_, 0} : FarPtr{PLANE_WINDOW, 0};
+                const uint16_t a = member_read(swept, n, into);
                 const uint16_t b = member_read_bytewise(bytewise, n, FarPtr{bytewise_out_, 0});
                 ASSERT_EQ(a, b) << "read " << n << " at step " << step;
                 std::vector<uint8_t> got(a), want(b);
-                far_read(scratch_, 0, got.data(), a);
+                far_read(into.seg, into.off, got.data(), a);
                 far_read(bytewise_out_, 0, want.data(), b);
                 ASSERT_EQ(got, want) << "read " << n << " at step " << step;
                 break;
