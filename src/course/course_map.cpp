@@ -66,14 +66,26 @@ bool overlays_fit(int16_t course) {
 
 }  // namespace
 
-void course_maps_check(const char* book) {
+namespace {
+
+// course_maps_check's body; `every_map` opens the maps of courses without
+// overlays too, though nothing can misfit there.
+void check_maps(const char* book, bool every_map) {
     for (int16_t k = 0; k < COURSE_COUNT; ++k) {
-        if (!(course_definitions_valid & (1u << k)) || overlays_fit(k)) continue;
+        if (!(course_definitions_valid & (1u << k))) continue;
+        if (!every_map && overlays_used(course_table[k]) <= 0) continue;
+        if (overlays_fit(k)) continue;
         course_definitions_valid = uint16_t(course_definitions_valid & ~(1u << k));
         sys_error_line({book, ": the course ", course_table[k].course_name,
                         " has overlay rows its map files do not hold; it cannot be raced"});
     }
 }
+
+}  // namespace
+
+void course_maps_check(const char* book) { check_maps(book, false); }
+
+void course_maps_check_every_map(const char* book) { check_maps(book, true); }
 
 int16_t load_course_map(int16_t course) {
     CourseRecord& c = course_table[course];

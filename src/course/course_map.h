@@ -39,7 +39,10 @@ uint16_t course_maps_present();
 // its map does not have, or more than its overlay files hold, cannot be
 // raced; it leaves course_definitions_valid (the course list greys it), and
 // the standard error handle names the book and the course.
+// Only the courses with overlays have their map files looked at; the
+// every-map check opens all of them, and is the reference the other equals.
 void course_maps_check(const char* book);
+void course_maps_check_every_map(const char* book);
 // First overlay of the course covering the map row, or -1.
 int16_t find_overlay(int16_t course, int16_t row);
 // Tile byte or overlay code at (x, y) for a car of that level.

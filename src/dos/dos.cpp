@@ -22,7 +22,7 @@ Dos::Dos(Machine& machine, const DosConfig& config)
       psp_(build_environment()),
       arena_(uint16_t(psp_ + kPspParagraphs), config.memory_kb * kParagraphsPerKb, kArenaLimit),
       console_(machine.memory()),
-      io_buffer_(0x10000) {
+      io_buffer_(new uint8_t[kIoBufferBytes]) {
     build_psp();
     open_standard_handles();
     install_entry_points();

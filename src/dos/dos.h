@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "dos_arena.h"
 #include "dos_console.h"
@@ -170,7 +169,11 @@ private:
     DosArena arena_;
     DosConsole console_;
     std::array<std::shared_ptr<OpenFile>, kHandleCount> handles_{};
-    std::vector<uint8_t> io_buffer_;
+    // A transfer's bytes between the program's memory and a file, up to the
+    // 64 KB one call moves. Every use writes its bytes first, so it is never
+    // cleared: its pages are touched only as far as transfers reach.
+    static constexpr size_t kIoBufferBytes = 0x10000;
+    std::unique_ptr<uint8_t[]> io_buffer_;
     FailureSink failure_sink_;
     std::string error_line_;  // standard error text up to its line end
     ChangeHook change_hook_;

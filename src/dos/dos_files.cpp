@@ -186,7 +186,7 @@ void Dos::file_read(Regs& r) {
     if (!f) return fail_call(r, DosError::kInvalidHandle);
     size_t got = 0;
     if (f->device == Device::File) {
-        const ssize_t n = f->file->read_at(io_buffer_.data(), r.cx, f->position);
+        const ssize_t n = f->file->read_at(io_buffer_.get(), r.cx, f->position);
         if (n < 0) return fail_call(r, DosError::kAccessDenied);
         got = size_t(n);
         f->position += uint32_t(got);
@@ -198,14 +198,14 @@ void Dos::file_read(Regs& r) {
             io_buffer_[got++] = wait_key(true);
         }
     }
-    machine_.memory().write_block(linear(r.ds, r.dx), io_buffer_.data(), got);
+    machine_.memory().write_block(linear(r.ds, r.dx), io_buffer_.get(), got);
     r.ax = uint16_t(got);
 }
 
 void Dos::file_write(Regs& r) {
     OpenFile* f = file(r.bx);
     if (!f) return fail_call(r, DosError::kInvalidHandle);
-    machine_.memory().read_block(linear(r.ds, r.dx), io_buffer_.data(), r.cx);
+    machine_.memory().read_block(linear(r.ds, r.dx), io_buffer_.get(), r.cx);
     switch (f->device) {
     case Device::Console:
         if (f->standard_error && failure_sink_) {
@@ -234,7 +234,7 @@ void Dos::file_write(Regs& r) {
         count = f->position >= kFatFileLimit ? 0 : size_t(kFatFileLimit - f->position);
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = f->file->write_at(io_buffer_.data() + done, count - done, f->position + uint32_t(done));
+        const ssize_t n = f->file->write_at(io_buffer_.get() + done, count - done, f->position + uint32_t(done));
         if (n < 0) {
             const int err = errno;
             if (err == EINTR) continue;

@@ -2,6 +2,7 @@
 
 #include "files/result_codes.h"
 #include "machine/bus.h"
+#include "machine/memory.h"
 
 uint16_t heap_start = 0;
 uint16_t heap_bottom = 0;
@@ -22,11 +23,43 @@ void set_block(uint16_t h, uint16_t in_use, uint16_t next) {
 // Paragraphs for a byte count, without 16-bit overflow: 65535 bytes give 4096.
 uint32_t paragraphs(uint32_t bytes) { return bytes / 16 + (bytes % 16 != 0 ? 1 : 0); }
 
+// Next fields read straight from RAM, for a heap that lies wholly below the
+// plane windows (where the DOS arena puts it), so no read can be a window's.
+struct RamHeaders {
+    const uint8_t* ram = far_ram(0, 0);
+    uint16_t next(uint16_t h) const {
+        const uint8_t* p = ram + uint32_t(h) * 16 + 2;
+        return uint16_t(p[0] | (p[1] << 8));
+    }
+};
+// Next fields as the bus reads them, wherever the heap lies.
+struct BusHeaders {
+    uint16_t next(uint16_t h) const { return block_next(h); }
+};
+
+bool heap_below_windows() { return uint32_t(heap_top) * 16 <= pc98::Memory::kWindowStart[0]; }
+
+// `walk(headers)` with the fastest reader of next fields the heap allows.
+template <typename Walk>
+auto with_headers(Walk walk) {
+    return heap_below_windows() ? walk(RamHeaders{}) : walk(BusHeaders{});
+}
+
 // The lowest free block at or above `from`, or 0.
 uint16_t lowest_free_from(uint16_t from) {
     for (uint16_t h = from; h < heap_top; h = block_next(h))
         if (block_in_use(h) == 0) return h;
     return 0;
+}
+
+template <typename Headers>
+ChainStop chain_walk(const Headers& headers, uint16_t h) {
+    ChainStop stop{heap_lowest, 0};
+    while (stop.at < heap_top && stop.at < h) {
+        stop.below = stop.at;
+        stop.at = headers.next(stop.at);
+    }
+    return stop;
 }
 
 bool ensure_heap() { return heap_start != 0 || mem_heap_from_dos() != 0; }
@@ -110,13 +143,9 @@ void mem_free(uint16_t segment) {
     if (h < heap_lowest || h >= heap_top) return;
 
     // Only a header on the chain names a block: walk to it, keeping the one below.
-    uint16_t below = 0;
-    uint16_t at = heap_lowest;
-    while (at < heap_top && at < h) {
-        below = at;
-        at = block_next(at);
-    }
-    if (at != h || block_in_use(h) != 1) return;
+    const ChainStop stop = chain_walk_to(h);
+    const uint16_t below = stop.below;
+    if (stop.at != h || block_in_use(h) != 1) return;
 
     if (h == heap_lowest) {
         // The space goes back to the unallocated middle, with a free block above it.
@@ -135,6 +164,12 @@ void mem_free(uint16_t segment) {
         if (first_free == h) first_free = below;
     }
 }
+
+ChainStop chain_walk_to(uint16_t h) {
+    return with_headers([h](const auto& headers) { return chain_walk(headers, h); });
+}
+
+ChainStop chain_walk_to_bytewise(uint16_t h) { return chain_walk(BusHeaders{}, h); }
 
 int32_t temp_alloc(uint32_t count) {
     if (!ensure_heap()) return ERR_NO_MEMORY;

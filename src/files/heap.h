@@ -39,6 +39,18 @@ uint16_t mem_alloc_para(uint16_t paras);
 // Gives a block back. A segment that is not an allocated block is ignored.
 void mem_free(uint16_t segment);
 
+// Where a walk up the chain from heap_lowest stops for the header paragraph
+// `h`: the first header at or above it (or heap_top), and the one passed
+// last before it (0 for none). chain_walk_to reads the headers straight from
+// RAM where the whole heap lies below the plane windows; the bytewise walk
+// reads them through the bus, and is the reference the other equals.
+struct ChainStop {
+    uint16_t at;
+    uint16_t below;
+};
+ChainStop chain_walk_to(uint16_t h);
+ChainStop chain_walk_to_bytewise(uint16_t h);
+
 // Takes a headerless work area of `count` bytes (rounded up to paragraphs)
 // from the bottom of the heap. Gives its segment (0..FFFFh), or
 // ERR_NO_MEMORY (-8) when it would reach heap_lowest.

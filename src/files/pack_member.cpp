@@ -8,6 +8,7 @@
 #include "files/far_bytes.h"
 #include "files/heap.h"
 #include "files/result_codes.h"
+#include "machine/memory.h"
 
 namespace {
 
@@ -157,31 +158,149 @@ uint16_t read_descrambled(PackMember* m) {
 
 uint16_t read_rle(PackMember* m) { return rle_byte(m, m->read_source); }
 
-uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst) {
+namespace {
+
+// Up to `count` member bytes into `out` (or passed over when `out` is null)
+// through the byte function `next`, one byte at a time but for the rest of a
+// run, which the byte function would give unchanged: the reference every
+// faster way of delivering them is held to. Gives the bytes delivered.
+template <typename Next>
+uint32_t deliver_bytewise(PackMember* m, uint32_t count, uint8_t* out, Next next) {
+    const bool runs = m->read_byte == read_rle;
+    uint32_t done = 0;
+    while (done < count) {
+        if (runs && m->run_count > 0) {  // the rest of a run, at once
+            const uint16_t n = count - done < m->run_count ? uint16_t(count - done) : m->run_count;
+            if (out != nullptr) std::memset(out + done, uint8_t(m->run_byte), n);
+            m->run_count = uint16_t(m->run_count - n);
+            m->position += n;
+            done += n;
+            continue;
+        }
+        const uint16_t c = next(m);
+        if (c == BYTE_END) break;
+        if (out != nullptr) out[done] = uint8_t(c);
+        ++done;
+    }
+    return done;
+}
+
+// The member's data bytes the pack file's buffer holds now.
+uint32_t buffered_data(const PackMember* m) {
+    const uint32_t left = m->packed_size - m->packed_read;
+    return m->source->available < left ? m->source->available : left;
+}
+
+// Stored bytes from the buffer's `held` ones, up to `count` delivered in
+// all; `done` counts them. Gives the bytes taken from the buffer.
+uint32_t sweep_stored(uint32_t held, uint32_t count, const uint8_t* bytes, uint8_t* out, uint32_t& done) {
+    const uint32_t taken = held < count - done ? held : count - done;
+    if (out != nullptr) std::memcpy(out + done, bytes, taken);
+    done += taken;
+    return taken;
+}
+
+// Most runs are short: a call of memset costs more than the bytes.
+void fill(uint8_t* out, uint8_t b, uint32_t n) {
+    if (n > 16) {
+        std::memset(out, b, n);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) out[i] = b;
+}
+
+// Run-length coded bytes from the buffer's `held` ones, up to `count`
+// delivered in all, runs included; `done` counts them. It stops short of a
+// pair whose count byte is not among them. Leaves the member's last byte
+// and the run still to deliver; gives the bytes taken from the buffer.
+template <bool Write>
+uint32_t sweep_runs(PackMember* m, uint32_t held, uint32_t count, uint8_t* out, uint32_t& done) {
+    const uint8_t* bytes = m->source->data() + m->source->next;
+    uint16_t last = m->run_byte;
+    uint32_t run = 0;
+    uint32_t taken = 0;
+    uint32_t delivered = done;
+    while (taken < held && delivered < count) {
+        const uint8_t b = bytes[taken];
+        if (b != last) {
+            last = b;
+            if (Write) out[delivered] = b;
+            ++taken;
+            ++delivered;
+            continue;
+        }
+        if (taken + 1 == held) break;
+        if (Write) out[delivered] = b;
+        ++delivered;
+        run = bytes[taken + 1];
+        taken += 2;
+        const uint32_t n = count - delivered < run ? count - delivered : run;
+        if (Write) fill(out + delivered, b, n);
+        delivered += n;
+        run -= n;
+    }
+    m->run_byte = last;
+    m->run_count = uint16_t(run);
+    done = delivered;
+    return taken;
+}
+
+// The same as deliver_bytewise through the unscrambled chains (stored, or
+// run-length over stored), `next` being that chain: the bytes the buffer
+// holds are taken in one sweep, runs written at once, and only a refill of
+// the buffer, a pair whose count byte lies past the buffered bytes and the
+// member's end go through `next`, so every field of the member and of its
+// file ends as the bytewise way leaves it. `out` is null for a skip.
+template <bool Runs, typename Next>
+uint32_t deliver_swept(PackMember* m, uint32_t count, uint8_t* out, Next next) {
+    BufferedFile* f = m->source;
+    uint32_t done = 0;
+    while (done < count) {
+        if (Runs && m->run_count > 0) {
+            const uint32_t n = count - done < m->run_count ? count - done : m->run_count;
+            if (out != nullptr) std::memset(out + done, uint8_t(m->run_byte), n);
+            m->run_count = uint16_t(m->run_count - n);
+            m->position += n;
+            done += n;
+            continue;
+        }
+        const uint32_t held = buffered_data(m);
+        const uint32_t before = done;
+        const uint32_t taken = Runs ? (out != nullptr ? sweep_runs<true>(m, held, count, out, done)
+                                                      : sweep_runs<false>(m, held, count, out, done))
+                                    : sweep_stored(held, count, f->data() + f->next, out, done);
+        f->available = uint16_t(f->available - taken);
+        f->next = uint16_t(f->next + taken);
+        m->packed_read += taken;
+        m->position += done - before;
+        if (done == count) continue;
+        // The buffered bytes used up, or a pair's count byte beyond them: one byte the bytewise way.
+        const uint16_t c = next(m);
+        if (c == BYTE_END) break;
+        if (out != nullptr) out[done] = uint8_t(c);
+        ++done;
+    }
+    return done;
+}
+
+// Delivers through the fastest way the member's chain allows.
+uint32_t deliver(PackMember* m, uint32_t count, uint8_t* out) {
+    if (m->read_byte == read_rle && m->read_source == read_stored)
+        return deliver_swept<true>(m, count, out, [](PackMember* p) { return rle_byte(p, stored_byte); });
+    if (m->read_byte == read_stored) return deliver_swept<false>(m, count, out, stored_byte);
+    return deliver_bytewise(m, count, out, m->read_byte);
+}
+
+// member_read's and member_skip's bodies over a way of delivering.
+template <typename Deliver>
+uint16_t read_with(PackMember* m, uint16_t count, FarPtr dst, Deliver way) {
     uint8_t piece[256];
     uint32_t lin = dst.linear();
     uint16_t stored = 0;
-    const bool runs = m->read_byte == read_rle;
     while (stored < count) {
         const uint16_t want =
             uint16_t(count - stored) < sizeof piece ? uint16_t(count - stored) : uint16_t(sizeof piece);
-        const uint16_t n = with_byte_function(m, [&](auto next) {
-            uint16_t got = 0;
-            while (got < want) {
-                if (runs && m->run_count > 0) {  // the rest of a run, written at once
-                    const uint16_t k = uint16_t(want - got) < m->run_count ? uint16_t(want - got) : m->run_count;
-                    std::memset(piece + got, uint8_t(m->run_byte), k);
-                    m->run_count = uint16_t(m->run_count - k);
-                    m->position += k;
-                    got = uint16_t(got + k);
-                    continue;
-                }
-                const uint16_t c = next(m);
-                if (c == BYTE_END) break;
-                piece[got++] = uint8_t(c);
-            }
-            return got;
-        });
+        const uint16_t n = uint16_t(way(m, want, piece));
         far_put(far_normal(lin), piece, n);
         lin += n;
         stored = uint16_t(stored + n);
@@ -190,22 +309,29 @@ uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst) {
     return stored;
 }
 
+uint32_t bytewise(PackMember* m, uint32_t count, uint8_t* out) {
+    return with_byte_function(m, [&](auto next) { return deliver_bytewise(m, count, out, next); });
+}
+
+}  // namespace
+
+uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst) {
+    // Into plain RAM below the plane windows the bytes go straight, as the
+    // pieces' writes would leave them.
+    const uint32_t lin = dst.linear();
+    if (lin + count <= pc98::Memory::kWindowStart[0]) return uint16_t(deliver(m, count, far_ram(0, 0) + lin));
+    return read_with(m, count, dst, deliver);
+}
+
 uint32_t member_skip(PackMember* m, uint32_t count) {
-    const bool runs = m->read_byte == read_rle;
-    with_byte_function(m, [&](auto next) {
-        for (uint32_t i = 0; i < count;) {
-            if (runs && m->run_count > 0) {  // the rest of a run, passed at once
-                const uint16_t n = count - i < m->run_count ? uint16_t(count - i) : m->run_count;
-                m->run_count = uint16_t(m->run_count - n);
-                m->position += n;
-                i += n;
-                continue;
-            }
-            if (next(m) == BYTE_END) break;
-            ++i;
-        }
-        return 0;
-    });
+    deliver(m, count, nullptr);
+    return m->position;
+}
+
+uint16_t member_read_bytewise(PackMember* m, uint16_t count, FarPtr dst) { return read_with(m, count, dst, bytewise); }
+
+uint32_t member_skip_bytewise(PackMember* m, uint32_t count) {
+    bytewise(m, count, nullptr);
     return m->position;
 }
 

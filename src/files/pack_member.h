@@ -50,8 +50,12 @@ uint16_t read_stored(PackMember* m);
 uint16_t read_descrambled(PackMember* m);
 uint16_t read_rle(PackMember* m);
 
-// Member operations.
+// Member operations. Reads and skips through the unscrambled chains sweep
+// the buffered bytes; the bytewise ones take every byte through the byte
+// functions and are the reference the others end equal to, field for field.
 uint16_t member_read(PackMember* m, uint16_t count, FarPtr dst);
 uint32_t member_skip(PackMember* m, uint32_t count);
+uint16_t member_read_bytewise(PackMember* m, uint16_t count, FarPtr dst);
+uint32_t member_skip_bytewise(PackMember* m, uint32_t count);
 void member_rewind(PackMember* m);
 void member_close(PackMember* m);
