@@ -37,14 +37,25 @@ struct CrcShift {
     uint64_t first;
     uint64_t second;
 };
-// out[k] moves a remainder over first_bytes + k * step_bytes bytes (at least 1).
+// out[k] moves a remainder over first_bytes + k * step_bytes bytes (0 moves
+// it nowhere: the factors of x^0).
 void crc32_shift_series(uint64_t first_bytes, uint64_t step_bytes, CrcShift* out, size_t n);
 // The parts need carry-less multiplication (crc32_fold_available()).
 CrcRemainder crc32_shifted(CrcRemainder r, CrcShift s);
-// The remainders of n parts of `blocks` blocks each (at least 1), each
-// shifted by *s unless s is null, into out[0..n-1].
-void crc32_shifted_remainders(const uint8_t* const* parts, size_t n, size_t blocks, const CrcShift* s,
-                              CrcRemainder* out);
+// A part of a message: its bytes, and the factors that move each of its
+// blocks (to the end of the message, or to wherever its remainder is kept).
+struct CrcPart {
+    const uint8_t* data;
+    const CrcShift* shifts;
+};
+// The remainders of n parts of `blocks` blocks each (at least 1), block i of
+// a part moved by its shifts[i], into out[0..n-1]: each block is moved on its
+// own and the products added, so no block waits for the one before it, nor
+// a part for the part before it. The wide form takes four blocks at a time
+// (crc32_fold512_available()).
+void crc32_moved_remainders(const CrcPart* parts, size_t n, size_t blocks, CrcRemainder* out);
+void crc32_moved_remainders_wide(const CrcPart* parts, size_t n, size_t blocks, CrcRemainder* out);
+
 // The part that zlib's starting state adds to a message of `bytes` bytes (at
 // least 16), and the CRC-32 (zlib's crc32 from 0) of a message from the sum
 // of its parts' remainders and that start.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -42,3 +43,33 @@ TEST(Crc32Fold, FoldedMatchesZlibForEveryLengthAndStart) {
 }
 
 }  // namespace
+
+// A message cut into parts of every width around the wide path's four
+// blocks: the parts' remainders, each block moved to the message's end, add
+// up with the start to zlib's CRC of the message, on every path there is.
+TEST(Crc32Fold, MovedPartsAddUpToZlibsValueOnEveryPath) {
+    if (!crc32_fold_available()) GTEST_SKIP() << "no carry-less multiplication on this processor";
+    using Remainders = void (*)(const CrcPart*, size_t, size_t, CrcRemainder*);
+    std::vector<Remainders> paths = {crc32_moved_remainders};
+    if (crc32_fold512_available()) paths.push_back(crc32_moved_remainders_wide);
+    constexpr size_t kBlocks = 120;
+    std::mt19937 rng(9);
+    std::vector<uint8_t> message(kBlocks * 16);
+    for (uint8_t& b : message) b = uint8_t(rng());
+    const uint32_t expected = uint32_t(crc32(0, message.data(), uInt(message.size())));
+    // Block b moved over the blocks after it; the last over none.
+    std::vector<CrcShift> shifts(kBlocks);
+    crc32_shift_series(0, 16, shifts.data(), kBlocks);
+    std::reverse(shifts.begin(), shifts.end());
+    for (size_t path = 0; path < paths.size(); ++path)
+        for (size_t width : {1, 3, 4, 5, 8, 10}) {
+            SCOPED_TRACE(::testing::Message() << "path " << path << ", parts of " << width << " blocks");
+            std::vector<CrcPart> parts;
+            for (size_t b = 0; b < kBlocks; b += width) parts.push_back({&message[b * 16], &shifts[b]});
+            std::vector<CrcRemainder> out(parts.size());
+            paths[path](parts.data(), parts.size(), width, out.data());
+            CrcRemainder sum = crc32_start(message.size());
+            for (const CrcRemainder& r : out) sum ^= r;
+            EXPECT_EQ(crc32_of_remainder(sum), expected);
+        }
+}
