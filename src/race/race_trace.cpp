@@ -58,9 +58,7 @@ constexpr int HEAD_CHARS = int(sizeof("frame  tick= clock= total=")) + 10 + 11 +
 constexpr int CAR_CHARS = int(sizeof(" | ")) + 11 * 7 + 1 + 11;
 char trace_line[HEAD_CHARS + CAR_COUNT * CAR_CHARS + 2];
 
-void put_text(const char* text, int length) {
-    for (int i = 0; i < length && text[i] != 0; ++i) outportb(TRACE_PORT, uint8_t(text[i]));
-}
+void put_text(const char* text, int length) { outportsb(TRACE_PORT, text, size_t(length)); }
 
 uint32_t machine_tick() {
     uint32_t tick = 0;
