@@ -121,15 +121,37 @@ __m128i load_shift(const CrcShift* s) { return _mm_loadu_si128(reinterpret_cast<
 void store(CrcRemainder* r, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(r), v); }
 }  // namespace
 
-__attribute__((target("pclmul,sse4.1"))) void crc32_moved_remainders(const CrcPart* parts, size_t n, size_t blocks,
-                                                                     CrcRemainder* out) {
+namespace {
+// The widths of part that get loops the compiler unrolls: a line of a
+// graphics plane (80 bytes) and the shorter last line of one (48 bytes).
+// Any other width takes the same loops with its count at run time.
+constexpr size_t kUnrolledWidths[] = {5, 3};
+
+#define ZOLTRAX_NARROW __attribute__((target("pclmul,sse4.1"), always_inline))
+// Block i of a part, moved.
+ZOLTRAX_NARROW inline __m128i moved_block(const CrcPart& part, size_t i) {
+    return fold(load(part.data + i * kBlock), load_shift(part.shifts + i));
+}
+
+template <size_t kWidth>
+ZOLTRAX_NARROW inline void moved_remainders(const CrcPart* parts, size_t n, size_t blocks, CrcRemainder* out) {
+    const size_t width = kWidth ? kWidth : blocks;
     for (size_t j = 0; j < n; ++j) {
-        const CrcPart& part = parts[j];
-        __m128i r = fold(load(part.data), load_shift(part.shifts));
-        for (size_t i = 1; i < blocks; ++i)
-            r = _mm_xor_si128(r, fold(load(part.data + i * kBlock), load_shift(part.shifts + i)));
+        __m128i r = moved_block(parts[j], 0);
+        for (size_t i = 1; i < width; ++i) r = _mm_xor_si128(r, moved_block(parts[j], i));
         store(out + j, r);
     }
+}
+}  // namespace
+
+__attribute__((target("pclmul,sse4.1"))) void crc32_moved_remainders(const CrcPart* parts, size_t n, size_t blocks,
+                                                                     CrcRemainder* out) {
+    if (blocks == kUnrolledWidths[0])
+        moved_remainders<kUnrolledWidths[0]>(parts, n, blocks, out);
+    else if (blocks == kUnrolledWidths[1])
+        moved_remainders<kUnrolledWidths[1]>(parts, n, blocks, out);
+    else
+        moved_remainders<0>(parts, n, blocks, out);
 }
 
 // zlib starts from the state FFFFFFFFh, which is the same as a zero state
@@ -196,20 +218,82 @@ ZOLTRAX_WIDE inline __m128i lane_sum(__m512i z) {
 }
 }  // namespace
 
+namespace {
+// Lanes of two registers: lanes 0 and 1 from a, 2 and 3 from b, as
+// _mm512_shuffle_i64x2 picks them (the masked form, every lane taken, names
+// its pass-through operand).
+template <int kPick>
+ZOLTRAX_WIDE inline __m512i pick_lanes(__m512i a, __m512i b) {
+    return _mm512_mask_shuffle_i64x2(a, 0xFF, a, b, kPick);
+}
+// The lane sums of four registers, side by side: lane k the sum of z[k]'s.
+ZOLTRAX_WIDE inline __m512i lane_sums(const __m512i z[kLanes]) {
+    const __m512i a = _mm512_xor_si512(pick_lanes<_MM_SHUFFLE(1, 0, 1, 0)>(z[0], z[1]),
+                                       pick_lanes<_MM_SHUFFLE(3, 2, 3, 2)>(z[0], z[1]));
+    const __m512i b = _mm512_xor_si512(pick_lanes<_MM_SHUFFLE(1, 0, 1, 0)>(z[2], z[3]),
+                                       pick_lanes<_MM_SHUFFLE(3, 2, 3, 2)>(z[2], z[3]));
+    return _mm512_xor_si512(pick_lanes<_MM_SHUFFLE(2, 0, 2, 0)>(a, b), pick_lanes<_MM_SHUFFLE(3, 1, 3, 1)>(a, b));
+}
+
+// Four parts moved by the same factors: blocks four at a time within each
+// part, then the lanes of the four summed together; a block left over is
+// taken from all four parts into one register.
+template <size_t kWidth>
+__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"), always_inline)) inline void wide_moved_quad(
+    const CrcPart* parts, size_t blocks, CrcRemainder* out) {
+    const size_t width = kWidth ? kWidth : blocks;
+    const size_t wide_blocks = width / kLanes * kLanes;
+    const CrcShift* shifts = parts[0].shifts;
+    __m512i z[kLanes];
+    for (size_t p = 0; p < kLanes; ++p) z[p] = _mm512_setzero_si512();
+    for (size_t i = 0; i < wide_blocks; i += kLanes) {
+        const __m512i k = _mm512_loadu_si512(shifts + i);
+        for (size_t p = 0; p < kLanes; ++p)
+            z[p] = _mm512_xor_si512(z[p], wide_fold(wide_load(parts[p].data + i * kBlock), k));
+    }
+    __m512i sums = lane_sums(z);
+    for (size_t i = wide_blocks; i < width; ++i) {
+        __m512i column = _mm512_zextsi128_si512(load(parts[0].data + i * kBlock));
+        column = _mm512_inserti32x4(column, load(parts[1].data + i * kBlock), 1);
+        column = _mm512_inserti32x4(column, load(parts[2].data + i * kBlock), 2);
+        column = _mm512_inserti32x4(column, load(parts[3].data + i * kBlock), 3);
+        sums = _mm512_xor_si512(sums, wide_fold(column, _mm512_maskz_broadcast_i32x4(0xFFFF, load_shift(shifts + i))));
+    }
+    _mm512_storeu_si512(out, sums);
+}
+
 // Four blocks to a register, each lane moved by its own factors; the four
 // lanes added into one block at the end.
-ZOLTRAX_WIDE void crc32_moved_remainders_wide(const CrcPart* parts, size_t n, size_t blocks, CrcRemainder* out) {
-    const size_t wide_blocks = blocks / kLanes * kLanes;
-    for (size_t j = 0; j < n; ++j) {
+template <size_t kWidth>
+__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"), always_inline)) inline void wide_moved_remainders(
+    const CrcPart* parts, size_t n, size_t blocks, CrcRemainder* out) {
+    const size_t width = kWidth ? kWidth : blocks;
+    const size_t wide_blocks = width / kLanes * kLanes;
+    size_t j = 0;
+    for (; j + kLanes <= n; j += kLanes) {
+        const CrcShift* s = parts[j].shifts;
+        if (parts[j + 1].shifts != s || parts[j + 2].shifts != s || parts[j + 3].shifts != s) break;
+        wide_moved_quad<kWidth>(parts + j, blocks, out + j);
+    }
+    for (; j < n; ++j) {
         const CrcPart& part = parts[j];
         __m512i z = _mm512_setzero_si512();
         for (size_t i = 0; i < wide_blocks; i += kLanes)
             z = _mm512_xor_si512(z, wide_fold(wide_load(part.data + i * kBlock), _mm512_loadu_si512(part.shifts + i)));
         __m128i r = lane_sum(z);
-        for (size_t i = wide_blocks; i < blocks; ++i)
-            r = _mm_xor_si128(r, fold(load(part.data + i * kBlock), load_shift(part.shifts + i)));
+        for (size_t i = wide_blocks; i < width; ++i) r = _mm_xor_si128(r, moved_block(part, i));
         store(out + j, r);
     }
+}
+}  // namespace
+
+ZOLTRAX_WIDE void crc32_moved_remainders_wide(const CrcPart* parts, size_t n, size_t blocks, CrcRemainder* out) {
+    if (blocks == kUnrolledWidths[0])
+        wide_moved_remainders<kUnrolledWidths[0]>(parts, n, blocks, out);
+    else if (blocks == kUnrolledWidths[1])
+        wide_moved_remainders<kUnrolledWidths[1]>(parts, n, blocks, out);
+    else
+        wide_moved_remainders<0>(parts, n, blocks, out);
 }
 
 namespace {

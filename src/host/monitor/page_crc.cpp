@@ -72,6 +72,9 @@ void LinewisePageCrc::read_lines(const GraphicsVram& vram, int page, const Chang
             const int line = 64 * w + std::countr_zero(bits);
             pg.versions[size_t(line)] = vram.line_version(page, line);
             reading_[lines++] = uint16_t(line);
+            // Its kept remainders are wanted after the lines are read: rarely
+            // still in the cache after the frame between, and fetched meanwhile.
+            __builtin_prefetch(&pg.lines[size_t(line)], 1);
         }
     for (size_t i = 0; i < lines; ++i) {
         const uint32_t offset = uint32_t(reading_[i]) * GraphicsVram::kLineBytes;
@@ -85,7 +88,7 @@ void LinewisePageCrc::read_lines(const GraphicsVram& vram, int page, const Chang
     if (whole != lines) remainders(&parts_[whole * kPlanes], kPlanes, kLastLineBlocks, &fresh_[whole * kPlanes]);
     for (size_t i = 0; i < lines; ++i)
         for (int p = 0; p < kPlanes; ++p) {
-            CrcRemainder& kept = pg.lines[size_t(p)][reading_[i]];
+            CrcRemainder& kept = pg.lines[reading_[i]][size_t(p)];
             const CrcRemainder fresh = fresh_[i * kPlanes + size_t(p)];
             pg.planes[size_t(p)] ^= kept;
             pg.planes[size_t(p)] ^= fresh;

@@ -33,7 +33,8 @@ private:
     struct Page {
         bool known = false;
         std::array<uint32_t, kLines> versions{};
-        std::array<std::array<CrcRemainder, kLines>, kPlanes> lines{};
+        // A line's four planes side by side: one cache line.
+        alignas(64) std::array<std::array<CrcRemainder, kPlanes>, kLines> lines{};
         std::array<CrcRemainder, kPlanes> planes{};
     };
 
@@ -46,10 +47,12 @@ private:
 
     // The changed lines that cost as much as one pass over the page, by the
     // width of the carry-less products: with 64-byte products the one pass
-    // runs at about a memcpy of the page (about 3.2 us here) and a changed
-    // line costs about 30 ns; with 16-byte products the one pass takes about
-    // 3.5 times as long, a line about 35 ns.
-    static constexpr int kOnePassLinesWide = 110;
+    // runs at about a memcpy of the page (about 3 us here) and a changed
+    // line costs about 12-25 ns; with 16-byte products the one pass takes
+    // about 3.5 times as long, a line about 30 ns. A one pass leaves the
+    // lines it saw to be read again at the next checksum by lines, so a low
+    // break-even feeds itself: frames past it make the next one pass too.
+    static constexpr int kOnePassLinesWide = 300;
     static constexpr int kOnePassLinesNarrow = 300;
 
     std::array<Page, pc98::GraphicsVram::kPages> pages_{};

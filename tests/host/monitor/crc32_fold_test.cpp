@@ -44,9 +44,12 @@ TEST(Crc32Fold, FoldedMatchesZlibForEveryLengthAndStart) {
 
 }  // namespace
 
-// A message cut into parts of every width around the wide path's four
-// blocks: the parts' remainders, each block moved to the message's end, add
-// up with the start to zlib's CRC of the message, on every path there is.
+// Messages cut into parts of every width around the wide path's four
+// blocks, listed position by position (one message alone; three; four, as
+// the planes of a page are, whose parts at one position share their factors
+// and are read together): each message's parts' remainders, each block moved
+// to the message's end, add up with the start to zlib's CRC of the message,
+// on every path there is.
 TEST(Crc32Fold, MovedPartsAddUpToZlibsValueOnEveryPath) {
     if (!crc32_fold_available()) GTEST_SKIP() << "no carry-less multiplication on this processor";
     using Remainders = void (*)(const CrcPart*, size_t, size_t, CrcRemainder*);
@@ -54,22 +57,30 @@ TEST(Crc32Fold, MovedPartsAddUpToZlibsValueOnEveryPath) {
     if (crc32_fold512_available()) paths.push_back(crc32_moved_remainders_wide);
     constexpr size_t kBlocks = 120;
     std::mt19937 rng(9);
-    std::vector<uint8_t> message(kBlocks * 16);
-    for (uint8_t& b : message) b = uint8_t(rng());
-    const uint32_t expected = uint32_t(crc32(0, message.data(), uInt(message.size())));
+    std::vector<std::vector<uint8_t>> messages(4, std::vector<uint8_t>(kBlocks * 16));
+    std::vector<uint32_t> expected;
+    for (std::vector<uint8_t>& message : messages) {
+        for (uint8_t& b : message) b = uint8_t(rng());
+        expected.push_back(uint32_t(crc32(0, message.data(), uInt(message.size()))));
+    }
     // Block b moved over the blocks after it; the last over none.
     std::vector<CrcShift> shifts(kBlocks);
     crc32_shift_series(0, 16, shifts.data(), kBlocks);
     std::reverse(shifts.begin(), shifts.end());
     for (size_t path = 0; path < paths.size(); ++path)
-        for (size_t width : {1, 3, 4, 5, 8, 10}) {
-            SCOPED_TRACE(::testing::Message() << "path " << path << ", parts of " << width << " blocks");
-            std::vector<CrcPart> parts;
-            for (size_t b = 0; b < kBlocks; b += width) parts.push_back({&message[b * 16], &shifts[b]});
-            std::vector<CrcRemainder> out(parts.size());
-            paths[path](parts.data(), parts.size(), width, out.data());
-            CrcRemainder sum = crc32_start(message.size());
-            for (const CrcRemainder& r : out) sum ^= r;
-            EXPECT_EQ(crc32_of_remainder(sum), expected);
-        }
+        for (size_t count : {1, 3, 4})
+            for (size_t width : {1, 3, 4, 5, 8, 10}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "path " << path << ", " << count << " messages, parts of " << width << " blocks");
+                std::vector<CrcPart> parts;
+                for (size_t b = 0; b < kBlocks; b += width)
+                    for (size_t m = 0; m < count; ++m) parts.push_back({&messages[m][b * 16], &shifts[b]});
+                std::vector<CrcRemainder> out(parts.size());
+                paths[path](parts.data(), parts.size(), width, out.data());
+                for (size_t m = 0; m < count; ++m) {
+                    CrcRemainder sum = crc32_start(kBlocks * 16);
+                    for (size_t k = m; k < out.size(); k += count) sum ^= out[k];
+                    EXPECT_EQ(crc32_of_remainder(sum), expected[m]) << "message " << m;
+                }
+            }
 }
