@@ -86,14 +86,19 @@ void LinewisePageCrc::read_lines(const GraphicsVram& vram, int page, const Chang
     const auto remainders = wide_ ? crc32_moved_remainders_wide : crc32_moved_remainders;
     remainders(parts_.data(), whole * kPlanes, kLineBlocks, fresh_.data());
     if (whole != lines) remainders(&parts_[whole * kPlanes], kPlanes, kLastLineBlocks, &fresh_[whole * kPlanes]);
-    for (size_t i = 0; i < lines; ++i)
+    // The planes' sums held here while the kept remainders are written,
+    // which the compiler could not tell apart from the sums.
+    std::array<CrcRemainder, kPlanes> planes = pg.planes;
+    for (size_t i = 0; i < lines; ++i) {
+        std::array<CrcRemainder, kPlanes>& kept = pg.lines[reading_[i]];
         for (int p = 0; p < kPlanes; ++p) {
-            CrcRemainder& kept = pg.lines[reading_[i]][size_t(p)];
             const CrcRemainder fresh = fresh_[i * kPlanes + size_t(p)];
-            pg.planes[size_t(p)] ^= kept;
-            pg.planes[size_t(p)] ^= fresh;
-            kept = fresh;
+            planes[size_t(p)] ^= kept[size_t(p)];
+            planes[size_t(p)] ^= fresh;
+            kept[size_t(p)] = fresh;
         }
+    }
+    pg.planes = planes;
 }
 
 uint32_t LinewisePageCrc::crc(const GraphicsVram& vram, int page) {
