@@ -122,36 +122,46 @@ void store(CrcRemainder* r, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m12
 }  // namespace
 
 namespace {
-// The widths of part that get loops the compiler unrolls: a line of a
-// graphics plane (80 bytes) and the shorter last line of one (48 bytes).
-// Any other width takes the same loops with its count at run time.
+// The line widths that get loops the compiler unrolls: a line of a graphics
+// plane (80 bytes) and the shorter last line of one (48 bytes). Any other
+// width takes the same loops with its count at run time.
 constexpr size_t kUnrolledWidths[] = {5, 3};
+static_assert(kCrcQuad == kLanes, "a quad's four remainders fill one wide register");
 
 #define ZOLTRAX_NARROW __attribute__((target("pclmul,sse4.1"), always_inline))
-// Block i of a part, moved.
-ZOLTRAX_NARROW inline __m128i moved_block(const CrcPart& part, size_t i) {
-    return fold(load(part.data + i * kBlock), load_shift(part.shifts + i));
-}
-
 template <size_t kWidth>
-ZOLTRAX_NARROW inline void moved_remainders(const CrcPart* parts, size_t n, size_t blocks, CrcRemainder* out) {
+ZOLTRAX_NARROW inline void replace_lines(const CrcQuad& q, const uint16_t* lines, size_t n, uint32_t line_bytes,
+                                         size_t blocks, __m128i sums[kCrcQuad]) {
     const size_t width = kWidth ? kWidth : blocks;
-    for (size_t j = 0; j < n; ++j) {
-        __m128i r = moved_block(parts[j], 0);
-        for (size_t i = 1; i < width; ++i) r = _mm_xor_si128(r, moved_block(parts[j], i));
-        store(out + j, r);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t offset = size_t(lines[i]) * line_bytes;
+        const CrcShift* shifts = q.shifts + offset / kBlock;
+        CrcRemainder* kept = q.kept[lines[i]].data();
+        for (size_t m = 0; m < kCrcQuad; ++m) {
+            const uint8_t* line = q.messages[m] + offset;
+            __m128i r = fold(load(line), load_shift(shifts));
+            for (size_t b = 1; b < width; ++b)
+                r = _mm_xor_si128(r, fold(load(line + b * kBlock), load_shift(shifts + b)));
+            const __m128i old = load(reinterpret_cast<const uint8_t*>(kept + m));
+            store(kept + m, r);
+            sums[m] = _mm_xor_si128(sums[m], _mm_xor_si128(old, r));
+        }
     }
 }
 }  // namespace
 
-__attribute__((target("pclmul,sse4.1"))) void crc32_moved_remainders(const CrcPart* parts, size_t n, size_t blocks,
-                                                                     CrcRemainder* out) {
+__attribute__((target("pclmul,sse4.1"))) void crc32_replace_lines(const CrcQuad& quad, const uint16_t* lines, size_t n,
+                                                                  uint32_t line_bytes, size_t blocks,
+                                                                  CrcQuadRemainders& sums) {
+    __m128i r[kCrcQuad];
+    for (size_t m = 0; m < kCrcQuad; ++m) r[m] = load(reinterpret_cast<const uint8_t*>(&sums[m]));
     if (blocks == kUnrolledWidths[0])
-        moved_remainders<kUnrolledWidths[0]>(parts, n, blocks, out);
+        replace_lines<kUnrolledWidths[0]>(quad, lines, n, line_bytes, blocks, r);
     else if (blocks == kUnrolledWidths[1])
-        moved_remainders<kUnrolledWidths[1]>(parts, n, blocks, out);
+        replace_lines<kUnrolledWidths[1]>(quad, lines, n, line_bytes, blocks, r);
     else
-        moved_remainders<0>(parts, n, blocks, out);
+        replace_lines<0>(quad, lines, n, line_bytes, blocks, r);
+    for (size_t m = 0; m < kCrcQuad; ++m) store(&sums[m], r[m]);
 }
 
 // zlib starts from the state FFFFFFFFh, which is the same as a zero state
@@ -208,14 +218,6 @@ ZOLTRAX_WIDE inline __m512i wide_constants(FoldConstants k) {
     const auto a = int64_t(k.first), b = int64_t(k.second);
     return _mm512_set_epi64(b, a, b, a, b, a, b, a);
 }
-// The four 16-byte lanes added. (The masked forms, with every lane taken,
-// name their pass-through operand, which the plain ones leave undefined.)
-ZOLTRAX_WIDE inline __m128i lane_sum(__m512i z) {
-    constexpr __mmask8 kAll = 0xFF;
-    z = _mm512_xor_si512(z, _mm512_mask_shuffle_i64x2(z, kAll, z, z, 0x4E));  // lanes 2, 3 onto 0, 1
-    z = _mm512_xor_si512(z, _mm512_mask_shuffle_i64x2(z, kAll, z, z, 0xB1));  // lane 1 onto 0
-    return _mm512_mask_extracti32x4_epi32(_mm_setzero_si128(), kAll, z, 0);
-}
 }  // namespace
 
 namespace {
@@ -235,65 +237,53 @@ ZOLTRAX_WIDE inline __m512i lane_sums(const __m512i z[kLanes]) {
     return _mm512_xor_si512(pick_lanes<_MM_SHUFFLE(2, 0, 2, 0)>(a, b), pick_lanes<_MM_SHUFFLE(3, 1, 3, 1)>(a, b));
 }
 
-// Four parts moved by the same factors: blocks four at a time within each
-// part, then the lanes of the four summed together; a block left over is
-// taken from all four parts into one register.
+// A line of the four messages: blocks four at a time within each message,
+// then the lanes of the four summed together, lane m message m's; a block
+// left over is taken from all four messages into one register. The kept
+// remainders of the line are one register too.
 template <size_t kWidth>
-__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"), always_inline)) inline void wide_moved_quad(
-    const CrcPart* parts, size_t blocks, CrcRemainder* out) {
+__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"), always_inline)) inline void wide_replace_lines(
+    const CrcQuad& q, const uint16_t* lines, size_t n, uint32_t line_bytes, size_t blocks, __m512i& sums) {
     const size_t width = kWidth ? kWidth : blocks;
     const size_t wide_blocks = width / kLanes * kLanes;
-    const CrcShift* shifts = parts[0].shifts;
-    __m512i z[kLanes];
-    for (size_t p = 0; p < kLanes; ++p) z[p] = _mm512_setzero_si512();
-    for (size_t i = 0; i < wide_blocks; i += kLanes) {
-        const __m512i k = _mm512_loadu_si512(shifts + i);
-        for (size_t p = 0; p < kLanes; ++p)
-            z[p] = _mm512_xor_si512(z[p], wide_fold(wide_load(parts[p].data + i * kBlock), k));
-    }
-    __m512i sums = lane_sums(z);
-    for (size_t i = wide_blocks; i < width; ++i) {
-        __m512i column = _mm512_zextsi128_si512(load(parts[0].data + i * kBlock));
-        column = _mm512_inserti32x4(column, load(parts[1].data + i * kBlock), 1);
-        column = _mm512_inserti32x4(column, load(parts[2].data + i * kBlock), 2);
-        column = _mm512_inserti32x4(column, load(parts[3].data + i * kBlock), 3);
-        sums = _mm512_xor_si512(sums, wide_fold(column, _mm512_maskz_broadcast_i32x4(0xFFFF, load_shift(shifts + i))));
-    }
-    _mm512_storeu_si512(out, sums);
-}
-
-// Four blocks to a register, each lane moved by its own factors; the four
-// lanes added into one block at the end.
-template <size_t kWidth>
-__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"), always_inline)) inline void wide_moved_remainders(
-    const CrcPart* parts, size_t n, size_t blocks, CrcRemainder* out) {
-    const size_t width = kWidth ? kWidth : blocks;
-    const size_t wide_blocks = width / kLanes * kLanes;
-    size_t j = 0;
-    for (; j + kLanes <= n; j += kLanes) {
-        const CrcShift* s = parts[j].shifts;
-        if (parts[j + 1].shifts != s || parts[j + 2].shifts != s || parts[j + 3].shifts != s) break;
-        wide_moved_quad<kWidth>(parts + j, blocks, out + j);
-    }
-    for (; j < n; ++j) {
-        const CrcPart& part = parts[j];
-        __m512i z = _mm512_setzero_si512();
-        for (size_t i = 0; i < wide_blocks; i += kLanes)
-            z = _mm512_xor_si512(z, wide_fold(wide_load(part.data + i * kBlock), _mm512_loadu_si512(part.shifts + i)));
-        __m128i r = lane_sum(z);
-        for (size_t i = wide_blocks; i < width; ++i) r = _mm_xor_si128(r, moved_block(part, i));
-        store(out + j, r);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t offset = size_t(lines[i]) * line_bytes;
+        const CrcShift* shifts = q.shifts + offset / kBlock;
+        __m512i z[kLanes];
+        for (size_t m = 0; m < kLanes; ++m) z[m] = _mm512_setzero_si512();
+        for (size_t b = 0; b < wide_blocks; b += kLanes) {
+            const __m512i k = _mm512_loadu_si512(shifts + b);
+            for (size_t m = 0; m < kLanes; ++m)
+                z[m] = _mm512_xor_si512(z[m], wide_fold(wide_load(q.messages[m] + offset + b * kBlock), k));
+        }
+        __m512i line = lane_sums(z);
+        for (size_t b = wide_blocks; b < width; ++b) {
+            const size_t at = offset + b * kBlock;
+            __m512i column = _mm512_zextsi128_si512(load(q.messages[0] + at));
+            column = _mm512_inserti32x4(column, load(q.messages[1] + at), 1);
+            column = _mm512_inserti32x4(column, load(q.messages[2] + at), 2);
+            column = _mm512_inserti32x4(column, load(q.messages[3] + at), 3);
+            line =
+                _mm512_xor_si512(line, wide_fold(column, _mm512_maskz_broadcast_i32x4(0xFFFF, load_shift(shifts + b))));
+        }
+        CrcQuadRemainders& kept = q.kept[lines[i]];
+        const __m512i old = _mm512_loadu_si512(kept.data());
+        _mm512_storeu_si512(kept.data(), line);
+        sums = _mm512_ternarylogic_epi64(sums, old, line, 0x96);  // a ^ b ^ c
     }
 }
 }  // namespace
 
-ZOLTRAX_WIDE void crc32_moved_remainders_wide(const CrcPart* parts, size_t n, size_t blocks, CrcRemainder* out) {
+ZOLTRAX_WIDE void crc32_replace_lines_wide(const CrcQuad& quad, const uint16_t* lines, size_t n, uint32_t line_bytes,
+                                           size_t blocks, CrcQuadRemainders& sums) {
+    __m512i z = _mm512_loadu_si512(sums.data());
     if (blocks == kUnrolledWidths[0])
-        wide_moved_remainders<kUnrolledWidths[0]>(parts, n, blocks, out);
+        wide_replace_lines<kUnrolledWidths[0]>(quad, lines, n, line_bytes, blocks, z);
     else if (blocks == kUnrolledWidths[1])
-        wide_moved_remainders<kUnrolledWidths[1]>(parts, n, blocks, out);
+        wide_replace_lines<kUnrolledWidths[1]>(quad, lines, n, line_bytes, blocks, z);
     else
-        wide_moved_remainders<0>(parts, n, blocks, out);
+        wide_replace_lines<0>(quad, lines, n, line_bytes, blocks, z);
+    _mm512_storeu_si512(sums.data(), z);
 }
 
 namespace {
@@ -376,8 +366,12 @@ uint32_t crc32_fold256(uint32_t crc, const uint8_t* data, size_t n) { return crc
 // which is never here.
 void crc32_shift_series(uint64_t, uint64_t, CrcShift*, size_t) { __builtin_trap(); }
 CrcRemainder crc32_shifted(CrcRemainder, CrcShift) { __builtin_trap(); }
-void crc32_moved_remainders(const CrcPart*, size_t, size_t, CrcRemainder*) { __builtin_trap(); }
-void crc32_moved_remainders_wide(const CrcPart*, size_t, size_t, CrcRemainder*) { __builtin_trap(); }
+void crc32_replace_lines(const CrcQuad&, const uint16_t*, size_t, uint32_t, size_t, CrcQuadRemainders&) {
+    __builtin_trap();
+}
+void crc32_replace_lines_wide(const CrcQuad&, const uint16_t*, size_t, uint32_t, size_t, CrcQuadRemainders&) {
+    __builtin_trap();
+}
 CrcRemainder crc32_start(uint64_t) { __builtin_trap(); }
 uint32_t crc32_of_remainder(CrcRemainder) { __builtin_trap(); }
 #endif

@@ -72,33 +72,17 @@ void LinewisePageCrc::read_lines(const GraphicsVram& vram, int page, const Chang
             const int line = 64 * w + std::countr_zero(bits);
             pg.versions[size_t(line)] = vram.line_version(page, line);
             reading_[lines++] = uint16_t(line);
-            // Its kept remainders are wanted after the lines are read: rarely
-            // still in the cache after the frame between, and fetched meanwhile.
+            // Its kept remainders, rarely still in the cache after the frame
+            // between, are fetched while the list is made.
             __builtin_prefetch(&pg.lines[size_t(line)], 1);
         }
-    for (size_t i = 0; i < lines; ++i) {
-        const uint32_t offset = uint32_t(reading_[i]) * GraphicsVram::kLineBytes;
-        for (int p = 0; p < kPlanes; ++p)
-            parts_[i * kPlanes + size_t(p)] = {vram.plane(page, p) + offset, &block_shifts_[offset / kBlockBytes]};
-    }
+    CrcQuad quad{{}, block_shifts_.data(), pg.lines.data()};
+    for (int p = 0; p < kPlanes; ++p) quad.messages[p] = vram.plane(page, p);
     // Whole lines first; the last line, if read, is the last in the list.
     const size_t whole = lines - size_t(lines != 0 && reading_[lines - 1] == kLastLine);
-    const auto remainders = wide_ ? crc32_moved_remainders_wide : crc32_moved_remainders;
-    remainders(parts_.data(), whole * kPlanes, kLineBlocks, fresh_.data());
-    if (whole != lines) remainders(&parts_[whole * kPlanes], kPlanes, kLastLineBlocks, &fresh_[whole * kPlanes]);
-    // The planes' sums held here while the kept remainders are written,
-    // which the compiler could not tell apart from the sums.
-    std::array<CrcRemainder, kPlanes> planes = pg.planes;
-    for (size_t i = 0; i < lines; ++i) {
-        std::array<CrcRemainder, kPlanes>& kept = pg.lines[reading_[i]];
-        for (int p = 0; p < kPlanes; ++p) {
-            const CrcRemainder fresh = fresh_[i * kPlanes + size_t(p)];
-            planes[size_t(p)] ^= kept[size_t(p)];
-            planes[size_t(p)] ^= fresh;
-            kept[size_t(p)] = fresh;
-        }
-    }
-    pg.planes = planes;
+    const auto replace = wide_ ? crc32_replace_lines_wide : crc32_replace_lines;
+    replace(quad, reading_.data(), whole, GraphicsVram::kLineBytes, kLineBlocks, pg.planes);
+    if (whole != lines) replace(quad, &reading_[whole], 1, GraphicsVram::kLineBytes, kLastLineBlocks, pg.planes);
 }
 
 uint32_t LinewisePageCrc::crc(const GraphicsVram& vram, int page) {

@@ -24,6 +24,7 @@ public:
 private:
     static constexpr int kLines = pc98::GraphicsVram::kVersionLines;
     static constexpr int kPlanes = pc98::GraphicsVram::kPlanes;
+    static_assert(kPlanes == kCrcQuad, "the planes are read as one quad");
     static constexpr uint32_t kBlockBytes = 16;
     static constexpr uint32_t kPlaneBlocks = pc98::GraphicsVram::kPlaneBytes / kBlockBytes;
     // The changed lines as bits, 64 lines to a word.
@@ -34,15 +35,14 @@ private:
         bool known = false;
         std::array<uint32_t, kLines> versions{};
         // A line's four planes side by side: one cache line.
-        alignas(64) std::array<std::array<CrcRemainder, kPlanes>, kLines> lines{};
-        std::array<CrcRemainder, kPlanes> planes{};
+        alignas(64) std::array<CrcQuadRemainders, kLines> lines{};
+        CrcQuadRemainders planes{};
     };
 
     // The lines of `page` whose version is not the one last read (all of
     // them before the first read); their count.
     int changed_lines(const pc98::GraphicsVram& vram, int page, ChangedLines& changed) const;
-    // Reads the changed lines: all their parts in one go, then each part's
-    // remainder in place of its old one.
+    // Reads the changed lines into the planes' sums.
     void read_lines(const pc98::GraphicsVram& vram, int page, const ChangedLines& changed);
 
     // The changed lines that cost as much as one pass over the page, by the
@@ -61,10 +61,8 @@ private:
     std::array<CrcShift, kPlaneBlocks> block_shifts_{};
     std::array<CrcShift, kPlanes - 1> plane_shifts_{};
     CrcRemainder start_{};
-    // The lines being read and their parts, plane by plane within a line.
+    // The lines being read.
     std::array<uint16_t, kLines> reading_{};
-    std::array<CrcPart, kLines * kPlanes> parts_{};
-    std::array<CrcRemainder, kLines * kPlanes> fresh_{};
     bool folding_ = false;
     bool wide_ = false;
     int one_pass_lines_ = 0;
