@@ -41,12 +41,14 @@ int LinewisePageCrc::changed_lines(const GraphicsVram& vram, int page, ChangedLi
         return kLines;
     }
     // A byte a line first (a loop the compiler makes vector compares of),
-    // then each eight bytes of 0 or 1 into eight bits by one product: byte k
-    // lands on bit 56 + k, and no two partial products meet.
-    std::array<uint8_t, 64 * kChangedWords> differs{};
+    // then each eight bytes of 0 or 1 into eight bits by one product (byte k
+    // lands on bit 56 + k, and no two partial products meet) and their count
+    // by another (every byte lands on the top byte).
+    std::array<uint8_t, 64 * kChangedWords> differs;
+    std::fill(differs.begin() + kLines, differs.end(), uint8_t(0));
     for (int line = 0; line < kLines; ++line)
         differs[size_t(line)] = vram.line_version(page, line) != pg.versions[size_t(line)];
-    constexpr uint64_t kGather = 0x0102040810204080;
+    constexpr uint64_t kGather = 0x0102040810204080, kSum = 0x0101010101010101;
     int count = 0;
     for (int w = 0; w < kChangedWords; ++w) {
         uint64_t bits = 0;
@@ -54,9 +56,9 @@ int LinewisePageCrc::changed_lines(const GraphicsVram& vram, int page, ChangedLi
             uint64_t eight;
             std::memcpy(&eight, &differs[size_t(64 * w + 8 * k)], sizeof eight);
             bits |= ((eight * kGather) >> 56) << (8 * k);
+            count += int((eight * kSum) >> 56);
         }
         changed[size_t(w)] = bits;
-        count += std::popcount(bits);
     }
     return count;
 }
