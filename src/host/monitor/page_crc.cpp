@@ -20,10 +20,7 @@ uint32_t page_crc(const GraphicsVram& vram, int page) {
     return crc;
 }
 
-LinewisePageCrc::LinewisePageCrc()
-    : folding_(crc32_fold_available()),
-      wide_(crc32_fold512_available()),
-      one_pass_lines_(wide_ ? kOnePassLinesWide : kOnePassLinesNarrow) {
+LinewisePageCrc::LinewisePageCrc() : folding_(crc32_fold_available()), wide_(crc32_fold512_available()) {
     if (!folding_) return;
     // The series runs from the plane's last block (moved over nothing) back.
     crc32_shift_series(0, kBlockBytes, block_shifts_.data(), block_shifts_.size());
@@ -95,7 +92,7 @@ uint32_t LinewisePageCrc::crc(const GraphicsVram& vram, int page) {
     // stale keep their old versions, so the next checksum by lines reads them.
     // The first checksum of a page reads every line, once, so that later
     // ones have lines to keep.
-    if (changed_lines(vram, page, changed) > one_pass_lines_ && pg.known) return page_crc(vram, page);
+    if (changed_lines(vram, page, changed) > kOnePassLines && pg.known) return page_crc(vram, page);
     read_lines(vram, page, changed);
     pg.known = true;
     CrcRemainder sum = start_;

@@ -45,15 +45,15 @@ private:
     // Reads the changed lines into the planes' sums.
     void read_lines(const pc98::GraphicsVram& vram, int page, const ChangedLines& changed);
 
-    // The changed lines that cost as much as one pass over the page, by the
-    // width of the carry-less products: with 64-byte products the one pass
-    // runs at about a memcpy of the page (about 3 us here) and a changed
-    // line costs about 12-25 ns; with 16-byte products the one pass takes
-    // about 3.5 times as long, a line about 30 ns. A one pass leaves the
-    // lines it saw to be read again at the next checksum by lines, so a low
-    // break-even feeds itself: frames past it make the next one pass too.
-    static constexpr int kOnePassLinesWide = 300;
-    static constexpr int kOnePassLinesNarrow = 300;
+    // Past this many changed lines the one pass is taken. With 64-byte
+    // products the one pass runs at about a memcpy of the page (about 3 us
+    // here) and a changed line costs about 12-25 ns; with 16-byte products
+    // the one pass takes about 3.5 times as long, a line about 30-45 ns. A
+    // one pass leaves the lines it saw to be read again at the next checksum
+    // by lines, so a low break-even feeds itself: frames past it make the
+    // next one pass too (a race frame changes 92 lines on average, a few
+    // frames over 150).
+    static constexpr int kOnePassLines = 300;
 
     std::array<Page, pc98::GraphicsVram::kPages> pages_{};
     // Block b of a plane is moved by block_shifts_[b] to the plane's end;
@@ -65,5 +65,4 @@ private:
     std::array<uint16_t, kLines> reading_{};
     bool folding_ = false;
     bool wide_ = false;
-    int one_pass_lines_ = 0;
 };
