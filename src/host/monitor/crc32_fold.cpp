@@ -218,46 +218,19 @@ ZOLTRAX_WIDE inline __m512i wide_constants(FoldConstants k) {
     const auto a = int64_t(k.first), b = int64_t(k.second);
     return _mm512_set_epi64(b, a, b, a, b, a, b, a);
 }
-}  // namespace
 
-namespace {
-// Lanes of two registers: lanes 0 and 1 from a, 2 and 3 from b, as
-// _mm512_shuffle_i64x2 picks them (the masked form, every lane taken, names
-// its pass-through operand).
-template <int kPick>
-ZOLTRAX_WIDE inline __m512i pick_lanes(__m512i a, __m512i b) {
-    return _mm512_mask_shuffle_i64x2(a, 0xFF, a, b, kPick);
-}
-// The lane sums of four registers, side by side: lane k the sum of z[k]'s.
-ZOLTRAX_WIDE inline __m512i lane_sums(const __m512i z[kLanes]) {
-    const __m512i a = _mm512_xor_si512(pick_lanes<_MM_SHUFFLE(1, 0, 1, 0)>(z[0], z[1]),
-                                       pick_lanes<_MM_SHUFFLE(3, 2, 3, 2)>(z[0], z[1]));
-    const __m512i b = _mm512_xor_si512(pick_lanes<_MM_SHUFFLE(1, 0, 1, 0)>(z[2], z[3]),
-                                       pick_lanes<_MM_SHUFFLE(3, 2, 3, 2)>(z[2], z[3]));
-    return _mm512_xor_si512(pick_lanes<_MM_SHUFFLE(2, 0, 2, 0)>(a, b), pick_lanes<_MM_SHUFFLE(3, 1, 3, 1)>(a, b));
-}
-
-// A line of the four messages: blocks four at a time within each message,
-// then the lanes of the four summed together, lane m message m's; a block
-// left over is taken from all four messages into one register. The kept
+// A line of the four messages a block at a time: block b of all four in one
+// register, lane m message m's, moved by the same factors; the kept
 // remainders of the line are one register too.
 template <size_t kWidth>
 __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"), always_inline)) inline void wide_replace_lines(
     const CrcQuad& q, const uint16_t* lines, size_t n, uint32_t line_bytes, size_t blocks, __m512i& sums) {
     const size_t width = kWidth ? kWidth : blocks;
-    const size_t wide_blocks = width / kLanes * kLanes;
     for (size_t i = 0; i < n; ++i) {
         const size_t offset = size_t(lines[i]) * line_bytes;
         const CrcShift* shifts = q.shifts + offset / kBlock;
-        __m512i z[kLanes];
-        for (size_t m = 0; m < kLanes; ++m) z[m] = _mm512_setzero_si512();
-        for (size_t b = 0; b < wide_blocks; b += kLanes) {
-            const __m512i k = _mm512_loadu_si512(shifts + b);
-            for (size_t m = 0; m < kLanes; ++m)
-                z[m] = _mm512_xor_si512(z[m], wide_fold(wide_load(q.messages[m] + offset + b * kBlock), k));
-        }
-        __m512i line = lane_sums(z);
-        for (size_t b = wide_blocks; b < width; ++b) {
+        __m512i line = _mm512_setzero_si512();
+        for (size_t b = 0; b < width; ++b) {
             const size_t at = offset + b * kBlock;
             __m512i column = _mm512_zextsi128_si512(load(q.messages[0] + at));
             column = _mm512_inserti32x4(column, load(q.messages[1] + at), 1);
