@@ -30,6 +30,10 @@ inline uint8_t* far_ram(uint16_t seg, uint16_t off) {
 
 inline void outportb(uint16_t port, uint8_t v) { pc98::Machine::current().out(port, v); }
 inline uint8_t inportb(uint16_t port) { return pc98::Machine::current().in(port); }
+// REP OUTSB: n bytes from `data` to one port, one after another.
+inline void outportsb(uint16_t port, const void* data, size_t n) {
+    pc98::Machine::current().out_string(port, static_cast<const uint8_t*>(data), n);
+}
 
 inline void int86(uint8_t n, Regs& r) { pc98::Machine::current().int86(n, r); }
 inline void far_call(FarPtr where, Regs& r) { pc98::Machine::current().far_call(where, r); }

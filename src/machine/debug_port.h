@@ -25,6 +25,9 @@ public:
 
     void set_sink(Sink sink) { sink_ = std::move(sink); }
     void out(uint16_t port, uint8_t value) override;
+    // The same lines as the bytes one by one; a whole line in the block goes
+    // to the sink without being copied.
+    void out_string(uint16_t port, const uint8_t* data, size_t n) override;
     uint8_t in(uint16_t port) override;
 
 private:

@@ -74,6 +74,11 @@ void Machine::out(uint16_t port, uint8_t value) {
         if (PortDevice* d = (*page)[port & 0xFF]) d->out(port, value);
 }
 
+void Machine::out_string(uint16_t port, const uint8_t* data, size_t n) {
+    if (const PortPage* page = port_pages_[port >> 8].get())
+        if (PortDevice* d = (*page)[port & 0xFF]) d->out_string(port, data, n);
+}
+
 uint8_t Machine::in(uint16_t port) {
     if (const PortPage* page = port_pages_[port >> 8].get())
         if (PortDevice* d = (*page)[port & 0xFF]) return d->in(port);

@@ -76,6 +76,8 @@ public:
     // Ports: unmapped ports read FFh and ignore writes.
     void out(uint16_t port, uint8_t value);
     uint8_t in(uint16_t port);
+    // n bytes to one port (REP OUTSB).
+    void out_string(uint16_t port, const uint8_t* data, size_t n);
     void map_port(uint16_t port, PortDevice* device);
 
     // Interrupt vectors live in memory at 0000:0000 as far addresses.

@@ -1,5 +1,8 @@
 #include "race/race_trace.h"
 
+#include <array>
+#include <cstring>
+
 #include "machine/bus.h"
 #include "records/record_book.h"
 #include "screen/game_clocks.h"
@@ -11,6 +14,16 @@ constexpr uint16_t TRACE_PORT = 0xE9;
 constexpr uint16_t TICK_PORT = 0xEA;  // four bytes, low byte first
 constexpr uint8_t TRACE_PRESENT = 0xE9;
 
+// "00" to "99", two characters each.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[size_t(2 * i)] = char('0' + i / 10);
+        pairs[size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return pairs;
+}();
+
 // A trace line put together in place: text and decimal numbers.
 class LineWriter {
 public:
@@ -20,14 +33,20 @@ public:
         while (*t) *p_++ = *t++;
         return *this;
     }
+    // Two digits a step, from the last, through a table of "00" to "99".
     LineWriter& number(uint32_t v) {
-        char digits[10];
-        int n = 0;
-        do {
-            digits[n++] = char('0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-        while (n > 0) *p_++ = digits[--n];
+        int n = 1;
+        for (uint32_t rest = v; rest >= 10; rest /= 10) ++n;
+        char* digit = p_ + n;
+        p_ = digit;
+        for (; v >= 100; v /= 100) {
+            digit -= 2;
+            std::memcpy(digit, &kDigitPairs[2 * (v % 100)], 2);
+        }
+        if (v >= 10)
+            std::memcpy(digit - 2, &kDigitPairs[2 * v], 2);
+        else
+            digit[-1] = char('0' + v);
         return *this;
     }
     LineWriter& number(int32_t v) {
@@ -58,9 +77,7 @@ constexpr int HEAD_CHARS = int(sizeof("frame  tick= clock= total=")) + 10 + 11 +
 constexpr int CAR_CHARS = int(sizeof(" | ")) + 11 * 7 + 1 + 11;
 char trace_line[HEAD_CHARS + CAR_COUNT * CAR_CHARS + 2];
 
-void put_text(const char* text, int length) {
-    for (int i = 0; i < length && text[i] != 0; ++i) outportb(TRACE_PORT, uint8_t(text[i]));
-}
+void put_text(const char* text, int length) { outportsb(TRACE_PORT, text, size_t(length)); }
 
 uint32_t machine_tick() {
     uint32_t tick = 0;

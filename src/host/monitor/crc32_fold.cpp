@@ -46,15 +46,31 @@ __attribute__((target("pclmul,sse2"))) __m128i fold(__m128i x, __m128i k) {
 
 __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// x^e mod P, bit d the coefficient of x^d, by products of 32-bit residues.
+// floor(x^64 / P), for reducing a product of two residues (Barrett).
+constexpr uint64_t quotient_of_x64() {
+    unsigned __int128 r = static_cast<unsigned __int128>(1) << 64;
+    uint64_t q = 0;
+    for (int bit = 64; bit >= 32; --bit)
+        if ((r >> bit) & 1) {
+            q |= uint64_t(1) << (bit - 32);
+            r ^= static_cast<unsigned __int128>(kPolynomial) << (bit - 32);
+        }
+    return q;
+}
+constexpr uint64_t kBarrett = quotient_of_x64();
+
+__attribute__((target("pclmul,sse4.1"))) uint64_t clmul(uint64_t a, uint64_t b) {
+    return uint64_t(
+        _mm_cvtsi128_si64(_mm_clmulepi64_si128(_mm_cvtsi64_si128(int64_t(a)), _mm_cvtsi64_si128(int64_t(b)), 0)));
+}
+
+// a * b mod P, bit d the coefficient of x^d: the product's high part times
+// floor(x^64 / P) gives the multiple of P to take away. (Only used where the
+// processor has carry-less multiplication.)
 uint32_t multiply_mod(uint32_t a, uint32_t b) {
-    uint64_t r = 0;
-    for (int i = 31; i >= 0; --i) {
-        r <<= 1;
-        if (r & (uint64_t(1) << 32)) r ^= kPolynomial;
-        if ((b >> i) & 1) r ^= a;
-    }
-    return uint32_t(r);
+    const uint64_t product = clmul(a, b);
+    const uint64_t multiple = clmul(clmul(product >> 32, kBarrett) >> 32, kPolynomial);
+    return uint32_t(product ^ multiple);
 }
 
 uint32_t power_mod(uint64_t e) {
@@ -64,19 +80,26 @@ uint32_t power_mod(uint64_t e) {
     return result;
 }
 
+// x^-1 mod P: P has the term 1, so x times (P - 1) / x is P - 1, which is 1.
+constexpr uint32_t kInverseX = uint32_t((kPolynomial ^ 1) >> 1);
+
+// The 32 bits reversed, into the high half.
 uint64_t reflected(uint32_t residue) {
-    uint64_t out = 0;
-    for (int d = 0; d < 32; ++d)
-        if (residue & (uint32_t(1) << d)) out |= uint64_t(1) << (63 - d);
-    return out;
+    uint32_t v = residue;
+    v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+    v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+    v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+    v = __builtin_bswap32(v);
+    return uint64_t(v) << 32;
 }
 
 }  // namespace
 
 void crc32_shift_series(uint64_t first_bytes, uint64_t step_bytes, CrcShift* out, size_t n) {
-    // The factors of fold_over(8 * bytes), stepped by x^(8 * step_bytes).
+    // The factors of fold_over(8 * bytes), stepped by x^(8 * step_bytes);
+    // x^(8 * bytes - 1) as x^(8 * bytes) times x^-1, so that 0 bytes has one.
     uint32_t first = power_mod(8 * first_bytes + 64 - 1);
-    uint32_t second = power_mod(8 * first_bytes - 1);
+    uint32_t second = multiply_mod(power_mod(8 * first_bytes), kInverseX);
     const uint32_t step = power_mod(8 * step_bytes);
     for (size_t k = 0; k < n; ++k) {
         out[k] = {reflected(first), reflected(second)};
@@ -92,25 +115,53 @@ __attribute__((target("pclmul,sse4.1"))) CrcRemainder crc32_shifted(CrcRemainder
     return {uint64_t(_mm_cvtsi128_si64(y)), uint64_t(_mm_extract_epi64(y, 1))};
 }
 
-// The parts four at a time, each fold of one part beside the same fold of
-// the others, so that their carry-less products overlap.
-__attribute__((target("pclmul,sse4.1"))) void crc32_shifted_remainders(const uint8_t* const* parts, size_t n,
-                                                                       size_t blocks, const CrcShift* s,
-                                                                       CrcRemainder* out) {
-    const __m128i k1 = _mm_set_epi64x(int64_t(kFold1.second), int64_t(kFold1.first));
-    const __m128i k = s ? _mm_set_epi64x(int64_t(s->second), int64_t(s->first)) : _mm_setzero_si128();
-    for (size_t first = 0; first < n; first += kLanes) {
-        const size_t count = n - first < kLanes ? n - first : kLanes;
-        __m128i r[kLanes];
-        for (size_t j = 0; j < count; ++j) r[j] = load(parts[first + j]);
-        for (size_t i = 1; i < blocks; ++i)
-            for (size_t j = 0; j < count; ++j)
-                r[j] = _mm_xor_si128(fold(r[j], k1), load(parts[first + j] + i * kBlock));
-        for (size_t j = 0; j < count; ++j) {
-            const __m128i v = s ? fold(r[j], k) : r[j];
-            out[first + j] = {uint64_t(_mm_cvtsi128_si64(v)), uint64_t(_mm_extract_epi64(v, 1))};
+namespace {
+static_assert(sizeof(CrcShift) == kBlock && sizeof(CrcRemainder) == kBlock, "a factor pair and a remainder are blocks");
+__m128i load_shift(const CrcShift* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
+void store(CrcRemainder* r, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(r), v); }
+}  // namespace
+
+namespace {
+// The line widths that get loops the compiler unrolls: a line of a graphics
+// plane (80 bytes) and the shorter last line of one (48 bytes). Any other
+// width takes the same loops with its count at run time.
+constexpr size_t kUnrolledWidths[] = {5, 3};
+static_assert(kCrcQuad == kLanes, "a quad's four remainders fill one wide register");
+
+#define ZOLTRAX_NARROW __attribute__((target("pclmul,sse4.1"), always_inline))
+template <size_t kWidth>
+ZOLTRAX_NARROW inline void replace_lines(const CrcQuad& q, const uint16_t* lines, size_t n, uint32_t line_bytes,
+                                         size_t blocks, __m128i sums[kCrcQuad]) {
+    const size_t width = kWidth ? kWidth : blocks;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t offset = size_t(lines[i]) * line_bytes;
+        const CrcShift* shifts = q.shifts + offset / kBlock;
+        CrcRemainder* kept = q.kept[lines[i]].data();
+        for (size_t m = 0; m < kCrcQuad; ++m) {
+            const uint8_t* line = q.messages[m] + offset;
+            __m128i r = fold(load(line), load_shift(shifts));
+            for (size_t b = 1; b < width; ++b)
+                r = _mm_xor_si128(r, fold(load(line + b * kBlock), load_shift(shifts + b)));
+            const __m128i old = load(reinterpret_cast<const uint8_t*>(kept + m));
+            store(kept + m, r);
+            sums[m] = _mm_xor_si128(sums[m], _mm_xor_si128(old, r));
         }
     }
+}
+}  // namespace
+
+__attribute__((target("pclmul,sse4.1"))) void crc32_replace_lines(const CrcQuad& quad, const uint16_t* lines, size_t n,
+                                                                  uint32_t line_bytes, size_t blocks,
+                                                                  CrcQuadRemainders& sums) {
+    __m128i r[kCrcQuad];
+    for (size_t m = 0; m < kCrcQuad; ++m) r[m] = load(reinterpret_cast<const uint8_t*>(&sums[m]));
+    if (blocks == kUnrolledWidths[0])
+        replace_lines<kUnrolledWidths[0]>(quad, lines, n, line_bytes, blocks, r);
+    else if (blocks == kUnrolledWidths[1])
+        replace_lines<kUnrolledWidths[1]>(quad, lines, n, line_bytes, blocks, r);
+    else
+        replace_lines<0>(quad, lines, n, line_bytes, blocks, r);
+    for (size_t m = 0; m < kCrcQuad; ++m) store(&sums[m], r[m]);
 }
 
 // zlib starts from the state FFFFFFFFh, which is the same as a zero state
@@ -167,7 +218,46 @@ ZOLTRAX_WIDE inline __m512i wide_constants(FoldConstants k) {
     const auto a = int64_t(k.first), b = int64_t(k.second);
     return _mm512_set_epi64(b, a, b, a, b, a, b, a);
 }
+
+// A line of the four messages a block at a time: block b of all four in one
+// register, lane m message m's, moved by the same factors; the kept
+// remainders of the line are one register too.
+template <size_t kWidth>
+__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"), always_inline)) inline void wide_replace_lines(
+    const CrcQuad& q, const uint16_t* lines, size_t n, uint32_t line_bytes, size_t blocks, __m512i& sums) {
+    const size_t width = kWidth ? kWidth : blocks;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t offset = size_t(lines[i]) * line_bytes;
+        const CrcShift* shifts = q.shifts + offset / kBlock;
+        __m512i line = _mm512_setzero_si512();
+        for (size_t b = 0; b < width; ++b) {
+            const size_t at = offset + b * kBlock;
+            __m512i column = _mm512_zextsi128_si512(load(q.messages[0] + at));
+            column = _mm512_inserti32x4(column, load(q.messages[1] + at), 1);
+            column = _mm512_inserti32x4(column, load(q.messages[2] + at), 2);
+            column = _mm512_inserti32x4(column, load(q.messages[3] + at), 3);
+            line =
+                _mm512_xor_si512(line, wide_fold(column, _mm512_maskz_broadcast_i32x4(0xFFFF, load_shift(shifts + b))));
+        }
+        CrcQuadRemainders& kept = q.kept[lines[i]];
+        const __m512i old = _mm512_loadu_si512(kept.data());
+        _mm512_storeu_si512(kept.data(), line);
+        sums = _mm512_ternarylogic_epi64(sums, old, line, 0x96);  // a ^ b ^ c
+    }
+}
 }  // namespace
+
+ZOLTRAX_WIDE void crc32_replace_lines_wide(const CrcQuad& quad, const uint16_t* lines, size_t n, uint32_t line_bytes,
+                                           size_t blocks, CrcQuadRemainders& sums) {
+    __m512i z = _mm512_loadu_si512(sums.data());
+    if (blocks == kUnrolledWidths[0])
+        wide_replace_lines<kUnrolledWidths[0]>(quad, lines, n, line_bytes, blocks, z);
+    else if (blocks == kUnrolledWidths[1])
+        wide_replace_lines<kUnrolledWidths[1]>(quad, lines, n, line_bytes, blocks, z);
+    else
+        wide_replace_lines<0>(quad, lines, n, line_bytes, blocks, z);
+    _mm512_storeu_si512(sums.data(), z);
+}
 
 namespace {
 constexpr size_t kHalfWide = 32;  // bytes of one 256-bit register
@@ -249,7 +339,10 @@ uint32_t crc32_fold256(uint32_t crc, const uint8_t* data, size_t n) { return crc
 // which is never here.
 void crc32_shift_series(uint64_t, uint64_t, CrcShift*, size_t) { __builtin_trap(); }
 CrcRemainder crc32_shifted(CrcRemainder, CrcShift) { __builtin_trap(); }
-void crc32_shifted_remainders(const uint8_t* const*, size_t, size_t, const CrcShift*, CrcRemainder*) {
+void crc32_replace_lines(const CrcQuad&, const uint16_t*, size_t, uint32_t, size_t, CrcQuadRemainders&) {
+    __builtin_trap();
+}
+void crc32_replace_lines_wide(const CrcQuad&, const uint16_t*, size_t, uint32_t, size_t, CrcQuadRemainders&) {
     __builtin_trap();
 }
 CrcRemainder crc32_start(uint64_t) { __builtin_trap(); }

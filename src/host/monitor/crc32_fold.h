@@ -2,6 +2,7 @@
 // CRC-32 (the zlib and PNG polynomial 04C11DB7h, reflected), the same value
 // as zlib's crc32(crc, data, n), computed 64 bytes at a time with carry-less
 // multiplication where the processor has it, by crc32_portable elsewhere.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,14 +38,35 @@ struct CrcShift {
     uint64_t first;
     uint64_t second;
 };
-// out[k] moves a remainder over first_bytes + k * step_bytes bytes (at least 1).
+// out[k] moves a remainder over first_bytes + k * step_bytes bytes (0 moves
+// it nowhere: the factors of x^0).
 void crc32_shift_series(uint64_t first_bytes, uint64_t step_bytes, CrcShift* out, size_t n);
 // The parts need carry-less multiplication (crc32_fold_available()).
 CrcRemainder crc32_shifted(CrcRemainder r, CrcShift s);
-// The remainders of n parts of `blocks` blocks each (at least 1), each
-// shifted by *s unless s is null, into out[0..n-1].
-void crc32_shifted_remainders(const uint8_t* const* parts, size_t n, size_t blocks, const CrcShift* s,
-                              CrcRemainder* out);
+// Four messages of one layout side by side (the four planes of a page),
+// read by lines: a line is the same blocks of each of the four.
+constexpr size_t kCrcQuad = 4;
+using CrcQuadRemainders = std::array<CrcRemainder, kCrcQuad>;
+struct CrcQuad {
+    const uint8_t* messages[kCrcQuad];
+    // Block b of a message is moved to the message's end by shifts[b].
+    const CrcShift* shifts;
+    // Line l's four remainders as last read.
+    CrcQuadRemainders* kept;
+};
+// Reads lines[0..n-1], each `blocks` blocks (at least 1) from lines[i] *
+// line_bytes in every message: each message's remainder of the line (moved
+// to the message's end) replaces the one kept, and the change is added to
+// its sums[m]. A remainder from a zero state is linear in the bytes, so
+// sums that were the messages' stay the messages'. Each block is moved on
+// its own, so no block waits for the one before it. The wide form moves
+// the same block of all four messages in one register
+// (crc32_fold512_available()).
+void crc32_replace_lines(const CrcQuad& quad, const uint16_t* lines, size_t n, uint32_t line_bytes, size_t blocks,
+                         CrcQuadRemainders& sums);
+void crc32_replace_lines_wide(const CrcQuad& quad, const uint16_t* lines, size_t n, uint32_t line_bytes, size_t blocks,
+                              CrcQuadRemainders& sums);
+
 // The part that zlib's starting state adds to a message of `bytes` bytes (at
 // least 16), and the CRC-32 (zlib's crc32 from 0) of a message from the sum
 // of its parts' remainders and that start.

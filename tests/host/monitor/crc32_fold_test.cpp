@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -42,3 +43,52 @@ TEST(Crc32Fold, FoldedMatchesZlibForEveryLengthAndStart) {
 }
 
 }  // namespace
+
+// Four messages read by lines of every width around the wide path's four
+// blocks: first every line from nothing, then only the lines where bytes
+// changed (some back to the bytes they had). The sums, with the start, are
+// zlib's CRC of each message as it is, on every path there is.
+TEST(Crc32Fold, LinesReadAgainKeepEachMessagesSumOnEveryPath) {
+    if (!crc32_fold_available()) GTEST_SKIP() << "no carry-less multiplication on this processor";
+    using Replace = void (*)(const CrcQuad&, const uint16_t*, size_t, uint32_t, size_t, CrcQuadRemainders&);
+    std::vector<Replace> paths = {crc32_replace_lines};
+    if (crc32_fold512_available()) paths.push_back(crc32_replace_lines_wide);
+    constexpr size_t kBlocks = 120, kBytes = kBlocks * 16;
+    // Block b moved over the blocks after it; the last over none.
+    std::vector<CrcShift> shifts(kBlocks);
+    crc32_shift_series(0, 16, shifts.data(), kBlocks);
+    std::reverse(shifts.begin(), shifts.end());
+    for (size_t path = 0; path < paths.size(); ++path)
+        for (size_t width : {1, 3, 4, 5, 8, 10}) {
+            SCOPED_TRACE(::testing::Message() << "path " << path << ", lines of " << width << " blocks");
+            const size_t line_bytes = width * 16, line_count = kBlocks / width;
+            std::mt19937 rng(uint32_t(path * 100 + width));
+            std::vector<std::vector<uint8_t>> messages(kCrcQuad, std::vector<uint8_t>(kBytes));
+            for (std::vector<uint8_t>& message : messages)
+                for (uint8_t& b : message) b = uint8_t(rng());
+            std::vector<CrcQuadRemainders> kept(line_count);
+            CrcQuad quad{{}, shifts.data(), kept.data()};
+            for (size_t m = 0; m < kCrcQuad; ++m) quad.messages[m] = messages[m].data();
+            CrcQuadRemainders sums{};
+            std::vector<uint16_t> lines(line_count);
+            for (size_t l = 0; l < line_count; ++l) lines[l] = uint16_t(l);
+            for (int round = 0; round < 3; ++round) {
+                paths[path](quad, lines.data(), lines.size(), uint32_t(line_bytes), width, sums);
+                for (size_t m = 0; m < kCrcQuad; ++m) {
+                    CrcRemainder whole = crc32_start(kBytes);
+                    whole ^= sums[m];
+                    EXPECT_EQ(crc32_of_remainder(whole), uint32_t(crc32(0, messages[m].data(), uInt(kBytes))))
+                        << "round " << round << ", message " << m;
+                }
+                lines.clear();
+                for (int k = 0; k < 12; ++k) {
+                    const size_t m = rng() % kCrcQuad, at = rng() % kBytes;
+                    const uint8_t old = messages[m][at];
+                    messages[m][at] = uint8_t(rng());
+                    if (k % 4 == 0) messages[m][at] = old;  // written back
+                    const auto line = uint16_t(at / line_bytes);
+                    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+                }
+            }
+        }
+}
