@@ -90,6 +90,22 @@ public:
         mask_planes_apart(offset, src, plane_stride, row_bytes, rows, pitch);
     }
 
+    // mask_planes of rows of 1 to 8 bytes given as words, one a row of the
+    // bits every plane keeps and of the bits each plane takes
+    // (GraphicsVram::mask_planes_words).
+    static void mask_planes_words(uint16_t offset, const uint64_t* words, uint16_t word_stride, uint16_t row_bytes,
+                                  uint16_t rows, uint16_t pitch) {
+        const uint16_t in_plane = uint16_t(offset % PLANE_BYTES);
+        if (rows == 0 || uint32_t(in_plane) + uint32_t(rows - 1) * pitch + row_bytes <= PLANE_BYTES) {
+            pc98::Machine::current().memory().mask_planes_words(in_plane, words, word_stride, row_bytes, rows, pitch);
+            return;
+        }
+        for (uint16_t r = 0; r < rows; ++r)
+            mask_planes_apart(uint16_t(offset + r * pitch),
+                              pc98::GraphicsVram::masked_row(words, word_stride, r).data(),
+                              uint16_t(pc98::GraphicsVram::kWordBytes), row_bytes, 1, pitch);
+    }
+
 private:
     static constexpr uint32_t PLANE_BYTES = pc98::GraphicsVram::kPlaneBytes;
 

@@ -153,60 +153,81 @@ void shift_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int ro
     }
 }
 
-// Patterns shifted lately, each kept with what it was made from: a car
-// drawn on one page is mostly drawn with the same picture at the same shift
-// on the other a frame later.
-constexpr int SHIFTED_KEPT = 8;
-constexpr size_t SHIFTED_BYTES = 1024;  // the five blocks of a 32 x 32 pattern and more
-struct ShiftedPattern {
+// n rows of B bytes shifted right by c (0..7) pixels into words, byte i of
+// the shifted row in bits 8i..8i+7 (B < 8 when c is not 0).
+template <int B>
+void words_fixed(uint64_t* out, const uint8_t* src, int n, int c) {
+    for (int r = 0; r < n; ++r, src += B) out[r] = __builtin_bswap64(load_row<B>(src) >> c);
+}
+
+void words_of_rows(uint64_t* out, const uint8_t* src, int b, int n, int c) {
+    switch (b) {
+    case 1: words_fixed<1>(out, src, n, c); return;
+    case 2: words_fixed<2>(out, src, n, c); return;
+    case 3: words_fixed<3>(out, src, n, c); return;
+    case 4: words_fixed<4>(out, src, n, c); return;
+    case 5: words_fixed<5>(out, src, n, c); return;
+    case 6: words_fixed<6>(out, src, n, c); return;
+    case 7: words_fixed<7>(out, src, n, c); return;
+    default: words_fixed<8>(out, src, n, c); return;
+    }
+}
+
+// Patterns drawn lately, as the words of their rows at one shift, each kept
+// with what it was made from: a car drawn on one page is mostly drawn with
+// the same picture at the same shift on the other a frame later.
+constexpr int KEPT_PATTERNS = 8;
+constexpr int KEPT_ROWS = 64;
+constexpr int WORD_BYTES = int(pc98::GraphicsVram::kWordBytes);
+struct KeptPattern {
     bool made;
     uint32_t bank_version;
     int number;
     int shift;
-    std::array<uint8_t, SHIFTED_BYTES> blocks;
+    std::array<uint64_t, MASKED_BLOCKS * KEPT_ROWS> words;  // block k's row r at k * rows + r
 };
-std::array<ShiftedPattern, SHIFTED_KEPT> shifted_kept{};
-int shifted_next = 0;
+std::array<KeptPattern, KEPT_PATTERNS> kept_patterns{};
+int kept_next = 0;
 
-// The mask and the four planes of p's pattern shifted right by p.shift
-// (1..7) pixels into rows of b + 1 bytes, the five blocks back to back;
-// null when they do not fit in one kept pattern.
-const uint8_t* shifted_blocks(const Placement& p) {
-    const size_t block_bytes = size_t(p.bytes_per_row + 1) * size_t(p.rows);
-    if (MASKED_BLOCKS * block_bytes > SHIFTED_BYTES) return nullptr;
-    for (const ShiftedPattern& k : shifted_kept)
+// Bytes of a row of p's pattern as drawn: with a shift, one more for the
+// bits pushed out of the last byte (with none that byte would be 0, which
+// changes nothing, so it is left out).
+int drawn_row_bytes(const Placement& p) { return p.bytes_per_row + (p.shift != 0 ? 1 : 0); }
+
+// The mask (inverted: the bits every plane keeps) and the four planes of
+// p's pattern shifted right by p.shift pixels as words, the five blocks of
+// p.rows words back to back (PlaneWindow::mask_planes_words); null when
+// a drawn row is wider than a word or the pattern taller than a kept one.
+const uint64_t* kept_words(const Placement& p) {
+    if (drawn_row_bytes(p) > WORD_BYTES || p.rows > KEPT_ROWS) return nullptr;
+    for (const KeptPattern& k : kept_patterns)
         if (k.made && k.number == p.number && k.shift == p.shift && k.bank_version == pattern_bank_version)
-            return k.blocks.data();
-    ShiftedPattern& k = shifted_kept[size_t(shifted_next)];
-    shifted_next = (shifted_next + 1) % SHIFTED_KEPT;
+            return k.words.data();
+    KeptPattern& k = kept_patterns[size_t(kept_next)];
+    kept_next = (kept_next + 1) % KEPT_PATTERNS;
     for (int b = 0; b < MASKED_BLOCKS; ++b)
-        shift_block(k.blocks.data() + size_t(b) * block_bytes, p.block + b * p.plane_bytes, p.bytes_per_row, p.rows,
-                    p.shift);
+        words_of_rows(k.words.data() + b * p.rows, p.block + b * p.plane_bytes, p.bytes_per_row, p.rows, p.shift);
+    // What every plane keeps: the mask inverted.
+    for (int r = 0; r < p.rows; ++r) k.words[size_t(r)] = ~k.words[size_t(r)];
     k.made = true;
     k.bank_version = pattern_bank_version;
     k.number = p.number;
     k.shift = p.shift;
-    return k.blocks.data();
+    return k.words.data();
 }
 
 // Rows first..first + rows - 1 of the mask and the four planes, shifted
-// right by p.shift pixels into rows of b + 1 bytes when there is a shift
-// (with none the spilled byte would be 0, which changes nothing, so it is
-// left out), written in one sweep of the four planes from `dest` on.
-void mask_rows(const Placement& p, const uint8_t* shifted, int first, int rows, uint16_t dest) {
+// right by p.shift pixels into rows of drawn_row_bytes, written in one
+// sweep of the four planes from `dest` on.
+void mask_rows(const Placement& p, int first, int rows, uint16_t dest) {
     const int b = p.bytes_per_row;
     const uint8_t* src = p.block + first * b;
     if (p.shift == 0) {
         PlaneWindow::mask_planes(dest, src, p.plane_bytes, uint16_t(b), uint16_t(rows), VRAM_LINE_BYTES);
         return;
     }
-    const int out_bytes = b + 1;
-    if (shifted) {
-        PlaneWindow::mask_planes(dest, shifted + first * out_bytes, uint16_t(out_bytes * p.rows), uint16_t(out_bytes),
-                                 uint16_t(rows), VRAM_LINE_BYTES);
-        return;
-    }
     // The shifted rows of the five blocks, a few rows at a time.
+    const int out_bytes = b + 1;
     std::array<uint8_t, MASKED_BLOCKS * SHIFT_BUFFER_BYTES> buffer;
     const int rows_per_block = int(SHIFT_BUFFER_BYTES) / out_bytes;
     while (rows > 0) {
@@ -230,12 +251,18 @@ void mask_rows(const Placement& p, const uint8_t* shifted, int first, int rows, 
 // the page if needed.
 void put_masked(const Placement& p) {
     charger_load(CHARGER_OFF, 0xFF);
-    const uint8_t* shifted = p.shift != 0 ? shifted_blocks(p) : nullptr;
     const int top_rows = p.rows_before_wrap;
-    mask_rows(p, shifted, 0, top_rows, p.dest);
-    if (p.rows > top_rows)
-        mask_rows(p, shifted, top_rows, p.rows - top_rows,
-                  uint16_t(p.dest + top_rows * VRAM_LINE_BYTES - PAGE_WRAP_BYTES));
+    const uint16_t wrapped = uint16_t(p.dest + top_rows * VRAM_LINE_BYTES - PAGE_WRAP_BYTES);
+    if (const uint64_t* words = kept_words(p)) {
+        const uint16_t row_bytes = uint16_t(drawn_row_bytes(p)), stride = uint16_t(p.rows);
+        PlaneWindow::mask_planes_words(p.dest, words, stride, row_bytes, uint16_t(top_rows), VRAM_LINE_BYTES);
+        if (p.rows > top_rows)
+            PlaneWindow::mask_planes_words(wrapped, words + top_rows, stride, row_bytes, uint16_t(p.rows - top_rows),
+                                           VRAM_LINE_BYTES);
+        return;
+    }
+    mask_rows(p, 0, top_rows, p.dest);
+    if (p.rows > top_rows) mask_rows(p, top_rows, p.rows - top_rows, wrapped);
 }
 }  // namespace
 
