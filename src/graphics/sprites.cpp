@@ -355,10 +355,8 @@ struct LastBand {
 LastBand last_band{};
 
 bool same_as_last_band(const int* numbers) {
-    if (!last_band.made || last_band.bank_version != pattern_bank_version) return false;
-    for (int i = 0; i < BAND_SQUARES; ++i)
-        if (last_band.numbers[size_t(i)] != numbers[i]) return false;
-    return true;
+    return last_band.made && last_band.bank_version == pattern_bank_version &&
+           std::memcmp(last_band.numbers.data(), numbers, sizeof last_band.numbers) == 0;
 }
 
 // The band of squares numbers[0..BAND_SQUARES - 1], put together again only
