@@ -8,6 +8,7 @@
 #include "graphics/font_bank.h"
 #include "graphics/patterns.h"
 #include "graphics/plane_window.h"
+#include "graphics/square_band.h"
 #include "graphics/video.h"
 
 namespace {
@@ -281,63 +282,10 @@ constexpr int SQUARE_ROWS = 16;
 constexpr int BAND_SQUARES = VRAM_LINE_BYTES / SQUARE_BYTES;
 constexpr int BAND_PLANE_BYTES = SQUARE_ROWS * VRAM_LINE_BYTES;
 constexpr uint16_t SQUARE_SIZE = uint16_t(SQUARE_BYTES << 8 | SQUARE_ROWS);  // as pattern_size holds it
-constexpr int GROUP = 8;                                                     // squares transposed at once
-static_assert(BAND_SQUARES % GROUP == 0);
-
-using Words = uint16_t __attribute__((vector_size(16)));
-using Pairs = uint32_t __attribute__((vector_size(16)));
-using Quads = uint64_t __attribute__((vector_size(16)));
-
-// Rows 0..7 (or 8..15) of one plane of eight squares, a[t] the words of
-// square t, into the same rows of the band: out[r] holds word r of every
-// square in turn, the 16 bytes of those squares on line r. An 8 x 8
-// transpose of words in three rounds of interleaving.
-void transpose(const Words (&a)[GROUP], Words (&out)[GROUP]) {
-    Pairs b[GROUP];
-    for (int t = 0; t < GROUP; t += 2) {
-        b[t / 2] = Pairs(__builtin_shufflevector(a[t], a[t + 1], 0, 8, 1, 9, 2, 10, 3, 11));
-        b[GROUP / 2 + t / 2] = Pairs(__builtin_shufflevector(a[t], a[t + 1], 4, 12, 5, 13, 6, 14, 7, 15));
-    }
-    // b[0..3]: words 0-3 of squares (0,1), (2,3), (4,5), (6,7); b[4..7]: words 4-7.
-    Quads c[GROUP];
-    for (int h = 0; h < 2; ++h) {
-        const Pairs* q = b + 4 * h;
-        c[4 * h + 0] = Quads(__builtin_shufflevector(q[0], q[1], 0, 4, 1, 5));
-        c[4 * h + 1] = Quads(__builtin_shufflevector(q[0], q[1], 2, 6, 3, 7));
-        c[4 * h + 2] = Quads(__builtin_shufflevector(q[2], q[3], 0, 4, 1, 5));
-        c[4 * h + 3] = Quads(__builtin_shufflevector(q[2], q[3], 2, 6, 3, 7));
-    }
-    // c[4h + 0]: words 4h, 4h+1 of squares 0-3; c[4h + 2]: of squares 4-7;
-    // c[4h + 1], c[4h + 3]: words 4h+2, 4h+3.
-    for (int h = 0; h < 2; ++h)
-        for (int j = 0; j < 2; ++j) {
-            const Quads lo = c[4 * h + j], hi = c[4 * h + 2 + j];
-            out[4 * h + 2 * j] = Words(__builtin_shufflevector(lo, hi, 0, 2));
-            out[4 * h + 2 * j + 1] = Words(__builtin_shufflevector(lo, hi, 1, 3));
-        }
-}
+static_assert(BAND_SQUARES % BAND_GROUP == 0);
 
 const uint8_t* square_planes(int n) {
     return far_ram(pattern_segment[n], 0) + SQUARE_BYTES * SQUARE_ROWS;  // past the mask
-}
-
-// The four planes of `count` squares (count a multiple of GROUP), patterns
-// numbers[0..], into a band of four planes of 16 rows of 2 * count bytes.
-void gather_squares(uint8_t* band, const int* numbers, int count) {
-    const int pitch = SQUARE_BYTES * count;
-    for (int g = 0; g < count; g += GROUP) {
-        const uint8_t* planes[GROUP];
-        for (int t = 0; t < GROUP; ++t) planes[t] = square_planes(numbers[g + t]);
-        for (int k = 0; k < PLANES; ++k)
-            for (int half = 0; half < 2; ++half) {
-                Words a[GROUP], out[GROUP];
-                for (int t = 0; t < GROUP; ++t)
-                    std::memcpy(&a[t], planes[t] + (k * SQUARE_ROWS + GROUP * half) * SQUARE_BYTES, sizeof(Words));
-                transpose(a, out);
-                uint8_t* row = band + k * SQUARE_ROWS * pitch + GROUP * half * pitch + g * SQUARE_BYTES;
-                for (int r = 0; r < GROUP; ++r, row += pitch) std::memcpy(row, &out[r], sizeof(Words));
-            }
-    }
 }
 
 // The band's planes one after the other, each 16 rows of the whole line.
@@ -364,9 +312,12 @@ bool same_as_last_band(const int* numbers) {
 // pattern is not a 16-dot square.
 const BandPlanes* band_planes(const int* numbers) {
     if (same_as_last_band(numbers)) return &last_band.planes;
-    for (int i = 0; i < BAND_SQUARES; ++i)
+    const uint8_t* squares[BAND_SQUARES];
+    for (int i = 0; i < BAND_SQUARES; ++i) {
         if (pattern_size[numbers[i]] != SQUARE_SIZE) return nullptr;
-    gather_squares(last_band.planes.data(), numbers, BAND_SQUARES);
+        squares[i] = square_planes(numbers[i]);
+    }
+    gather_squares(last_band.planes.data(), squares, BAND_SQUARES);
     std::memcpy(last_band.numbers.data(), numbers, sizeof last_band.numbers);
     last_band.bank_version = pattern_bank_version;
     last_band.made = true;
