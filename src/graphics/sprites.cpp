@@ -177,7 +177,7 @@ void words_of_rows(uint64_t* out, const uint8_t* src, int b, int n, int c) {
 // Patterns drawn lately, as the words of their rows at one shift, each kept
 // with what it was made from: a car drawn on one page is mostly drawn with
 // the same picture at the same shift on the other a frame later.
-constexpr int KEPT_PATTERNS = 8;
+constexpr int KEPT_PATTERNS = 32;
 constexpr int KEPT_ROWS = 64;
 constexpr int WORD_BYTES = int(pc98::GraphicsVram::kWordBytes);
 struct KeptPattern {
