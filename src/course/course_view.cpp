@@ -1,5 +1,7 @@
 #include "course/course_view.h"
 
+#include <cstring>
+
 #include "course/course_map.h"
 #include "graphics/sprites.h"
 #include "graphics/video.h"
@@ -65,10 +67,17 @@ void draw_row(int16_t course, int16_t wraps, int16_t y, const uint8_t* row) {
         overlay = far_ram(o.overlay_data.seg, uint16_t(o.overlay_data.off + (m - o.first_row) * MAP_COLUMNS));
     }
     int patterns[MAP_COLUMNS];
+    std::memmove(base, row, MAP_COLUMNS);
+    if (!overlay) {
+        // No overlay on this row: every cell shows its base tile, none shaded.
+        std::memset(codes, OVERLAY_NONE, MAP_COLUMNS);
+        for (int16_t j = 0; j < MAP_COLUMNS; ++j) patterns[j] = row[j];
+        sprite_put_opaque8_row(0, line, TILE_SIZE, patterns, MAP_COLUMNS);
+        return;
+    }
     for (int16_t j = 0; j < MAP_COLUMNS; ++j) {
         const uint8_t b = row[j];
-        const uint8_t o = overlay ? overlay[j] : uint8_t(0);
-        base[j] = b;
+        const uint8_t o = overlay[j];
         codes[j] = o;
         patterns[j] = cell_pattern(b, o);
     }

@@ -83,11 +83,27 @@ public:
     static void mask_planes(uint16_t offset, const uint8_t* src, uint16_t plane_stride, uint16_t row_bytes,
                             uint16_t rows, uint16_t pitch) {
         const uint16_t in_plane = uint16_t(offset % PLANE_BYTES);
-        if (rows == 0 || uint32_t(in_plane) + uint32_t(rows - 1) * pitch + row_bytes <= PLANE_BYTES) {
+        if (inside_plane(in_plane, row_bytes, rows, pitch)) {
             pc98::Machine::current().memory().mask_planes(in_plane, src, plane_stride, row_bytes, rows, pitch);
             return;
         }
         mask_planes_apart(offset, src, plane_stride, row_bytes, rows, pitch);
+    }
+
+    // mask_planes of rows of 1 to 8 bytes given as words, one a row of the
+    // bits every plane keeps and of the bits each plane takes
+    // (GraphicsVram::mask_planes_words).
+    static void mask_planes_words(uint16_t offset, const uint64_t* words, uint16_t word_stride, uint16_t row_bytes,
+                                  uint16_t rows, uint16_t pitch) {
+        const uint16_t in_plane = uint16_t(offset % PLANE_BYTES);
+        if (inside_plane(in_plane, row_bytes, rows, pitch)) {
+            pc98::Machine::current().memory().mask_planes_words(in_plane, words, word_stride, row_bytes, rows, pitch);
+            return;
+        }
+        for (uint16_t r = 0; r < rows; ++r)
+            mask_planes_apart(uint16_t(offset + r * pitch),
+                              pc98::GraphicsVram::masked_row(words, word_stride, r).data(),
+                              uint16_t(pc98::GraphicsVram::kWordBytes), row_bytes, 1, pitch);
     }
 
 private:
@@ -114,6 +130,11 @@ private:
             PlaneWindow(base).put_rows(offset, src, row_bytes, rows, pitch);
             src += plane_stride;
         }
+    }
+
+    // Whether the rows from `in_plane` on end inside the plane.
+    static bool inside_plane(uint16_t in_plane, uint16_t row_bytes, uint16_t rows, uint16_t pitch) {
+        return rows == 0 || uint32_t(in_plane) + uint32_t(rows - 1) * pitch + row_bytes <= PLANE_BYTES;
     }
 
     static bool in_segment(uint16_t offset, uint16_t row_bytes, uint16_t rows, uint16_t pitch) {

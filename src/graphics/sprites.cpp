@@ -8,6 +8,7 @@
 #include "graphics/font_bank.h"
 #include "graphics/patterns.h"
 #include "graphics/plane_window.h"
+#include "graphics/square_band.h"
 #include "graphics/video.h"
 
 namespace {
@@ -153,60 +154,81 @@ void shift_rows(PlaneWindow& w, const uint8_t* src, uint16_t dest, int b, int ro
     }
 }
 
-// Patterns shifted lately, each kept with what it was made from: a car
-// drawn on one page is mostly drawn with the same picture at the same shift
-// on the other a frame later.
-constexpr int SHIFTED_KEPT = 8;
-constexpr size_t SHIFTED_BYTES = 1024;  // the five blocks of a 32 x 32 pattern and more
-struct ShiftedPattern {
+// n rows of B bytes shifted right by c (0..7) pixels into words, byte i of
+// the shifted row in bits 8i..8i+7 (B < 8 when c is not 0).
+template <int B>
+void words_fixed(uint64_t* out, const uint8_t* src, int n, int c) {
+    for (int r = 0; r < n; ++r, src += B) out[r] = __builtin_bswap64(load_row<B>(src) >> c);
+}
+
+void words_of_rows(uint64_t* out, const uint8_t* src, int b, int n, int c) {
+    switch (b) {
+    case 1: words_fixed<1>(out, src, n, c); return;
+    case 2: words_fixed<2>(out, src, n, c); return;
+    case 3: words_fixed<3>(out, src, n, c); return;
+    case 4: words_fixed<4>(out, src, n, c); return;
+    case 5: words_fixed<5>(out, src, n, c); return;
+    case 6: words_fixed<6>(out, src, n, c); return;
+    case 7: words_fixed<7>(out, src, n, c); return;
+    default: words_fixed<8>(out, src, n, c); return;
+    }
+}
+
+// Patterns drawn lately, as the words of their rows at one shift, each kept
+// with what it was made from: a car drawn on one page is mostly drawn with
+// the same picture at the same shift on the other a frame later.
+constexpr int KEPT_PATTERNS = 32;
+constexpr int KEPT_ROWS = 64;
+constexpr int WORD_BYTES = int(pc98::GraphicsVram::kWordBytes);
+struct KeptPattern {
     bool made;
     uint32_t bank_version;
     int number;
     int shift;
-    std::array<uint8_t, SHIFTED_BYTES> blocks;
+    std::array<uint64_t, MASKED_BLOCKS * KEPT_ROWS> words;  // block k's row r at k * rows + r
 };
-std::array<ShiftedPattern, SHIFTED_KEPT> shifted_kept{};
-int shifted_next = 0;
+std::array<KeptPattern, KEPT_PATTERNS> kept_patterns{};
+int kept_next = 0;
 
-// The mask and the four planes of p's pattern shifted right by p.shift
-// (1..7) pixels into rows of b + 1 bytes, the five blocks back to back;
-// null when they do not fit in one kept pattern.
-const uint8_t* shifted_blocks(const Placement& p) {
-    const size_t block_bytes = size_t(p.bytes_per_row + 1) * size_t(p.rows);
-    if (MASKED_BLOCKS * block_bytes > SHIFTED_BYTES) return nullptr;
-    for (const ShiftedPattern& k : shifted_kept)
+// Bytes of a row of p's pattern as drawn: with a shift, one more for the
+// bits pushed out of the last byte (with none that byte would be 0, which
+// changes nothing, so it is left out).
+int drawn_row_bytes(const Placement& p) { return p.bytes_per_row + (p.shift != 0 ? 1 : 0); }
+
+// The mask (inverted: the bits every plane keeps) and the four planes of
+// p's pattern shifted right by p.shift pixels as words, the five blocks of
+// p.rows words back to back (PlaneWindow::mask_planes_words); null when
+// a drawn row is wider than a word or the pattern taller than a kept one.
+const uint64_t* kept_words(const Placement& p) {
+    if (drawn_row_bytes(p) > WORD_BYTES || p.rows > KEPT_ROWS) return nullptr;
+    for (const KeptPattern& k : kept_patterns)
         if (k.made && k.number == p.number && k.shift == p.shift && k.bank_version == pattern_bank_version)
-            return k.blocks.data();
-    ShiftedPattern& k = shifted_kept[size_t(shifted_next)];
-    shifted_next = (shifted_next + 1) % SHIFTED_KEPT;
+            return k.words.data();
+    KeptPattern& k = kept_patterns[size_t(kept_next)];
+    kept_next = (kept_next + 1) % KEPT_PATTERNS;
     for (int b = 0; b < MASKED_BLOCKS; ++b)
-        shift_block(k.blocks.data() + size_t(b) * block_bytes, p.block + b * p.plane_bytes, p.bytes_per_row, p.rows,
-                    p.shift);
+        words_of_rows(k.words.data() + b * p.rows, p.block + b * p.plane_bytes, p.bytes_per_row, p.rows, p.shift);
+    // What every plane keeps: the mask inverted.
+    for (int r = 0; r < p.rows; ++r) k.words[size_t(r)] = ~k.words[size_t(r)];
     k.made = true;
     k.bank_version = pattern_bank_version;
     k.number = p.number;
     k.shift = p.shift;
-    return k.blocks.data();
+    return k.words.data();
 }
 
 // Rows first..first + rows - 1 of the mask and the four planes, shifted
-// right by p.shift pixels into rows of b + 1 bytes when there is a shift
-// (with none the spilled byte would be 0, which changes nothing, so it is
-// left out), written in one sweep of the four planes from `dest` on.
-void mask_rows(const Placement& p, const uint8_t* shifted, int first, int rows, uint16_t dest) {
+// right by p.shift pixels into rows of drawn_row_bytes, written in one
+// sweep of the four planes from `dest` on.
+void mask_rows(const Placement& p, int first, int rows, uint16_t dest) {
     const int b = p.bytes_per_row;
     const uint8_t* src = p.block + first * b;
     if (p.shift == 0) {
         PlaneWindow::mask_planes(dest, src, p.plane_bytes, uint16_t(b), uint16_t(rows), VRAM_LINE_BYTES);
         return;
     }
-    const int out_bytes = b + 1;
-    if (shifted) {
-        PlaneWindow::mask_planes(dest, shifted + first * out_bytes, uint16_t(out_bytes * p.rows), uint16_t(out_bytes),
-                                 uint16_t(rows), VRAM_LINE_BYTES);
-        return;
-    }
     // The shifted rows of the five blocks, a few rows at a time.
+    const int out_bytes = b + 1;
     std::array<uint8_t, MASKED_BLOCKS * SHIFT_BUFFER_BYTES> buffer;
     const int rows_per_block = int(SHIFT_BUFFER_BYTES) / out_bytes;
     while (rows > 0) {
@@ -230,12 +252,18 @@ void mask_rows(const Placement& p, const uint8_t* shifted, int first, int rows, 
 // the page if needed.
 void put_masked(const Placement& p) {
     charger_load(CHARGER_OFF, 0xFF);
-    const uint8_t* shifted = p.shift != 0 ? shifted_blocks(p) : nullptr;
     const int top_rows = p.rows_before_wrap;
-    mask_rows(p, shifted, 0, top_rows, p.dest);
-    if (p.rows > top_rows)
-        mask_rows(p, shifted, top_rows, p.rows - top_rows,
-                  uint16_t(p.dest + top_rows * VRAM_LINE_BYTES - PAGE_WRAP_BYTES));
+    const uint16_t wrapped = uint16_t(p.dest + top_rows * VRAM_LINE_BYTES - PAGE_WRAP_BYTES);
+    if (const uint64_t* words = kept_words(p)) {
+        const uint16_t row_bytes = uint16_t(drawn_row_bytes(p)), stride = uint16_t(p.rows);
+        PlaneWindow::mask_planes_words(p.dest, words, stride, row_bytes, uint16_t(top_rows), VRAM_LINE_BYTES);
+        if (p.rows > top_rows)
+            PlaneWindow::mask_planes_words(wrapped, words + top_rows, stride, row_bytes, uint16_t(p.rows - top_rows),
+                                           VRAM_LINE_BYTES);
+        return;
+    }
+    mask_rows(p, 0, top_rows, p.dest);
+    if (p.rows > top_rows) mask_rows(p, top_rows, p.rows - top_rows, wrapped);
 }
 }  // namespace
 
@@ -254,63 +282,10 @@ constexpr int SQUARE_ROWS = 16;
 constexpr int BAND_SQUARES = VRAM_LINE_BYTES / SQUARE_BYTES;
 constexpr int BAND_PLANE_BYTES = SQUARE_ROWS * VRAM_LINE_BYTES;
 constexpr uint16_t SQUARE_SIZE = uint16_t(SQUARE_BYTES << 8 | SQUARE_ROWS);  // as pattern_size holds it
-constexpr int GROUP = 8;                                                     // squares transposed at once
-static_assert(BAND_SQUARES % GROUP == 0);
-
-using Words = uint16_t __attribute__((vector_size(16)));
-using Pairs = uint32_t __attribute__((vector_size(16)));
-using Quads = uint64_t __attribute__((vector_size(16)));
-
-// Rows 0..7 (or 8..15) of one plane of eight squares, a[t] the words of
-// square t, into the same rows of the band: out[r] holds word r of every
-// square in turn, the 16 bytes of those squares on line r. An 8 x 8
-// transpose of words in three rounds of interleaving.
-void transpose(const Words (&a)[GROUP], Words (&out)[GROUP]) {
-    Pairs b[GROUP];
-    for (int t = 0; t < GROUP; t += 2) {
-        b[t / 2] = Pairs(__builtin_shufflevector(a[t], a[t + 1], 0, 8, 1, 9, 2, 10, 3, 11));
-        b[GROUP / 2 + t / 2] = Pairs(__builtin_shufflevector(a[t], a[t + 1], 4, 12, 5, 13, 6, 14, 7, 15));
-    }
-    // b[0..3]: words 0-3 of squares (0,1), (2,3), (4,5), (6,7); b[4..7]: words 4-7.
-    Quads c[GROUP];
-    for (int h = 0; h < 2; ++h) {
-        const Pairs* q = b + 4 * h;
-        c[4 * h + 0] = Quads(__builtin_shufflevector(q[0], q[1], 0, 4, 1, 5));
-        c[4 * h + 1] = Quads(__builtin_shufflevector(q[0], q[1], 2, 6, 3, 7));
-        c[4 * h + 2] = Quads(__builtin_shufflevector(q[2], q[3], 0, 4, 1, 5));
-        c[4 * h + 3] = Quads(__builtin_shufflevector(q[2], q[3], 2, 6, 3, 7));
-    }
-    // c[4h + 0]: words 4h, 4h+1 of squares 0-3; c[4h + 2]: of squares 4-7;
-    // c[4h + 1], c[4h + 3]: words 4h+2, 4h+3.
-    for (int h = 0; h < 2; ++h)
-        for (int j = 0; j < 2; ++j) {
-            const Quads lo = c[4 * h + j], hi = c[4 * h + 2 + j];
-            out[4 * h + 2 * j] = Words(__builtin_shufflevector(lo, hi, 0, 2));
-            out[4 * h + 2 * j + 1] = Words(__builtin_shufflevector(lo, hi, 1, 3));
-        }
-}
+static_assert(BAND_SQUARES % BAND_GROUP == 0);
 
 const uint8_t* square_planes(int n) {
     return far_ram(pattern_segment[n], 0) + SQUARE_BYTES * SQUARE_ROWS;  // past the mask
-}
-
-// The four planes of `count` squares (count a multiple of GROUP), patterns
-// numbers[0..], into a band of four planes of 16 rows of 2 * count bytes.
-void gather_squares(uint8_t* band, const int* numbers, int count) {
-    const int pitch = SQUARE_BYTES * count;
-    for (int g = 0; g < count; g += GROUP) {
-        const uint8_t* planes[GROUP];
-        for (int t = 0; t < GROUP; ++t) planes[t] = square_planes(numbers[g + t]);
-        for (int k = 0; k < PLANES; ++k)
-            for (int half = 0; half < 2; ++half) {
-                Words a[GROUP], out[GROUP];
-                for (int t = 0; t < GROUP; ++t)
-                    std::memcpy(&a[t], planes[t] + (k * SQUARE_ROWS + GROUP * half) * SQUARE_BYTES, sizeof(Words));
-                transpose(a, out);
-                uint8_t* row = band + k * SQUARE_ROWS * pitch + GROUP * half * pitch + g * SQUARE_BYTES;
-                for (int r = 0; r < GROUP; ++r, row += pitch) std::memcpy(row, &out[r], sizeof(Words));
-            }
-    }
 }
 
 // The band's planes one after the other, each 16 rows of the whole line.
@@ -328,10 +303,8 @@ struct LastBand {
 LastBand last_band{};
 
 bool same_as_last_band(const int* numbers) {
-    if (!last_band.made || last_band.bank_version != pattern_bank_version) return false;
-    for (int i = 0; i < BAND_SQUARES; ++i)
-        if (last_band.numbers[size_t(i)] != numbers[i]) return false;
-    return true;
+    return last_band.made && last_band.bank_version == pattern_bank_version &&
+           std::memcmp(last_band.numbers.data(), numbers, sizeof last_band.numbers) == 0;
 }
 
 // The band of squares numbers[0..BAND_SQUARES - 1], put together again only
@@ -339,9 +312,12 @@ bool same_as_last_band(const int* numbers) {
 // pattern is not a 16-dot square.
 const BandPlanes* band_planes(const int* numbers) {
     if (same_as_last_band(numbers)) return &last_band.planes;
-    for (int i = 0; i < BAND_SQUARES; ++i)
+    const uint8_t* squares[BAND_SQUARES];
+    for (int i = 0; i < BAND_SQUARES; ++i) {
         if (pattern_size[numbers[i]] != SQUARE_SIZE) return nullptr;
-    gather_squares(last_band.planes.data(), numbers, BAND_SQUARES);
+        squares[i] = square_planes(numbers[i]);
+    }
+    gather_squares(last_band.planes.data(), squares, BAND_SQUARES);
     std::memcpy(last_band.numbers.data(), numbers, sizeof last_band.numbers);
     last_band.bank_version = pattern_bank_version;
     last_band.made = true;

@@ -10,7 +10,7 @@ GraphicGdc::GraphicGdc(Machine& machine) : machine_(machine) {
     // Power-on: one area of the whole 400-line page from address 0.
     pram_[2] = uint8_t(400 << 4);
     pram_[3] = uint8_t((400 << 4) >> 8);
-    resolve_areas();
+    resolve_stale_areas();
 }
 
 void GraphicGdc::out(uint16_t port, uint8_t value) {
@@ -31,7 +31,7 @@ void GraphicGdc::out(uint16_t port, uint8_t value) {
     pram_pos_ = uint8_t((pram_pos_ + 1) & 15);
     if (pram_[at] == value) return;  // the areas stay as they are
     pram_[at] = value;
-    if (at < kAreaBytes) resolve_areas();
+    if (at < kAreaBytes) areas_stale_ = true;
 }
 
 uint8_t GraphicGdc::in(uint16_t port) {
@@ -40,7 +40,8 @@ uint8_t GraphicGdc::in(uint16_t port) {
     return uint8_t(kStatusFifoEmpty | (machine_.in_retrace() ? kStatusRetrace : 0));
 }
 
-void GraphicGdc::resolve_areas() {
+void GraphicGdc::resolve_stale_areas() const {
+    areas_stale_ = false;
     // Each area is two words: the start address (18 bits, its top two bits
     // in bits 0-1 of the second word), then the line count in bits 4-13 of
     // the second word, with the image bit 14.

@@ -44,25 +44,36 @@ public:
     void set_display_area(uint8_t ch) { display_area_ = ch; }
     uint8_t display_area() const { return display_area_; }
 
-    // The two display areas, resolved when their parameter bytes arrive.
-    const Area& area(int n) const { return areas_[n & 1]; }
+    // The two display areas, resolved from their parameter bytes when next
+    // looked at after a byte changed: a new start line is eight bytes.
+    const Area& area(int n) const {
+        resolve_areas();
+        return areas_[n & 1];
+    }
     // Change counter of what the graphics show: bumped when an area's start,
     // line count or image bit change, and when the display goes on or off.
-    uint32_t version() const { return version_; }
+    uint32_t version() const {
+        resolve_areas();
+        return version_;
+    }
 
 private:
     // The parameter bytes the two areas are read from, four each.
     static constexpr uint8_t kAreaBytes = 8;
-    void resolve_areas();
+    void resolve_areas() const {
+        if (areas_stale_) resolve_stale_areas();
+    }
+    void resolve_stale_areas() const;
 
     Machine& machine_;
     std::array<uint8_t, 16> pram_{};
     uint8_t command_ = 0;
     uint8_t pram_pos_ = 0;
-    std::array<Area, 2> areas_{};
+    mutable std::array<Area, 2> areas_{};
+    mutable bool areas_stale_ = false;
     bool display_enabled_ = false;
     uint8_t display_area_ = 0xC0;
-    uint32_t version_ = 0;
+    mutable uint32_t version_ = 0;
 };
 
 }  // namespace pc98

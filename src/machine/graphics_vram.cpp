@@ -1,5 +1,7 @@
 #include "graphics_vram.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pc98 {
@@ -130,6 +132,9 @@ void store_bytes(uint8_t* p, uint64_t v) {
     }
     if constexpr ((N & 1) != 0) p[at] = uint8_t(v >> (8 * at));
 }
+
+// Words of eight bytes are the rows' bytes in memory order.
+static_assert(std::endian::native == std::endian::little, "a row's byte i is bits 8i of its word");
 
 // Rows of up to eight bytes are worked on as one 64-bit word each (every
 // byte on its own, so the order of the bytes in the word does not matter).
@@ -327,6 +332,41 @@ void GraphicsVram::mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plan
         uint8_t* row = d[p];
         for (uint32_t r = 0; r < span.rows; ++r, row += span.pitch, mask += n, bits += n)
             for (uint32_t i = 0; i < n; ++i) row[i] = uint8_t((row[i] & ~mask[i]) | bits[i]);
+    }
+}
+
+void GraphicsVram::mask_planes_words(PlaneSpan span, const uint64_t* words, uint32_t word_stride) {
+    const uint64_t* keep = words;
+    const uint32_t rows = span.rows, pitch = span.pitch, offset = span.offset;
+    if (charger_.op() != GraphicsCharger::Op::Off) {
+        // Through the charger: row by row as bytes.
+        for (uint32_t r = 0; r < rows; ++r)
+            mask_planes(PlaneSpan{offset + r * pitch, span.row_bytes, 1, pitch},
+                        masked_row(words, word_stride, r).data(), kWordBytes);
+        return;
+    }
+    touch_lines(span);
+    // The rows whose whole word lies inside the plane are read and written
+    // as one: the bytes past the row keep their bits and take none.
+    uint32_t wide = 0;
+    if (offset + kWordBytes <= kPlaneBytes)
+        wide = pitch == 0 ? rows : std::min(rows, (kPlaneBytes - kWordBytes - offset) / pitch + 1);
+    auto& page = planes_[draw_page_];
+    // Plane by plane: the planes lie a multiple of 4 KB apart, so a row's
+    // load in one plane straight after its store in another would wait on
+    // that store.
+    for (uint32_t p = 0; p < kPlanes; ++p) {
+        uint8_t* row = page[p].data() + offset;
+        const uint64_t* bits = words + (p + 1) * word_stride;
+        uint32_t r = 0;
+        // Four rows a step.
+        for (; r + 4 <= wide; r += 4, row += 4 * pitch)
+            for (uint32_t k = 0; k < 4; ++k)
+                store_bytes<8>(row + k * pitch, (load_bytes<8>(row + k * pitch) & keep[r + k]) | bits[r + k]);
+        for (; r < wide; ++r, row += pitch) store_bytes<8>(row, (load_bytes<8>(row) & keep[r]) | bits[r]);
+        for (; r < rows; ++r, row += pitch)
+            for (uint32_t i = 0; i < span.row_bytes; ++i)
+                row[i] = uint8_t((row[i] & uint8_t(keep[r] >> (8 * i))) | uint8_t(bits[r] >> (8 * i)));
     }
 }
 

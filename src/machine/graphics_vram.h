@@ -100,6 +100,25 @@ public:
     // by row, each plane window's byte is read and written back with the
     // mask's bits cleared and the plane's bits set: (old & ~mask) | bits.
     void mask_planes(PlaneSpan span, const uint8_t* src, uint32_t plane_stride);
+    // mask_planes of rows of 1 to kWordBytes bytes, each row of the mask and
+    // of every plane given as one word, byte i of the row in bits 8i..8i+7:
+    // words[r] holds the bits every plane keeps of row r (the mask's bits
+    // inverted, all 1 past the row), words[(p + 1) * word_stride + r] the
+    // bits plane p takes (0 past the row).
+    void mask_planes_words(PlaneSpan span, const uint64_t* words, uint32_t word_stride);
+    // Row r of such words as the bytes mask_planes takes: the mask's
+    // kWordBytes bytes, then each plane's, kWordBytes apart.
+    static constexpr uint32_t kWordBytes = 8;
+    static constexpr uint32_t kMaskedBlocks = 1 + kPlanes;  // the mask, then the planes
+    using MaskedRow = std::array<uint8_t, kMaskedBlocks * kWordBytes>;
+    static MaskedRow masked_row(const uint64_t* words, uint32_t word_stride, uint32_t r) {
+        MaskedRow row;
+        for (uint32_t k = 0; k < kMaskedBlocks; ++k) {
+            const uint64_t w = k == 0 ? ~words[r] : words[k * word_stride + r];
+            for (uint32_t i = 0; i < kWordBytes; ++i) row[k * kWordBytes + i] = uint8_t(w >> (8 * i));
+        }
+        return row;
+    }
     // span.row_bytes / 2 blocks of rows of 2 bytes side by side, block j
     // from squares[j]: write_planes of {span.offset + 2 * j, 2, span.rows,
     // span.pitch} from squares[j] for each j in turn.

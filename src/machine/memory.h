@@ -91,6 +91,11 @@ public:
     // as (old & ~mask) | bits, plane 0 first.
     void mask_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
                      uint32_t pitch);
+    // mask_planes of rows of 1 to 8 bytes given as words, one a row of the
+    // bits every plane keeps and of the bits each plane takes
+    // (GraphicsVram::mask_planes_words).
+    void mask_planes_words(uint32_t offset, const uint64_t* words, uint32_t word_stride, uint32_t row_bytes,
+                           uint32_t rows, uint32_t pitch);
     // `count` blocks of rows of 2 bytes side by side from `offset` on, block
     // j from squares[j]: write_planes(offset + 2 * j, squares[j],
     // plane_stride, 2, rows, pitch) for j = 0..count - 1.

@@ -153,6 +153,18 @@ void Memory::mask_planes(uint32_t offset, const uint8_t* src, uint32_t plane_str
         }
 }
 
+void Memory::mask_planes_words(uint32_t offset, const uint64_t* words, uint32_t word_stride, uint32_t row_bytes,
+                               uint32_t rows, uint32_t pitch) {
+    if (rows == 0 || row_bytes == 0) return;
+    if (uint64_t(offset) + uint64_t(rows - 1) * pitch + row_bytes <= kWindowBytes) {
+        vram_.mask_planes_words(PlaneSpan{offset, row_bytes, rows, pitch}, words, word_stride);
+        return;
+    }
+    for (uint32_t r = 0; r < rows; ++r)
+        mask_planes(offset + r * pitch, GraphicsVram::masked_row(words, word_stride, r).data(),
+                    GraphicsVram::kWordBytes, row_bytes, 1, pitch);
+}
+
 void Memory::fill_rows(uint32_t lin, uint8_t value, uint32_t row_bytes, uint32_t rows, uint32_t pitch) {
     if (rows == 0 || row_bytes == 0) return;
     int plane;

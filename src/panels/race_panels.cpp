@@ -1,5 +1,6 @@
 #include "panels/race_panels.h"
 
+#include <array>
 #include <initializer_list>
 
 #include "graphics/vsync.h"
@@ -49,23 +50,52 @@ constexpr MessageStyle MESSAGE_STYLES[] = {
     {"COURSE RECORD", 0x41},  {"FLYING START", 0x01}, {"PENALTY STOP", 0x01},
 };
 
-// Minutes, seconds and hundredths of t at columns x, x + 6, x + 12.
-void put_time(int16_t x, int16_t row, uint16_t t, uint8_t attribute) {
+// A number as the panel row last showed it: drawn again only when it
+// changed. panel_static draws the row afresh, so it forgets them all.
+struct ShownNumber {
+    bool shown;
+    uint16_t value;
+};
+constexpr int TIME_PARTS = 3;  // minutes, seconds, hundredths
+struct ShownPanel {
+    ShownNumber lap, rank;
+    std::array<ShownNumber, TIME_PARTS> lap_time, race_time;
+};
+ShownPanel shown_panel{};
+
+// Whether v is to be drawn where `shown` was: with no record, always.
+bool differs(ShownNumber* shown, uint16_t v) {
+    if (!shown) return true;
+    if (shown->shown && shown->value == v) return false;
+    *shown = ShownNumber{true, v};
+    return true;
+}
+
+void put_number(int16_t x, int16_t row, uint16_t v, uint8_t attribute, ShownNumber* shown) {
+    if (differs(shown, v)) text_put_unum(x, row, v, 2, attribute);
+}
+
+// Minutes, seconds and hundredths of t at columns x, x + 6, x + 12; with
+// `shown`, only the parts that changed.
+void put_time(int16_t x, int16_t row, uint16_t t, uint8_t attribute, ShownNumber* shown = nullptr) {
     const uint16_t rest = uint16_t(t % TICKS_PER_MINUTE);
-    text_put_unum(x, row, uint16_t(t / TICKS_PER_MINUTE), 2, attribute);
-    text_put_unum(x + 6, row, uint16_t(rest / TICKS_PER_SECOND), 2, attribute);
-    text_put_unum(x + 12, row, uint16_t(rest % TICKS_PER_SECOND * 100 / TICKS_PER_SECOND), 2, attribute);
+    const uint16_t parts[TIME_PARTS] = {uint16_t(t / TICKS_PER_MINUTE), uint16_t(rest / TICKS_PER_SECOND),
+                                        uint16_t(rest % TICKS_PER_SECOND * 100 / TICKS_PER_SECOND)};
+    for (int i = 0; i < TIME_PARTS; ++i)
+        put_number(int16_t(x + 6 * i), row, parts[i], attribute, shown ? shown + i : nullptr);
 }
 
 }  // namespace
 
 void panels_reset() {
+    shown_panel = {};
     message_countdown = 0;
     light_state = LIGHTS_DONE;
     input_monitor_reset();
 }
 
 void panel_static() {
+    shown_panel = {};
     text_put_ustr(2, PANEL_ROW, "ZOLTRAX", ATTR_WHITE);
     text_put_ustr(18, PANEL_ROW, "LAP:", ATTR_WHITE);
     text_put_ustr(32, PANEL_ROW, "RANK:", ATTR_WHITE);
@@ -75,12 +105,13 @@ void panel_static() {
 
 void panel_values() {
     const CarRecord& car = car_table[0];
-    text_put_unum(26, PANEL_ROW, car.lap, 2, ATTR_WHITE);
-    text_put_uchar(42, PANEL_ROW, uint16_t(0x30 + car.rank), ATTR_WHITE);
+    put_number(26, PANEL_ROW, car.lap, ATTR_WHITE, &shown_panel.lap);
+    if (differs(&shown_panel.rank, uint16_t(car.rank)))
+        text_put_uchar(42, PANEL_ROW, uint16_t(0x30 + car.rank), ATTR_WHITE);
     // The running lap; lap_clock has 17 entries, so the index stays inside.
     const uint16_t lap = car.lap >= 1 && car.lap <= LAPS_MAX + 1 ? car.lap : 1;
-    put_time(46, PANEL_ROW, uint16_t(race_clock - car.lap_clock[lap - 1]), ATTR_WHITE);
-    put_time(64, PANEL_ROW, race_clock, ATTR_WHITE);
+    put_time(46, PANEL_ROW, uint16_t(race_clock - car.lap_clock[lap - 1]), ATTR_WHITE, shown_panel.lap_time.data());
+    put_time(64, PANEL_ROW, race_clock, ATTR_WHITE, shown_panel.race_time.data());
 }
 
 void race_message(int16_t type, int16_t number, uint16_t time) {

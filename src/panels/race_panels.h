@@ -29,6 +29,8 @@ int16_t round_banner(int16_t course);
 int16_t wait_frame_or_skip();
 void grid_list(int16_t course);
 int16_t grid_list_line(int16_t x, int16_t y, const char* text, uint8_t attribute);
+// The panel row's labels, drawn afresh; then its values, each drawn when it
+// changed since panel_static or the last panel_values.
 void panel_static();
 void panel_values();
 void race_message(int16_t type, int16_t number, uint16_t time);

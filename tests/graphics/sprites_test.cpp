@@ -104,15 +104,21 @@ TEST_F(SpriteTest, ShiftedRowSpillsIntoAFifthByteOnly) {
         for (int i = 0; i < 6; ++i) EXPECT_EQ(plane_byte(0, k, i), want[i]) << k << " " << i;
 }
 
-TEST_F(SpriteTest, ShiftedDrawAfterItsNumberGotOtherPlanesShowsTheNewPlanes) {
-    const int n = make_pattern(32, 32, 0, [](int x, int y) { return (x + y) & 15; });
-    fill_page(0, BACKGROUND);
-    sprite_put(3, 10, n);
-    ASSERT_EQ(pattern_free(uint16_t(n)), 0);
-    ASSERT_EQ(make_pattern(32, 32, 0, busy), n);
-    fill_page(0, BACKGROUND);
-    sprite_put(3, 10, n);
-    expect_drawn(3, 10, 32, 32, 0, busy, false);
+TEST_F(SpriteTest, DrawAfterItsNumberGotOtherPlanesShowsTheNewPlanes) {
+    // Shifted by 3 pixels, and not shifted.
+    for (int x : {3, 8}) {
+        graphics_reset();
+        renew_heap();
+        SCOPED_TRACE(testing::Message() << "x " << x);
+        const int n = make_pattern(32, 32, 0, [](int px, int py) { return (px + py) & 15; });
+        fill_page(0, BACKGROUND);
+        sprite_put(x, 10, n);
+        ASSERT_EQ(pattern_free(uint16_t(n)), 0);
+        ASSERT_EQ(make_pattern(32, 32, 0, busy), n);
+        fill_page(0, BACKGROUND);
+        sprite_put(x, 10, n);
+        expect_drawn(x, 10, 32, 32, 0, busy, false);
+    }
 }
 
 TEST_F(SpriteTest, TransparentColourFiveDrawsNothingWhereTheFileHadFive) {

@@ -2,8 +2,8 @@
 // time through write8/read8: the row moves (write_rows, fill_rows,
 // read_rows, write_planes, the same block in all four plane windows,
 // write_squares, blocks of 2-byte rows side by side from sources of their
-// own in all four, and mask_planes, a masked block read and written back in
-// all four)
+// own in all four, mask_planes, a masked block read and written back in
+// all four, and mask_planes_words, the same with each row given as a word)
 // and the plain block moves the program makes through the bus (far_write,
 // far_read, far_fill and far_copy, which are Memory's write_block,
 // read_block, fill_block and copy_block). On random planes and RAM, for
@@ -35,6 +35,7 @@ enum class Op {
     WritePlanes,
     WriteSquares,
     MaskPlanes,
+    MaskPlanesWords,
     FarWrite,
     FarFill,
     FarRead,
@@ -43,10 +44,13 @@ enum class Op {
     CopyApart
 };
 
-constexpr Op kOps[] = {Op::Write,    Op::Fill,    Op::Read,    Op::WritePlanes, Op::WriteSquares, Op::MaskPlanes,
-                       Op::FarWrite, Op::FarFill, Op::FarRead, Op::CopyDown,    Op::CopyUp,       Op::CopyApart};
+constexpr Op kOps[] = {
+    Op::Write,    Op::Fill,    Op::Read,    Op::WritePlanes, Op::WriteSquares, Op::MaskPlanes, Op::MaskPlanesWords,
+    Op::FarWrite, Op::FarFill, Op::FarRead, Op::CopyDown,    Op::CopyUp,       Op::CopyApart};
 
-bool is_all_planes(Op op) { return op == Op::WritePlanes || op == Op::WriteSquares || op == Op::MaskPlanes; }
+bool is_all_planes(Op op) {
+    return op == Op::WritePlanes || op == Op::WriteSquares || op == Op::MaskPlanes || op == Op::MaskPlanesWords;
+}
 
 struct Block {
     uint32_t lin;
@@ -76,6 +80,7 @@ const Block kBlocks[] = {
     {kPlane0 + 78, 5, 3, 80, "rows across a line end"},
     {kPlane0 + 500, 7, 9, 1, "overlapping rows"},
     {kPlane3 + 32768 - 8, 5, 4, 1, "overlapping rows ending at the end of plane 3"},
+    {kPlane1 + 32768 - 3 * 80 - 6, 5, 4, 80, "sprite rows, the last one's word past the end of plane 1"},
     {kPlane1 + 40, 3, 4, 0, "the same row again"},
     {kPlane0 + 32000 + 5, 10, 5, 80, "past the visible page"},
     {kPlane0 + 32700, 8, 3, 80, "from plane 0's window into plane 1's"},
@@ -128,11 +133,15 @@ int32_t copy_source_distance(Op op) {
 bool is_far_block(Op op) { return op >= Op::FarWrite; }
 
 constexpr uint32_t kSquareBytes = GraphicsVram::kSquareBytes;
+constexpr uint32_t kWordBytes = GraphicsVram::kWordBytes;
 
 // The block as the operation walks it: a far block move takes the rows as
 // one run of row_bytes * rows bytes; write_squares as many whole squares
-// side by side as fit in a row, at least one.
+// side by side as fit in a row, at least one; mask_planes_words the first
+// bytes of each row that fit in a word.
 Block walked(Op op, const Block& b) {
+    if (op == Op::MaskPlanesWords)
+        return Block{b.lin, b.row_bytes < kWordBytes ? b.row_bytes : kWordBytes, b.rows, b.pitch, b.what};
     if (op == Op::WriteSquares)
         return Block{b.lin, b.row_bytes < kSquareBytes ? kSquareBytes : b.row_bytes / kSquareBytes * kSquareBytes,
                      b.rows, b.pitch, b.what};
@@ -266,7 +275,8 @@ protected:
         case Op::WritePlanes:
             ms.write_planes(window_offset(b), data.data(), stride, b.row_bytes, b.rows, b.pitch);
             break;
-        case Op::WriteSquares: break;
+        case Op::WriteSquares:
+        case Op::MaskPlanesWords: break;
         case Op::MaskPlanes: ms.mask_planes(window_offset(b), data.data(), stride, b.row_bytes, b.rows, b.pitch); break;
         case Op::FarWrite: far_write(seg, off, data.data(), n); break;
         case Op::FarFill: far_fill(seg, off, value, n); break;
@@ -295,6 +305,31 @@ protected:
                                       squares[j][p * square_stride + r * kSquareBytes + i]);
             return {read_spans, read_bytes};
         }
+        if (c.op == Op::MaskPlanesWords) {
+            // Row r's word of what every plane keeps, then plane p's, the
+            // gap of 3 words between blocks showing a wrong stride; past the
+            // row everything kept and nothing set. The same as mask_planes
+            // byte by byte with the kept bits inverted as the mask.
+            const uint32_t word_stride = b.rows + 3;
+            std::vector<uint64_t> words(size_t(GraphicsVram::kMaskedBlocks) * word_stride);
+            for (size_t k = 0; k < words.size(); ++k) {
+                const uint64_t past_row = b.row_bytes < kWordBytes ? ~0ull << (8 * b.row_bytes) : 0;
+                const uint64_t w = uint64_t(rng()) << 32 | rng();
+                words[k] = k < word_stride ? w | past_row : w & ~past_row;
+            }
+            ms.mask_planes_words(window_offset(b), words.data(), word_stride, b.row_bytes, b.rows, b.pitch);
+            const std::vector<uint32_t> windows = starts(c.op, b);
+            for (uint32_t r = 0; r < b.rows; ++r)
+                for (uint32_t i = 0; i < b.row_bytes; ++i) {
+                    const uint8_t mask = uint8_t(~(words[r] >> (8 * i)));
+                    for (size_t p = 0; p < windows.size(); ++p) {
+                        const uint32_t lin = byte_at(b, windows[p], r, i);
+                        const uint8_t bits = uint8_t(words[(p + 1) * word_stride + r] >> (8 * i));
+                        mb.write8(lin, uint8_t((mb.read8(lin) & ~mask) | bits));
+                    }
+                }
+            return {read_spans, read_bytes};
+        }
         if (c.op == Op::MaskPlanes) {
             // Byte by byte, each byte in every plane window before the next byte.
             const std::vector<uint32_t> windows = starts(c.op, b);
@@ -319,7 +354,8 @@ protected:
                     case Op::WritePlanes:
                     case Op::FarWrite: mb.write8(lin, data[k]); break;
                     case Op::WriteSquares:
-                    case Op::MaskPlanes: break;
+                    case Op::MaskPlanes:
+                    case Op::MaskPlanesWords: break;
                     case Op::Fill:
                     case Op::FarFill: mb.write8(lin, value); break;
                     case Op::Read:
@@ -343,6 +379,7 @@ const char* op_name(Op op) {
     case Op::WritePlanes: return "write planes";
     case Op::WriteSquares: return "write squares";
     case Op::MaskPlanes: return "mask planes";
+    case Op::MaskPlanesWords: return "mask planes from words";
     case Op::FarWrite: return "far write";
     case Op::FarFill: return "far fill";
     case Op::FarRead: return "far read";

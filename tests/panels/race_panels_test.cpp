@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "graphics/vsync.h"
 #include "input/input.h"
 #include "panels/race_panels.h"
 #include "screen/game_clocks.h"
+#include "screen/labels.h"
 #include "screen/pacer.h"
 #include "support/prepared_machine.h"
 #include "text/text_layer.h"
@@ -137,6 +141,64 @@ TEST_F(RacePanels, PanelLineShowsLapRankAndClocks) {
     for (const auto& d : lap_time) EXPECT_EQ(cell(d.column, 23), uchar(d.digit)) << d.column;
     EXPECT_EQ(cell(66, 23), uchar('1'));  // total 01'...
     EXPECT_EQ(attr(66, 23), 0xE1);
+}
+
+TEST_F(RacePanels, PanelValuesFrameByFrameShowWhatDrawingEveryValueShows) {
+    // Values drawn only where they changed give, frame after frame, the row
+    // drawing every value gives: through laps, ranks and a minute's change.
+    constexpr uint16_t first = 3300, last = 3500, lap_ticks = 60;
+    CarRecord& car = car_table[0];
+    car.lap_clock[0] = 0;
+    for (int i = 1; i <= LAPS_MAX; ++i) car.lap_clock[i] = uint16_t(first + lap_ticks * i);
+    auto frame = [&car](uint16_t t) {
+        race_clock = t;
+        car.lap = uint16_t(1 + (t - first) / lap_ticks);
+        car.rank = int16_t(1 + t / 34 % 4);
+    };
+    auto row = [] {
+        std::vector<uint16_t> cells;
+        for (int column = 0; column < 80; ++column) cells.push_back(cell(column, 23));
+        return cells;
+    };
+    // The reference: every value drawn, as a panel that draws them all.
+    auto draw_all = [&car] {
+        auto time = [](int x, uint16_t t) {
+            const uint16_t rest = uint16_t(t % TICKS_PER_MINUTE);
+            text_put_unum(x, 23, uint16_t(t / TICKS_PER_MINUTE), 2, ATTR_WHITE);
+            text_put_unum(x + 6, 23, uint16_t(rest / TICKS_PER_SECOND), 2, ATTR_WHITE);
+            text_put_unum(x + 12, 23, uint16_t(rest % TICKS_PER_SECOND * 100 / TICKS_PER_SECOND), 2, ATTR_WHITE);
+        };
+        text_put_unum(26, 23, car.lap, 2, ATTR_WHITE);
+        text_put_uchar(42, 23, uint16_t('0' + car.rank), ATTR_WHITE);
+        time(46, uint16_t(race_clock - car.lap_clock[car.lap - 1]));
+        time(64, race_clock);
+    };
+    panel_static();
+    for (uint16_t t = first; t < last; t = uint16_t(t + 2)) {
+        frame(t);
+        panel_values();
+        const std::vector<uint16_t> shown = row();
+        draw_all();
+        ASSERT_EQ(shown, row()) << "race clock " << t;
+    }
+}
+
+TEST_F(RacePanels, PanelValuesLeaveUnchangedDigitsAlone) {
+    panel_static();
+    car_table[0].lap = 2;
+    car_table[0].lap_clock[1] = 0;
+    race_clock = 100;
+    panel_values();
+    const uint16_t lap_digit = uint16_t((23 * 80 + 28) * 2);
+    pokew(text_segment, lap_digit, uchar('X'));
+    race_clock = 102;
+    panel_values();
+    EXPECT_EQ(cell(28, 23), uchar('X'));  // the lap did not change: not drawn again
+    const int hundredths = 102 % TICKS_PER_SECOND * 100 / TICKS_PER_SECOND;
+    EXPECT_EQ(cell(60, 23), uchar(char('0' + hundredths % 10)));  // the lap time's hundredths did
+    panel_static();
+    panel_values();
+    EXPECT_EQ(cell(28, 23), uchar('2'));
 }
 
 TEST_F(RacePanels, InputMonitorLightsChangedBits) {
