@@ -167,8 +167,10 @@ bool ends_near(int16_t x, int16_t y, int16_t cx, int16_t cy) {
     return mul32(cx - x, cx - x) + mul32(cy - y, cy - y) <= mul32(PROBE_RADIUS, PROBE_RADIUS);
 }
 
+// Inline in update_car: a call would save and restore every register the
+// move holds.
 template <int16_t c>
-int16_t probe_walls_on(int16_t course, const CarRecord& car) {
+[[gnu::always_inline]] inline int16_t probe_walls_on(int16_t course, const CarRecord& car) {
     constexpr int16_t p = 1 - c;
     uint16_t dir = car.heading & 0xFF;
     if (car.speed < 0) dir ^= 128;
