@@ -26,9 +26,6 @@ void overlay_file_name(char* name, int16_t index, int16_t course) {
 
 uint16_t overlay_bytes(const OverlayRecord& ov) { return uint16_t((ov.last_row - ov.first_row + 1) * MAP_COLUMNS); }
 
-// Overlays in use; a count beyond the table is never trusted.
-int16_t overlays_used(const CourseRecord& c) { return c.overlay_count > OVERLAYS_MAX ? OVERLAYS_MAX : c.overlay_count; }
-
 void release_first(CourseRecord& c, int16_t count) {
     for (int16_t i = 0; i < count; ++i) {
         FarAddress& a = c.overlays[i].overlay_data;
@@ -153,15 +150,6 @@ uint16_t course_maps_present() {
         if (file_exist(name)) mask = uint16_t(mask | (1u << k));
     }
     return mask;
-}
-
-int16_t find_overlay(int16_t course, int16_t row) {
-    const CourseRecord& c = course_table[course];
-    const int16_t count = overlays_used(c);
-    for (int16_t i = 0; i < count; ++i) {
-        if (c.overlays[i].first_row <= row && row <= c.overlays[i].last_row) return i;
-    }
-    return -1;
 }
 
 uint8_t cell_code(int16_t course, int16_t x, int16_t y, int16_t level) {

@@ -4,6 +4,8 @@
 // add a second layer of tiles over a band of rows for bridges and tunnels.
 #include <cstdint>
 
+#include "records/record_book.h"
+
 constexpr int16_t MAP_COLUMNS = 40;    // tiles per row, one screen width
 constexpr int16_t MAP_MAX_ROWS = 512;  // rows the map area holds
 constexpr int16_t MAP_MIN_ROWS = 25;   // one screen: fewer cannot be raced
@@ -43,8 +45,20 @@ uint16_t course_maps_present();
 // every-map check opens all of them, and is the reference the other equals.
 void course_maps_check(const char* book);
 void course_maps_check_every_map(const char* book);
-// First overlay of the course covering the map row, or -1.
-int16_t find_overlay(int16_t course, int16_t row);
+// Overlays in use; a count beyond the table is never trusted.
+inline int16_t overlays_used(const CourseRecord& c) {
+    return c.overlay_count > OVERLAYS_MAX ? OVERLAYS_MAX : c.overlay_count;
+}
+// First overlay of the course covering the map row, or -1. Inline, as
+// every car asks for it every frame.
+inline int16_t find_overlay(int16_t course, int16_t row) {
+    const CourseRecord& c = course_table[course];
+    const int16_t count = overlays_used(c);
+    for (int16_t i = 0; i < count; ++i) {
+        if (c.overlays[i].first_row <= row && row <= c.overlays[i].last_row) return i;
+    }
+    return -1;
+}
 // Tile byte or overlay code at (x, y) for a car of that level.
 uint8_t cell_code(int16_t course, int16_t x, int16_t y, int16_t level);
 // The cell codes of the four corners of a box as cell_code gives them: of

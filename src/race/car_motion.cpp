@@ -35,8 +35,11 @@ void clear_steer_history(CarRecord& car) {
 
 uint16_t turn(uint16_t angle, int delta) { return uint16_t((angle + delta) & 0xFF); }
 
-// Exactly one of rebound, spin or throttle decides the speed.
-void update_speed(CarRecord& car, int16_t c) {
+// Exactly one of rebound, spin or throttle decides the speed. The page c
+// is a template argument here and below, so that each car field of a page
+// is one fixed offset into the car.
+template <int16_t c>
+void update_speed(CarRecord& car) {
     if (car.rebound != 0) {
         if (car.speed > 0) {
             car.speed = int16_t(car.speed - REBOUND_DECAY);
@@ -118,7 +121,8 @@ void steer_car(CarRecord& car) {
 }
 
 // Fixed-point motion along the heading, 10 fraction bits.
-void move_car(CarRecord& car, int16_t c) {
+template <int16_t c>
+void move_car(CarRecord& car) {
     const uint16_t h = car.heading & 0xFF;
     int16_t v = int16_t(SINE_TABLE[h + 64] * car.speed + car.x_frac);
     int16_t x = int16_t(car.x[c] + (v >> 10));
@@ -133,7 +137,9 @@ void move_car(CarRecord& car, int16_t c) {
 }
 
 // The gates of the overlay under the car change its level.
-void pass_gates(int16_t course, CarRecord& car, int16_t c, int16_t p) {
+template <int16_t c>
+void pass_gates(int16_t course, CarRecord& car) {
+    constexpr int16_t p = 1 - c;
     car.level[c] = car.level[p];
     const int16_t ov = find_overlay(course, int16_t(wrap_y(car.y[c]) / TILE_SIZE));
     if (ov < 0) {
@@ -159,6 +165,99 @@ int32_t mul32(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b));
 // forwards or rebounding, and stay in the wall for the rest of the race.
 bool ends_near(int16_t x, int16_t y, int16_t cx, int16_t cy) {
     return mul32(cx - x, cx - x) + mul32(cy - y, cy - y) <= mul32(PROBE_RADIUS, PROBE_RADIUS);
+}
+
+// Inline in update_car: a call would save and restore every register the
+// move holds.
+template <int16_t c>
+[[gnu::always_inline]] inline int16_t probe_walls_on(int16_t course, const CarRecord& car) {
+    constexpr int16_t p = 1 - c;
+    uint16_t dir = car.heading & 0xFF;
+    if (car.speed < 0) dir ^= 128;
+    const int16_t x0 = car.x[p], y0 = car.y[p], x1 = car.x[c], y1 = car.y[c];
+    if (x0 == x1 && y0 == y1) return 0;
+    const int16_t cx = int16_t((x0 & 0xFFF0) + 8);
+    const int16_t cy = int16_t((y0 & 0xFFF0) + 8);
+    const uint16_t q = dir / 64;
+    const int16_t sx = (q == 0 || q == 3) ? 16 : -16;
+    const int16_t sy = (q == 0 || q == 1) ? -16 : 16;
+
+    // The cell of the start, the one beside it towards the move, and the
+    // two beyond them across; the far row at the level the move ends on.
+    uint8_t codes[4];
+    box_cell_codes(course, x0, int16_t(x0 + sx), y0, int16_t(y0 + sy), car.level[p], car.level[c], codes);
+    // Road in all four cells: nothing to touch.
+    if (((codes[0] | codes[1] | codes[2] | codes[3]) >> 6) == 0) return 0;
+    const int16_t dxs[4] = {0, sx, 0, sx};
+    const int16_t dys[4] = {0, 0, sy, sy};
+    int16_t result = 0;
+    for (int16_t i = 0; i < 4; ++i) {
+        const int16_t t = int16_t(codes[i] >> 6);
+        if (t == 0 || t <= result) continue;
+        const int16_t px = int16_t(cx + dxs[i]), py = int16_t(cy + dys[i]);
+        if (segment_near_point(x0, y0, x1, y1, px, py, PROBE_RADIUS) || (t == CLASS_WALL && ends_near(x1, y1, px, py)))
+            result = t;
+    }
+    return result;
+}
+
+template <int16_t c>
+void update_car_on(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live) {
+    CarRecord& car = car_table[k];
+    constexpr int16_t p = 1 - c;
+
+    if (car.start_delay > race_clock) return;
+    if (car.lap > course_table[course].race_laps && car.drawn[p] == 0) car.active = 0;
+    if (car.active == 0) return;
+
+    car.x[c] = car.x[p];
+    car.y[c] = car.y[p];
+
+    if (car.speed == 0) {
+        car.skid = car.spin = car.rebound = 0;
+        clear_steer_history(car);
+    }
+
+    if (car.skid != 0) {
+        if (car.top_speed - SLIDE_CAP_DROP < car.speed_cap) car.speed_cap = int16_t(car.top_speed - SLIDE_CAP_DROP);
+    } else {
+        car.speed_cap = int16_t(car.speed_cap + CAP_RECOVERY);
+        if (car.speed_cap > car.top_speed) car.speed_cap = car.top_speed;
+    }
+
+    update_speed<c>(car);
+
+    if (race_clock == 0 && car.speed > 0) {
+        car.flying_start = 1;
+        if (k == 0) race_message(MSG_FLYING_START, car.car_number, 0);
+    }
+
+    if (car.speed > 0 && c == 1 && car.spin == 0) steer_car(car);
+
+    move_car<c>(car);
+    pass_gates<c>(course, car);
+
+    switch (probe_walls_on<c>(course, car)) {
+    case CLASS_SLOW: car.speed_cap = int16_t(car.top_speed / 4); break;
+    case CLASS_WALL:
+        // The move is undone, and with it any gate it crossed: the car has
+        // not passed the line, so it keeps the level it had there. Raised
+        // by a gate whose end meets the side of a bridge, a car sent back
+        // into that side would stand inside a wall cell of its new level,
+        // and every later move would touch it.
+        car.rebound = 1;
+        car.x[c] = car.x[p];
+        car.y[c] = car.y[p];
+        car.level[c] = car.level[p];
+        car.x_frac = car.y_frac = 0;
+        car.speed = int16_t(-car.speed);
+        car.skid = car.spin = 0;
+        clear_steer_history(car);
+        break;
+    default: break;
+    }
+
+    if (crosses_line(course_table[course], car, c)) count_lap(course, k, fastest_lap, live, c);
 }
 
 }  // namespace
@@ -194,93 +293,14 @@ void init_car(int16_t k, int16_t course) {
 }
 
 void update_car(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, int16_t c) {
-    CarRecord& car = car_table[k];
-    const int16_t p = int16_t(1 - c);
-
-    if (car.start_delay > race_clock) return;
-    if (car.lap > course_table[course].race_laps && car.drawn[p] == 0) car.active = 0;
-    if (car.active == 0) return;
-
-    car.x[c] = car.x[p];
-    car.y[c] = car.y[p];
-
-    if (car.speed == 0) {
-        car.skid = car.spin = car.rebound = 0;
-        clear_steer_history(car);
-    }
-
-    if (car.skid != 0) {
-        if (car.top_speed - SLIDE_CAP_DROP < car.speed_cap) car.speed_cap = int16_t(car.top_speed - SLIDE_CAP_DROP);
-    } else {
-        car.speed_cap = int16_t(car.speed_cap + CAP_RECOVERY);
-        if (car.speed_cap > car.top_speed) car.speed_cap = car.top_speed;
-    }
-
-    update_speed(car, c);
-
-    if (race_clock == 0 && car.speed > 0) {
-        car.flying_start = 1;
-        if (k == 0) race_message(MSG_FLYING_START, car.car_number, 0);
-    }
-
-    if (car.speed > 0 && c == 1 && car.spin == 0) steer_car(car);
-
-    move_car(car, c);
-    pass_gates(course, car, c, p);
-
-    switch (probe_walls(course, k, c)) {
-    case CLASS_SLOW: car.speed_cap = int16_t(car.top_speed / 4); break;
-    case CLASS_WALL:
-        // The move is undone, and with it any gate it crossed: the car has
-        // not passed the line, so it keeps the level it had there. Raised
-        // by a gate whose end meets the side of a bridge, a car sent back
-        // into that side would stand inside a wall cell of its new level,
-        // and every later move would touch it.
-        car.rebound = 1;
-        car.x[c] = car.x[p];
-        car.y[c] = car.y[p];
-        car.level[c] = car.level[p];
-        car.x_frac = car.y_frac = 0;
-        car.speed = int16_t(-car.speed);
-        car.skid = car.spin = 0;
-        clear_steer_history(car);
-        break;
-    default: break;
-    }
-
-    if (crosses_line(course_table[course], car, c)) count_lap(course, k, fastest_lap, live, c);
+    if (c == 0)
+        update_car_on<0>(course, k, fastest_lap, live);
+    else
+        update_car_on<1>(course, k, fastest_lap, live);
 }
 
 int16_t probe_walls(int16_t course, int16_t k, int16_t c) {
-    const CarRecord& car = car_table[k];
-    const int16_t p = int16_t(1 - c);
-    uint16_t dir = car.heading & 0xFF;
-    if (car.speed < 0) dir ^= 128;
-    const int16_t x0 = car.x[p], y0 = car.y[p], x1 = car.x[c], y1 = car.y[c];
-    if (x0 == x1 && y0 == y1) return 0;
-    const int16_t cx = int16_t((x0 & 0xFFF0) + 8);
-    const int16_t cy = int16_t((y0 & 0xFFF0) + 8);
-    const uint16_t q = dir / 64;
-    const int16_t sx = (q == 0 || q == 3) ? 16 : -16;
-    const int16_t sy = (q == 0 || q == 1) ? -16 : 16;
-
-    // The cell of the start, the one beside it towards the move, and the
-    // two beyond them across; the far row at the level the move ends on.
-    uint8_t codes[4];
-    box_cell_codes(course, x0, int16_t(x0 + sx), y0, int16_t(y0 + sy), car.level[p], car.level[c], codes);
-    // Road in all four cells: nothing to touch.
-    if (((codes[0] | codes[1] | codes[2] | codes[3]) >> 6) == 0) return 0;
-    const int16_t dxs[4] = {0, sx, 0, sx};
-    const int16_t dys[4] = {0, 0, sy, sy};
-    int16_t result = 0;
-    for (int16_t i = 0; i < 4; ++i) {
-        const int16_t t = int16_t(codes[i] >> 6);
-        if (t == 0 || t <= result) continue;
-        const int16_t px = int16_t(cx + dxs[i]), py = int16_t(cy + dys[i]);
-        if (segment_near_point(x0, y0, x1, y1, px, py, PROBE_RADIUS) || (t == CLASS_WALL && ends_near(x1, y1, px, py)))
-            result = t;
-    }
-    return result;
+    return c == 0 ? probe_walls_on<0>(course, car_table[k]) : probe_walls_on<1>(course, car_table[k]);
 }
 
 int16_t segment_near_point(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t cx, int16_t cy, int16_t r) {

@@ -149,7 +149,7 @@ TEST_F(CourseMap, BoxCellCodesAreThoseOfCellCode) {
         std::vector<std::array<int16_t, 6>> cases;
         for (int16_t x : xs)
             for (int16_t y : ys)
-                for (int16_t step : {int16_t(-16), int16_t(16)})
+                for (int step : {-16, 16})
                     cases.push_back({x, int16_t(x + step), y, int16_t(y - step), 0, int16_t(y & 1)});
         for (int i = 0; i < 4000; ++i)
             cases.push_back({int16_t(next(700) - 30), int16_t(next(700) - 30), int16_t(next(3 * h) - h),
