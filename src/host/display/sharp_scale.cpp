@@ -31,7 +31,7 @@ void repeat_streaming(const uint32_t* src, size_t n, int k, uint32_t* out, size_
             part[1] = _mm_shuffle_epi32(p, 0xA5);  // b b c c
             part[2] = _mm_shuffle_epi32(p, 0xFE);  // c d d d
             break;
-        default:
+        default:  // 4
             part[0] = _mm_shuffle_epi32(p, 0x00);
             part[1] = _mm_shuffle_epi32(p, 0x55);
             part[2] = _mm_shuffle_epi32(p, 0xAA);
