@@ -10,6 +10,7 @@
 
 #include "dos/dos_machine.h"
 #include "host/display/compose.h"
+#include "host/display/sharp_scale.h"
 #include "machine/graphic_gdc.h"
 #include "machine/machine.h"
 
@@ -124,3 +125,27 @@ static void BM_ComposeStill(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(composer.update(m));
 }
 BENCHMARK(BM_ComposeStill)->Unit(benchmark::kMicrosecond);
+
+// The whole picture at a whole scale (range 0) into a window's picture
+// wider than it, as the window scales the composed rows, by the streaming
+// path (range 1: 1) or pixel by pixel (0); against the memcpy of the
+// composed frame, a scale's output being scale² frames. Here the output
+// stays in the caches from one iteration to the next, where the streaming
+// stores lose; the window's picture is read by the display between frames,
+// and there they win (a third less time in the scaling, perf of the window).
+static void BM_SharpScaleWhole(benchmark::State& state) {
+    pc98::DosMachine m;
+    fill_full_screen(m);
+    ScreenComposer composer;
+    composer.update(m);
+    const int scale = int(state.range(0));
+    const SharpScaler scaler(kComposeWidth, kComposeHeight, kComposeWidth * scale, kComposeHeight * scale,
+                             state.range(1) != 0);
+    const size_t stride = size_t(kComposeWidth * scale + 64);
+    std::vector<uint32_t> window(stride * size_t(kComposeHeight * scale));
+    timed_against_memcpy(state, [&] {
+        scaler.scale_rows_to(composer.frame(), window.data(), stride, 0, scaler.out_height());
+        benchmark::DoNotOptimize(window.data());
+    });
+}
+BENCHMARK(BM_SharpScaleWhole)->Args({2, 0})->Args({2, 1})->Args({3, 0})->Args({3, 1})->Unit(benchmark::kMicrosecond);

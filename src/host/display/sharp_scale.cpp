@@ -3,9 +3,48 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kOne = 256;  // a weight of one
+
+#if defined(__SSE2__)
+// Each of the `n` pixels of `src` `k` times (2, 3 or 4) across each of
+// `rows` output rows `stride` pixels apart, from `out`, which is 16-byte
+// aligned as `stride` is: four pixels at a time, each read once and
+// written straight to memory past the caches (streaming stores), as the
+// window's picture is read next by the display, not by this program.
+void repeat_streaming(const uint32_t* src, size_t n, int k, uint32_t* out, size_t stride, int rows) {
+    for (size_t x = 0; x < n; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        __m128i part[4];
+        switch (k) {
+        case 2:
+            part[0] = _mm_shuffle_epi32(p, 0x50);  // a a b b
+            part[1] = _mm_shuffle_epi32(p, 0xFA);  // c c d d
+            break;
+        case 3:
+            part[0] = _mm_shuffle_epi32(p, 0x40);  // a a a b
+            part[1] = _mm_shuffle_epi32(p, 0xA5);  // b b c c
+            part[2] = _mm_shuffle_epi32(p, 0xFE);  // c d d d
+            break;
+        default:  // 4
+            part[0] = _mm_shuffle_epi32(p, 0x00);
+            part[1] = _mm_shuffle_epi32(p, 0x55);
+            part[2] = _mm_shuffle_epi32(p, 0xAA);
+            part[3] = _mm_shuffle_epi32(p, 0xFF);
+            break;
+        }
+        for (int r = 0; r < rows; ++r) {
+            uint32_t* at = out + size_t(r) * stride + x * size_t(k);
+            for (int i = 0; i < k; ++i) _mm_stream_si128(reinterpret_cast<__m128i*>(at + 4 * i), part[i]);
+        }
+    }
+}
+#endif
 
 }  // namespace
 
@@ -28,9 +67,11 @@ std::vector<SharpScaler::Tap> SharpScaler::taps(int src, int out) {
     return t;
 }
 
-SharpScaler::SharpScaler(int src_width, int src_height, int out_width, int out_height)
+SharpScaler::SharpScaler(int src_width, int src_height, int out_width, int out_height, bool streaming)
     : src_width_(src_width),
       whole_columns_(src_width > 0 && out_width % src_width == 0 ? out_width / src_width : 0),
+      streaming_(streaming && whole_columns_ >= 2 && whole_columns_ <= 4 && src_width % 4 == 0 &&
+                 out_height == src_height * whole_columns_),
       columns_(taps(src_width, out_width)),
       rows_(taps(src_height, out_height)) {}
 
@@ -38,8 +79,34 @@ void SharpScaler::scale_rows(const uint32_t* src, uint32_t* out, int first, int 
     scale_rows_to(src, out + size_t(first) * columns_.size(), columns_.size(), first, end);
 }
 
+bool SharpScaler::streams_into(const uint32_t* rows, size_t stride) const {
+#if defined(__SSE2__)
+    constexpr uintptr_t kAlign = 16;  // a streaming store's
+    return streaming_ && reinterpret_cast<uintptr_t>(rows) % kAlign == 0 && stride * sizeof(uint32_t) % kAlign == 0;
+#else
+    (void)rows;
+    (void)stride;
+    return false;
+#endif
+}
+
 void SharpScaler::scale_rows_to(const uint32_t* src, uint32_t* rows, size_t stride, int first, int end) const {
     const size_t width = columns_.size();
+#if defined(__SSE2__)
+    if (streams_into(rows, stride)) {
+        for (int y = first; y < end;) {
+            // The run of rows that repeat source row a.
+            const int a = rows_[size_t(y)].a;
+            int run_end = y + 1;
+            while (run_end < end && rows_[size_t(run_end)].a == a && rows_[size_t(run_end)].weight == 0) ++run_end;
+            repeat_streaming(src + size_t(a) * size_t(src_width_), size_t(src_width_), whole_columns_,
+                             rows + size_t(y - first) * stride, stride, run_end - y);
+            y = run_end;
+        }
+        _mm_sfence();  // the streamed pixels reach memory before whoever reads them next
+        return;
+    }
+#endif
     for (int y = first; y < end; ++y) {
         uint32_t* line = rows + size_t(y - first) * stride;
         const Tap& r = rows_[size_t(y)];

@@ -11,8 +11,11 @@
 class SharpScaler {
 public:
     // Source pictures of src_width x src_height (rows src_width apart) to
-    // pictures of out_width x out_height.
-    SharpScaler(int src_width, int src_height, int out_width, int out_height);
+    // pictures of out_width x out_height. At a whole scale of 2 to 4 the
+    // rows go out four pixels at a time with streaming stores where their
+    // place is aligned for it; `streaming` false keeps the pixel-by-pixel
+    // path, the reference the streaming one gives the same pixels as.
+    SharpScaler(int src_width, int src_height, int out_width, int out_height, bool streaming = true);
 
     int out_width() const { return int(columns_.size()); }
     int out_height() const { return int(rows_.size()); }
@@ -23,6 +26,9 @@ public:
     // The same into rows `stride` pixels apart, output row `first` at `rows`
     // (a window's picture, a locked texture).
     void scale_rows_to(const uint32_t* src, uint32_t* rows, size_t stride, int first, int end) const;
+    // Whether scale_rows_to() takes the streaming path into rows at `rows`,
+    // `stride` pixels apart.
+    bool streams_into(const uint32_t* rows, size_t stride) const;
     // The output rows that source rows [src_first, src_end) reach.
     void rows_reached(int src_first, int src_end, int& first, int& end) const;
 
@@ -42,6 +48,8 @@ private:
     // The whole scale the columns are at, each source pixel repeated that
     // many times with no blend; 0 when they are not.
     int whole_columns_;
+    // Whole rows and columns at a scale the streaming path writes.
+    bool streaming_;
     std::vector<Tap> columns_;
     std::vector<Tap> rows_;
 };

@@ -37,6 +37,9 @@ WindowAudio::WindowAudio(const HostOptions& options)
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (device_ == 0) {
         std::fprintf(stderr, "zoltrax: no sound (%s)\n", SDL_GetError());
+        // Without a device the subsystem has nothing to do, but its driver
+        // may keep a thread that looks for devices (ALSA's, every 5 s).
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     out_.reserve(size_t(kMost) * 2);

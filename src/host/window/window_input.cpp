@@ -76,6 +76,12 @@ void WindowInput::release_all(pc98::Machine& machine) {
     }
 }
 
+bool WindowInput::controller_open() const {
+    for (const Pad& pad : pads_)
+        if (pad.controller) return true;
+    return false;
+}
+
 void WindowInput::open_pad(int device_index) {
     for (auto& pad : pads_) {
         if (pad.controller) continue;

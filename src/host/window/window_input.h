@@ -27,6 +27,7 @@ public:
     void pad_event(pc98::Machine& machine, const SDL_Event& event);
     // Every key and line let go (the window lost the focus).
     void release_all(pc98::Machine& machine);
+    bool controller_open() const;
 
 private:
     struct Pad {

@@ -19,6 +19,7 @@
 #include "host/display/screen_fit.h"
 #include "host/monitor/png_writer.h"
 #include "host/window/window_audio.h"
+#include "host/window/window_event_check.h"
 #include "host/window/window_input.h"
 #include "host/window/window_present.h"
 #include "host/window/window_renderer.h"
@@ -43,6 +44,7 @@ public:
           scale_mode_(options.scale_mode),
           picture_height_(options.aspect_4_3 ? kHeightAt4To3 : kComposeHeight),
           window_(window),
+          event_check_(window),
           presenter_(std::make_unique<WindowPresenter>(renderer, texture)),
           audio_(options) {
         input_.emplace(load_window_key_map(options));
@@ -94,6 +96,7 @@ public:
 
 private:
     void pump_events(pc98::Machine& machine) {
+        if (!event_check_.pump_due(input_->controller_open())) return;
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(machine, event);
     }
@@ -239,6 +242,7 @@ private:
     const HostOptions::ScaleMode scale_mode_;
     const int picture_height_;  // the picture's height as shown, at its width of kComposeWidth
     SDL_Window* window_;
+    WindowEventCheck event_check_;
     std::unique_ptr<WindowPresenter> presenter_;
     std::optional<WindowInput> input_;
     bool dirty_ = true;

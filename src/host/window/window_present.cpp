@@ -78,7 +78,7 @@ void WindowPresenter::drop_scaled() {
     scaled_.reset();
 }
 
-bool WindowPresenter::place_picture(int width, int height) {
+bool WindowPresenter::place_picture(int width, int height, bool streaming) {
     const PictureRect rect = fit_ ? fit_picture(width, height, logical_width_, logical_height_)
                                   : whole_scale_picture(width, height, kComposeWidth, kComposeHeight);
     if (scaled_ && same_rect(scaled_->rect, rect)) return false;
@@ -89,8 +89,8 @@ bool WindowPresenter::place_picture(int width, int height) {
         texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, rect.w, rect.h);
         if (!texture) return false;
     }
-    scaled_ =
-        std::make_unique<Scaled>(Scaled{rect, SharpScaler(kComposeWidth, kComposeHeight, rect.w, rect.h), texture});
+    scaled_ = std::make_unique<Scaled>(
+        Scaled{rect, SharpScaler(kComposeWidth, kComposeHeight, rect.w, rect.h, streaming), texture});
     convert_line_.assign(size_t(rect.w), 0);
     return true;
 }
@@ -123,7 +123,10 @@ void WindowPresenter::show_scaled(bool changed, bool redraw) {
     } else {
         SDL_GetRendererOutputSize(renderer_, &width, &height);
     }
-    const bool made = place_picture(width, height);
+    // Streaming stores suit the window's own picture in its own format,
+    // which the display reads next, not pixels that are read back at once
+    // (a texture's, which SDL uploads, or a row to convert).
+    const bool made = place_picture(width, height, surface && surface->format->format == SDL_PIXELFORMAT_RGB888);
     if (!scaled_ || (!changed && !redraw && !made)) return;  // a still screen: nothing to send
     if (surface)
         draw_on_surface(*surface, changed, redraw || made);

@@ -57,8 +57,9 @@ private:
     void show_scaled(bool changed, bool redraw);
     void draw_on_surface(SDL_Surface& surface, bool changed, bool whole);
     void draw_on_texture(bool changed, bool whole);
-    // The scaled picture for an output of width x height; true when made anew.
-    bool place_picture(int width, int height);
+    // The scaled picture for an output of width x height, its whole-scale
+    // rows written by streaming stores or not; true when made anew.
+    bool place_picture(int width, int height, bool streaming);
     void drop_scaled();
     // run(first, end) for each run of scaled rows that the lines the
     // composer changed reach, top down.

@@ -92,6 +92,44 @@ TEST(SharpScale, RowsIntoAWindowsPictureAreTheScaledRows) {
     }
 }
 
+// At whole scales 2 to 4 the streaming path writes the rows the
+// pixel-by-pixel path writes, and nothing beside them, in a window's
+// picture aligned for it (whole runs of repeated rows and runs cut by the
+// rows asked for) and, taking the other path, where it is not.
+TEST(SharpScale, StreamedRowsAreThePixelByPixelRows) {
+    const std::vector<uint32_t> src = random_picture(4);
+    constexpr uint32_t kUntouched = 0xDEADBEEF;
+    struct Case {
+        int scale;
+        size_t offset, extra;  // the picture's first pixel in the window, pixels past its rows' end
+        bool streams;
+    };
+    const Case cases[] = {{2, 0, 0, true},  {2, 4, 12, true}, {3, 0, 4, true}, {4, 8, 0, true},
+                          {2, 1, 3, false}, {2, 0, 3, false}, {3, 3, 1, false}};
+    for (const Case& c : cases) {
+        const int w = kWidth * c.scale, h = kHeight * c.scale;
+        const SharpScaler streaming(kWidth, kHeight, w, h), exact(kWidth, kHeight, w, h, false);
+        const size_t stride = c.offset + size_t(w) + c.extra;
+        for (const auto& [first, end] : {std::pair{0, h}, std::pair{1, 2}, std::pair{h / 2 + 1, h / 2 + 9}}) {
+            SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", offset " << c.offset << ", extra " << c.extra
+                                            << ", rows " << first << "-" << end);
+            const size_t size = stride * size_t(end - first) + 4;
+            std::vector<uint32_t> got_store(size + 4, kUntouched), want_store(size + 4, kUntouched);
+            // Both pictures start 16-byte aligned, whatever the allocator gives.
+            const auto aligned = [](std::vector<uint32_t>& v) {
+                return v.data() + (16 - reinterpret_cast<uintptr_t>(v.data()) % 16) % 16 / sizeof(uint32_t);
+            };
+            uint32_t* got = aligned(got_store);
+            uint32_t* want = aligned(want_store);
+            ASSERT_EQ(streaming.streams_into(got + c.offset, stride), c.streams);
+            ASSERT_FALSE(exact.streams_into(want + c.offset, stride));
+            streaming.scale_rows_to(src.data(), got + c.offset, stride, first, end);
+            exact.scale_rows_to(src.data(), want + c.offset, stride, first, end);
+            for (size_t i = 0; i < size; ++i) ASSERT_EQ(got[i], want[i]) << "pixel " << i;
+        }
+    }
+}
+
 TEST(SharpScale, RowsReachedAreTheRowsThatChange) {
     const SharpScaler s(kWidth, kHeight, 1229, 768);
     const std::vector<uint32_t> before = random_picture(2);

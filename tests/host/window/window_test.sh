@@ -2,7 +2,8 @@
 # The window under a virtual X server: it opens, a key sent with xdotool
 # reaches the game (ESC in the main menu ends it with 0), F12 writes a
 # screenshot, the sound plays (SDL's disk audio driver) and End mutes it,
-# and closing the window ends the process with 0. Run it on the display of
+# closing the window ends the process with 0, without a sound device no
+# thread of the sound driver stays, and SIGTERM ends the process with 0. Run it on the display of
 # tests/host/window/under_xvfb.sh.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.sh" "$1" "$2"
@@ -40,4 +41,22 @@ win=$(find_window "$pid" err2.txt)
 rc=0
 wait_exit "$pid" 10 || rc=$?
 [ "$rc" -eq 0 ] || { kill "$pid" 2>/dev/null; fail "closing the window ended with $rc" err2.txt; }
+
+# 3. Without a sound device the window runs silent, and no thread of the
+# sound driver stays behind (ALSA's looks for devices every 5 seconds).
+SDL_AUDIODRIVER=alsa AUDIODEV=zoltrax-no-such-device ./zoltrax -l >out3.txt 2>err3.txt &
+pid=$!
+find_window "$pid" err3.txt >/dev/null
+said_no_sound() { grep -q "no sound" err3.txt; }
+wait_for 20 said_no_sound || fail "no note of the missing sound device" err3.txt
+sound_threads() { grep -h -e '^SDLAudio' -e '^SDLHotplug' /proc/"$pid"/task/*/comm; }
+# A thread that looks for devices ends at its next look at the clock.
+wait_for 10 eval '! sound_threads >/dev/null' ||
+    fail "threads of the sound driver stayed without a device: $(sound_threads)" err3.txt
+# A signal to stop, which SDL's pump gathers though no X event comes,
+# switches the machine off.
+kill -TERM "$pid"
+rc=0
+wait_exit "$pid" 10 || rc=$?
+[ "$rc" -eq 0 ] || { kill "$pid" 2>/dev/null; fail "SIGTERM ended the window with $rc" err3.txt; }
 echo "window test passed"

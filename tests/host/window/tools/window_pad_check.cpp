@@ -10,6 +10,7 @@
 #include "dos/dos_machine.h"
 #include "host/common/key_codes.h"
 #include "host/monitor/harness.h"
+#include "host/window/window_event_check.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "window_check.h"
@@ -50,7 +51,9 @@ int main() {
         return 1;
     }
     SDL_Joystick* pad = SDL_JoystickOpen(index);
-    run_ticks(machine, 3);  // plugged in: the window opens it as a controller
+    // Plugged in: the window opens it as a controller at SDL's next pump,
+    // which comes without X events within WindowEventCheck::kPumpEvery retraces.
+    run_ticks(machine, WindowEventCheck::kPumpEvery + 2);
 
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, 1);
