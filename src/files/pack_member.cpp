@@ -160,6 +160,17 @@ uint16_t read_rle(PackMember* m) { return rle_byte(m, m->read_source); }
 
 namespace {
 
+// The rest of the member's run, up to `count` delivered in all (`done` counts
+// them): written at once, or passed over when `out` is null, as the byte
+// function would give it byte by byte.
+void deliver_run(PackMember* m, uint32_t count, uint8_t* out, uint32_t& done) {
+    const uint32_t n = count - done < m->run_count ? count - done : m->run_count;
+    if (out != nullptr) std::memset(out + done, uint8_t(m->run_byte), n);
+    m->run_count = uint16_t(m->run_count - n);
+    m->position += n;
+    done += n;
+}
+
 // Up to `count` member bytes into `out` (or passed over when `out` is null)
 // through the byte function `next`, one byte at a time but for the rest of a
 // run, which the byte function would give unchanged: the reference every
@@ -169,12 +180,8 @@ uint32_t deliver_bytewise(PackMember* m, uint32_t count, uint8_t* out, Next next
     const bool runs = m->read_byte == read_rle;
     uint32_t done = 0;
     while (done < count) {
-        if (runs && m->run_count > 0) {  // the rest of a run, at once
-            const uint16_t n = count - done < m->run_count ? uint16_t(count - done) : m->run_count;
-            if (out != nullptr) std::memset(out + done, uint8_t(m->run_byte), n);
-            m->run_count = uint16_t(m->run_count - n);
-            m->position += n;
-            done += n;
+        if (runs && m->run_count > 0) {
+            deliver_run(m, count, out, done);
             continue;
         }
         const uint16_t c = next(m);
@@ -257,11 +264,7 @@ uint32_t deliver_swept(PackMember* m, uint32_t count, uint8_t* out, Next next) {
     uint32_t done = 0;
     while (done < count) {
         if (Runs && m->run_count > 0) {
-            const uint32_t n = count - done < m->run_count ? count - done : m->run_count;
-            if (out != nullptr) std::memset(out + done, uint8_t(m->run_byte), n);
-            m->run_count = uint16_t(m->run_count - n);
-            m->position += n;
-            done += n;
+            deliver_run(m, count, out, done);
             continue;
         }
         const uint32_t held = buffered_data(m);
