@@ -24,10 +24,9 @@ int open_for_writing(const std::string& path, int flags, std::string& error) {
     return -1;
 }
 
-}  // namespace
-
-std::FILE* open_output_file(const std::string& path, std::string& error) {
-    const int fd = open_for_writing(path, O_TRUNC, error);
+// `fd`, open for writing `path`, as a stream; null with `error` set (and
+// `fd` closed) when it cannot be one.
+std::FILE* stream_of(int fd, const std::string& path, std::string& error) {
     if (fd < 0) return nullptr;
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
@@ -37,7 +36,17 @@ std::FILE* open_output_file(const std::string& path, std::string& error) {
     return file;
 }
 
+}  // namespace
+
+std::FILE* open_output_file(const std::string& path, std::string& error) {
+    return stream_of(open_for_writing(path, O_TRUNC, error), path, error);
+}
+
 int open_output_over(const std::string& path, std::string& error) { return open_for_writing(path, 0, error); }
+
+std::FILE* open_output_stream_over(const std::string& path, std::string& error) {
+    return stream_of(open_output_over(path, error), path, error);
+}
 
 bool buffer_output_file(std::FILE* file, std::unique_ptr<char[]>& buffer, size_t bytes) {
     if (!buffer) buffer = std::make_unique<char[]>(bytes);

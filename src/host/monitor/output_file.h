@@ -18,6 +18,8 @@ std::FILE* open_output_file(const std::string& path, std::string& error);
 // was cut to nothing. -1 with `error` set when it cannot be opened or is a
 // pipe with no reader.
 int open_output_over(const std::string& path, std::string& error);
+// The same as a stream (null with `error` set when it cannot be opened).
+std::FILE* open_output_stream_over(const std::string& path, std::string& error);
 
 // "cannot write PATH: " and the reason of `err` (an errno value).
 std::string output_error(const std::string& path, int err);

@@ -1,6 +1,7 @@
 #include "host/monitor/trace_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,7 +17,9 @@ constexpr std::string_view kRaceEndLine = "end ";
 
 TraceFile::~TraceFile() {
     if (machine_) machine_->debug_port().set_sink(nullptr);
-    if (file_) std::fclose(file_);
+    if (!file_) return;
+    if (!failed_) write_out();
+    std::fclose(file_);
 }
 
 uint32_t TraceFile::draw_page_crc(const pc98::GraphicsVram& vram) { return page_crc(vram, vram.draw_page()); }
@@ -45,37 +48,55 @@ std::string TraceFile::file_line(std::string_view line, const pc98::GraphicsVram
 void TraceFile::fail(int err) {
     std::fprintf(stderr, "zoltrax: --trace: %s\n", output_error(path_, err).c_str());
     failed_ = true;
+    cut();
 }
 
+int TraceFile::cut() {
+    if (held_ < 0) return 0;
+    // Where the stream's writes have reached: this run's length.
+    const off_t reached = ::lseek(::fileno(file_), 0, SEEK_CUR);
+    if (reached < 0) return errno;
+    if (reached < held_ && ::ftruncate(::fileno(file_), reached) != 0) return errno;
+    held_ = reached;
+    return 0;
+}
+
+int TraceFile::write_out() { return std::fflush(file_) != 0 ? errno : cut(); }
+
 bool TraceFile::attach(pc98::Machine& machine, const std::string& path, std::string& error) {
-    file_ = open_output_file(path, error);
+    file_ = open_output_stream_over(path, error);
     if (!file_) return false;
     path_ = path;
     struct stat st {};
     const bool regular = ::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) held_ = st.st_size;
     // A buffer that cannot be had leaves the C library's own: slower, no less right.
     if (regular) buffer_output_file(file_, block_, kBlockBytes);
     machine_ = &machine;
     page_crc_ = std::make_unique<LinewisePageCrc>();
     // One buffer for every line, so a line costs one copy. A write that
     // fails is said once and ends the trace; the run goes on.
-    machine.debug_port().set_sink([this, &machine, regular, crc = page_crc_.get(),
-                                   buffer = std::string()](std::string_view text) mutable {
-        if (failed_) return;
-        buffer.clear();
-        const pc98::GraphicsVram& vram = machine.vram();
-        append_file_line(buffer, text, [&] { return crc->crc(vram, vram.draw_page()); });
-        buffer.push_back('\n');
-        // A race's end line goes out at once, so that the file holds every
-        // race that has ended while the program runs on to the next.
-        const bool now = !regular || text.rfind(kRaceEndLine, 0) == 0;
-        if (std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size() || (now && std::fflush(file_) != 0))
-            fail(errno);
-    });
+    machine.debug_port().set_sink(
+        [this, &machine, regular, crc = page_crc_.get(), buffer = std::string()](std::string_view text) mutable {
+            if (failed_) return;
+            buffer.clear();
+            const pc98::GraphicsVram& vram = machine.vram();
+            append_file_line(buffer, text, [&] { return crc->crc(vram, vram.draw_page()); });
+            buffer.push_back('\n');
+            // A race's end line goes out at once, so that the file holds every
+            // race that has ended while the program runs on to the next.
+            if (std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size()) return fail(errno);
+            if (!regular) {
+                if (std::fflush(file_) != 0) fail(errno);
+            } else if (text.rfind(kRaceEndLine, 0) == 0) {
+                if (const int err = write_out()) fail(err);
+            }
+        });
     return true;
 }
 
 bool TraceFile::finish() {
-    if (file_ && !failed_ && std::fflush(file_) != 0) fail(errno);
+    if (file_ && !failed_)
+        if (const int err = write_out()) fail(err);
     return !failed_;
 }

@@ -3,11 +3,17 @@
 // a terminal or a device gets each line at once, so that a reader following
 // it sees each frame as it ends; a regular file gets them in blocks, written
 // when a block fills, when a race ends and when the run ends (finish()).
+// A file the last run left is written over from its start and cut to what
+// this run wrote when a race ends and when the run ends: cutting it to
+// nothing at the start made the system drop its pages and, on ext4, write
+// the new file out at its close.
 // Each frame line gets a checksum of the graphics page just drawn, so that
 // a change in what the race draws shows in the trace as well as a change in
 // how the cars move; the attached file's are put together from the lines
 // that changed since the page's last one.
+#include <sys/types.h>
 #include <cstdint>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -47,14 +53,22 @@ private:
     // The lines held for a regular file before they are written.
     static constexpr size_t kBlockBytes = 64 * 1024;
 
-    // Says that the trace could not be written (errno value `err`) and ends it.
+    // Says that the trace could not be written (errno value `err`) and ends
+    // it, the file cut to what reached it.
     void fail(int err);
+    // A regular file cut to what has reached it, where it holds more; 0, or
+    // the errno value of what failed.
+    int cut();
+    // The held lines handed to the system, then cut(); 0 or an errno value.
+    int write_out();
     // file_line(line, vram) appended to `out`, the checksum from draw_page_crc().
     template <typename PageCrc>
     static void append_file_line(std::string& out, std::string_view line, PageCrc&& draw_page_crc);
 
     std::unique_ptr<char[]> block_;  // a regular file's buffer, closed with the file
     std::FILE* file_ = nullptr;
+    // A regular file's length as the system holds it (-1: not a regular file).
+    off_t held_ = -1;
     std::string path_;
     // The attached file's checksums, line by line.
     std::unique_ptr<LinewisePageCrc> page_crc_;

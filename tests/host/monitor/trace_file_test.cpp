@@ -124,6 +124,36 @@ TEST_F(TraceFileLines, AFileGetsItsLinesByTheFinishAPipeAtOnce) {
     ::close(reader);
 }
 
+// A file the last run left, longer or shorter, is written over: at a race's
+// end, at the finish and when the trace is closed without one, it holds
+// this run's lines and nothing of the old.
+TEST_F(TraceFileLines, AFileTheLastRunLeftHoldsOnlyThisRunsLines) {
+    const test_support::ScratchDir scratch("trace_over");
+    const fs::path path = scratch / "trace.txt";
+    const std::string race = "race course=0\nframe 0 tick=1\nend result=0\n";
+    const std::string expected_race = TraceFile::file_line("race course=0", vram) + "\n" +
+                                      TraceFile::file_line("frame 0 tick=1", vram) + "\nend result=0\n";
+    const std::string more = std::string(99, 'y') + "\n";
+    for (const size_t left_before : {size_t(0), size_t(10), size_t(200000)}) {
+        if (left_before > 0) std::ofstream(path, std::ios::binary) << std::string(left_before, 'Z');
+        for (const bool finished : {true, false}) {
+            {
+                TraceFile trace;
+                std::string error;
+                ASSERT_TRUE(trace.attach(machine, path.string(), error)) << error;
+                for (const char c : race) machine.out(0xE9, uint8_t(c));
+                EXPECT_EQ(text_of(path), expected_race) << "over " << left_before << " bytes";
+                for (const char c : more) machine.out(0xE9, uint8_t(c));
+                if (finished) {
+                    EXPECT_TRUE(trace.finish());
+                }
+            }
+            EXPECT_EQ(text_of(path), expected_race + more) << "over " << left_before << " bytes";
+            std::ofstream(path, std::ios::binary) << std::string(left_before, 'Z');
+        }
+    }
+}
+
 // The run goes on (its saves are still to come): the failure is said once
 // and the trace ends there.
 TEST_F(TraceFileLines, ALineThatCannotBeWrittenIsSaidOnceAndEndsTheTrace) {
