@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "square_rows.h"
+
 namespace pc98 {
 
 namespace {
@@ -284,11 +286,9 @@ void GraphicsVram::write_squares(PlaneSpan span, const uint8_t* const* squares, 
         uint32_t* line = versions_[draw_page_].data() + offset / kLineBytes;
         for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
         auto& page = planes_[draw_page_];
-        for (uint32_t j = 0, at = offset; j < count; ++j, at += kSquareBytes) {
-            uint8_t* const d[kPlanes] = {page[0].data() + at, page[1].data() + at, page[2].data() + at,
-                                         page[3].data() + at};
-            copy_planes_square(d, squares[j], plane_stride);
-        }
+        uint8_t* const d[kPlanes] = {page[0].data() + offset, page[1].data() + offset, page[2].data() + offset,
+                                     page[3].data() + offset};
+        copy_square_rows(d, squares, count, plane_stride);
         return;
     }
     for (uint32_t j = 0; j < count; ++j)
