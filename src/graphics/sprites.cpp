@@ -354,6 +354,24 @@ void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int coun
                             SQUARE_ROWS, VRAM_LINE_BYTES);
 }
 
+void sprite_put_square_blocks(int x, const int* lines, int blocks, const int* numbers, int count) {
+    constexpr int square_step = 8 * SQUARE_BYTES;
+    const uint8_t* squares[SQUARE_BLOCKS_MOST * SQUARE_BLOCK_MOST_SQUARES];
+    uint32_t offsets[SQUARE_BLOCKS_MOST];
+    bool one_block = blocks <= SQUARE_BLOCKS_MOST && count <= SQUARE_BLOCK_MOST_SQUARES;
+    for (int i = 0; one_block && i < blocks * count; ++i) {
+        one_block = pattern_size[numbers[i]] == SQUARE_SIZE;
+        squares[i] = square_planes(numbers[i]);
+    }
+    if (!one_block) {
+        for (int k = 0; k < blocks; ++k) sprite_put_opaque8_row(x, lines[k], square_step, numbers + k * count, count);
+        return;
+    }
+    for (int k = 0; k < blocks; ++k) offsets[k] = uint16_t(lines[k] * VRAM_LINE_BYTES + (x >> 3));
+    PlaneWindow::put_square_blocks(offsets, uint16_t(blocks), squares, uint16_t(count),
+                                   uint16_t(SQUARE_BYTES * SQUARE_ROWS), SQUARE_ROWS, VRAM_LINE_BYTES);
+}
+
 void sprite_put8(int x, int y, int n) { put_masked(place(x, y, n, false)); }
 
 void sprite_put(int x, int y, int n) { put_masked(place(x, y, n, true)); }

@@ -277,20 +277,34 @@ void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t pla
     copy_planes(d, src, plane_stride, span.row_bytes, span.rows, span.pitch);
 }
 
+bool GraphicsVram::squares_along_lines(PlaneSpan span, const uint8_t* const* squares, uint32_t plane_stride) {
+    const uint32_t offset = span.offset;
+    if (span.rows != kSquareRows || span.pitch != kLineBytes || offset % kLineBytes + span.row_bytes > kLineBytes)
+        return false;
+    // 16-dot squares along their 16 lines: the lines bumped once.
+    uint32_t* line = versions_[draw_page_].data() + offset / kLineBytes;
+    for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
+    auto& page = planes_[draw_page_];
+    uint8_t* const d[kPlanes] = {page[0].data() + offset, page[1].data() + offset, page[2].data() + offset,
+                                 page[3].data() + offset};
+    copy_square_rows(d, squares, span.row_bytes / kSquareBytes, plane_stride);
+    return true;
+}
+
+void GraphicsVram::write_square_blocks(PlaneSpan span, const uint32_t* offsets, uint32_t blocks,
+                                       const uint8_t* const* squares, uint32_t plane_stride) {
+    const uint32_t count = span.row_bytes / kSquareBytes;
+    const bool plain = charger_.op() == GraphicsCharger::Op::Off;
+    for (uint32_t k = 0; k < blocks; ++k, squares += count) {
+        span.offset = offsets[k];
+        if (!plain || !squares_along_lines(span, squares, plane_stride)) write_squares(span, squares, plane_stride);
+    }
+}
+
 void GraphicsVram::write_squares(PlaneSpan span, const uint8_t* const* squares, uint32_t plane_stride) {
     const uint32_t count = span.row_bytes / kSquareBytes;
     const uint32_t offset = span.offset;
-    if (charger_.op() == GraphicsCharger::Op::Off && span.rows == kSquareRows && span.pitch == kLineBytes &&
-        offset % kLineBytes + span.row_bytes <= kLineBytes) {
-        // 16-dot squares along their 16 lines: the lines bumped once.
-        uint32_t* line = versions_[draw_page_].data() + offset / kLineBytes;
-        for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
-        auto& page = planes_[draw_page_];
-        uint8_t* const d[kPlanes] = {page[0].data() + offset, page[1].data() + offset, page[2].data() + offset,
-                                     page[3].data() + offset};
-        copy_square_rows(d, squares, count, plane_stride);
-        return;
-    }
+    if (charger_.op() == GraphicsCharger::Op::Off && squares_along_lines(span, squares, plane_stride)) return;
     for (uint32_t j = 0; j < count; ++j)
         write_planes(PlaneSpan{offset + j * kSquareBytes, kSquareBytes, span.rows, span.pitch}, squares[j],
                      plane_stride);
