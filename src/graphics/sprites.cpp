@@ -181,14 +181,17 @@ constexpr int KEPT_PATTERNS = 32;
 constexpr int KEPT_ROWS = 64;
 constexpr int WORD_BYTES = int(pc98::GraphicsVram::kWordBytes);
 struct KeptPattern {
-    bool made;
     uint32_t bank_version;
-    int number;
-    int shift;
     std::array<uint64_t, MASKED_BLOCKS * KEPT_ROWS> words;  // block k's row r at k * rows + r
 };
 std::array<KeptPattern, KEPT_PATTERNS> kept_patterns{};
+// What each kept pattern was made from, side by side for the search:
+// number and shift as one key, 0 for none yet.
+std::array<uint32_t, KEPT_PATTERNS> kept_keys{};
 int kept_next = 0;
+
+uint32_t kept_key(const Placement& p) { return (uint32_t(p.number) << 3 | uint32_t(p.shift)) + 1; }
+static_assert(sizeof(uint32_t) * 8 - 3 >= 8 * sizeof(int16_t), "a key holds every pattern number and shift 0..7");
 
 // Bytes of a row of p's pattern as drawn: with a shift, one more for the
 // bits pushed out of the last byte (with none that byte would be 0, which
@@ -201,19 +204,18 @@ int drawn_row_bytes(const Placement& p) { return p.bytes_per_row + (p.shift != 0
 // a drawn row is wider than a word or the pattern taller than a kept one.
 const uint64_t* kept_words(const Placement& p) {
     if (drawn_row_bytes(p) > WORD_BYTES || p.rows > KEPT_ROWS) return nullptr;
-    for (const KeptPattern& k : kept_patterns)
-        if (k.made && k.number == p.number && k.shift == p.shift && k.bank_version == pattern_bank_version)
-            return k.words.data();
+    const uint32_t key = kept_key(p);
+    for (size_t at = 0; at < KEPT_PATTERNS; ++at)
+        if (kept_keys[at] == key && kept_patterns[at].bank_version == pattern_bank_version)
+            return kept_patterns[at].words.data();
     KeptPattern& k = kept_patterns[size_t(kept_next)];
+    kept_keys[size_t(kept_next)] = key;
     kept_next = (kept_next + 1) % KEPT_PATTERNS;
     for (int b = 0; b < MASKED_BLOCKS; ++b)
         words_of_rows(k.words.data() + b * p.rows, p.block + b * p.plane_bytes, p.bytes_per_row, p.rows, p.shift);
     // What every plane keeps: the mask inverted.
     for (int r = 0; r < p.rows; ++r) k.words[size_t(r)] = ~k.words[size_t(r)];
-    k.made = true;
     k.bank_version = pattern_bank_version;
-    k.number = p.number;
-    k.shift = p.shift;
     return k.words.data();
 }
 
