@@ -272,6 +272,14 @@ void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t pla
         copy_planes_square(d, src, plane_stride);
         return;
     }
+    if (span.row_bytes == kLineBytes && span.rows == kSquareRows && span.pitch == kLineBytes &&
+        offset % kLineBytes == 0) {
+        // A band of 16 whole lines.
+        uint32_t* line = versions_[draw_page_].data() + offset / kLineBytes;
+        for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
+        copy_line_band(d, src, plane_stride);
+        return;
+    }
     // The four blocks cover the same lines, so one bump of each does.
     touch_lines(span);
     copy_planes(d, src, plane_stride, span.row_bytes, span.rows, span.pitch);

@@ -73,6 +73,22 @@ template <int... K>
 }
 
 const bool cpu_has_sse41 = (__builtin_cpu_init(), __builtin_cpu_supports("sse4.1"));
+
+constexpr uint32_t kBandBytes = kRows * kLine;
+constexpr uint32_t kMoveBytes = 32;
+static_assert(kBandBytes % kMoveBytes == 0);
+
+[[gnu::target("avx2")]] void copy_line_band_wide(const SquareRowPlanes& d, const uint8_t* src, uint32_t plane_stride) {
+    for (uint32_t p = 0; p < kPlanes; ++p, src += plane_stride) {
+        uint8_t* const out = d[p];
+#pragma GCC unroll 40
+        for (uint32_t at = 0; at < kBandBytes; at += kMoveBytes)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at)));
+    }
+}
+
+const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 }  // namespace
@@ -91,6 +107,20 @@ void copy_square_rows(const SquareRowPlanes& d, const uint8_t* const* squares, u
     }
 #endif
     copy_square_rows_narrow(d, squares, count, plane_stride);
+}
+
+void copy_line_band_narrow(const SquareRowPlanes& d, const uint8_t* src, uint32_t plane_stride) {
+    for (uint32_t p = 0; p < kPlanes; ++p) std::memcpy(d[p], src + p * plane_stride, kRows * kLine);
+}
+
+void copy_line_band(const SquareRowPlanes& d, const uint8_t* src, uint32_t plane_stride) {
+#if defined(__x86_64__)
+    if (cpu_has_avx2) {
+        copy_line_band_wide(d, src, plane_stride);
+        return;
+    }
+#endif
+    copy_line_band_narrow(d, src, plane_stride);
 }
 
 }  // namespace pc98

@@ -18,4 +18,11 @@ void copy_square_rows(const SquareRowPlanes& d, const uint8_t* const* squares, u
 void copy_square_rows_narrow(const SquareRowPlanes& d, const uint8_t* const* squares, uint32_t count,
                              uint32_t plane_stride);
 
+// A band of 16 whole display lines into the four planes: plane p's 1,280
+// bytes from src + p * plane_stride to d[p]. With 32-byte moves where the
+// CPU has AVX2, else by memcpy. The band's bytes lie outside the planes.
+void copy_line_band(const SquareRowPlanes& d, const uint8_t* src, uint32_t plane_stride);
+// By memcpy only: the reference of the wide path.
+void copy_line_band_narrow(const SquareRowPlanes& d, const uint8_t* src, uint32_t plane_stride);
+
 }  // namespace pc98

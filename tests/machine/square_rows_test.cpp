@@ -52,3 +52,31 @@ TEST(SquareRows, WideAndNarrowAreTheRowsByteByByte) {
 }
 
 }  // namespace
+
+namespace {
+
+using BandFn = void (*)(const pc98::SquareRowPlanes&, const uint8_t*, uint32_t);
+
+TEST(SquareRows, LineBandsWideAndNarrowAreThePlanesByteByByte) {
+    std::mt19937 rng(30);
+    constexpr uint32_t band = kRows * kLine, plane_bytes = band + 2 * kLine + 1;
+    for (uint32_t stride : {band, band + 7}) {
+        SCOPED_TRACE(testing::Message() << "planes " << stride << " bytes apart in the source");
+        std::vector<uint8_t> src(kPlanes * stride);
+        for (uint8_t& v : src) v = uint8_t(rng());
+        std::vector<uint8_t> planes(kPlanes * plane_bytes);
+        for (uint8_t& v : planes) v = uint8_t(rng());
+        std::vector<uint8_t> want = planes;
+        for (uint32_t p = 0; p < kPlanes; ++p)
+            for (uint32_t i = 0; i < band; ++i) want[p * plane_bytes + kLine + 1 + i] = src[p * stride + i];
+        for (BandFn copy : {BandFn(pc98::copy_line_band), BandFn(pc98::copy_line_band_narrow)}) {
+            std::vector<uint8_t> got = planes;
+            uint8_t* const d[kPlanes] = {&got[0 * plane_bytes + kLine + 1], &got[1 * plane_bytes + kLine + 1],
+                                         &got[2 * plane_bytes + kLine + 1], &got[3 * plane_bytes + kLine + 1]};
+            copy(d, src.data(), stride);
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
+}  // namespace
