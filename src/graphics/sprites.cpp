@@ -8,6 +8,7 @@
 #include "graphics/font_bank.h"
 #include "graphics/patterns.h"
 #include "graphics/plane_window.h"
+#include "graphics/row_words.h"
 #include "graphics/square_band.h"
 #include "graphics/video.h"
 
@@ -166,7 +167,7 @@ void words_of_rows(uint64_t* out, const uint8_t* src, int b, int n, int c) {
     case 1: words_fixed<1>(out, src, n, c); return;
     case 2: words_fixed<2>(out, src, n, c); return;
     case 3: words_fixed<3>(out, src, n, c); return;
-    case 4: words_fixed<4>(out, src, n, c); return;
+    case 4: row_words4(out, src, n, c); return;
     case 5: words_fixed<5>(out, src, n, c); return;
     case 6: words_fixed<6>(out, src, n, c); return;
     case 7: words_fixed<7>(out, src, n, c); return;
