@@ -102,7 +102,8 @@ namespace {
 struct Columns {
     int16_t first, count;
 };
-constexpr int16_t MOST_COLUMNS = 3;
+constexpr int16_t MOST_COLUMNS = 3, MOST_ROWS = 3;
+static_assert(MOST_ROWS <= SQUARE_BLOCKS_MOST && MOST_COLUMNS <= SQUARE_BLOCK_MOST_SQUARES);
 Columns columns_around(int16_t x) {
     Columns c{0, 0};
     for (int16_t dx = -TILE_SIZE; dx <= TILE_SIZE; dx = int16_t(dx + TILE_SIZE)) {
@@ -126,19 +127,34 @@ void for_rows_around(int16_t wraps, int16_t y, Row row) {
 
 void restore_cells(int16_t /*course*/, int16_t wraps, int16_t x, int16_t y) {
     // Each row's cells at once, then their shadows: a shadow stays inside
-    // its own cell, so this gives what drawing cell by cell gives.
+    // its own cell, so this gives what drawing cell by cell gives. Rows
+    // without shadows go on together with the next row's cells, in one
+    // block: nothing is drawn between them.
     const Columns c = columns_around(x);
     if (c.count == 0) return;
-    for_rows_around(wraps, y, [c](int16_t, int16_t ring_row) {
+    int lines[MOST_ROWS];
+    int patterns[MOST_ROWS * MOST_COLUMNS];
+    int pending = 0;
+    const auto put_pending = [&] {
+        if (pending > 0) sprite_put_square_blocks(c.first * TILE_SIZE, lines, pending, patterns, c.count);
+        pending = 0;
+    };
+    for_rows_around(wraps, y, [&](int16_t, int16_t ring_row) {
         const int16_t line = int16_t(ring_row * TILE_SIZE);
         const uint8_t* codes = screen_overlay_codes[ring_row];
-        int patterns[MOST_COLUMNS];
-        for (int16_t j = 0; j < c.count; ++j)
-            patterns[j] = cell_pattern(screen_base_tiles[ring_row][c.first + j], codes[c.first + j]);
-        sprite_put_opaque8_row(c.first * TILE_SIZE, line, TILE_SIZE, patterns, c.count);
+        bool shaded = false;
+        for (int16_t j = 0; j < c.count; ++j) {
+            const uint8_t code = codes[c.first + j];
+            patterns[pending * c.count + j] = cell_pattern(screen_base_tiles[ring_row][c.first + j], code);
+            shaded |= code == OVERLAY_SHADOW;
+        }
+        lines[pending++] = line;
+        if (!shaded) return;
+        put_pending();
         for (int16_t j = c.first; j < c.first + c.count; ++j)
             if (codes[j] == OVERLAY_SHADOW) shadow(j, line);
     });
+    put_pending();
 }
 
 void redraw_overlay_cells(int16_t course, int16_t wraps, int16_t x, int16_t y) {

@@ -75,6 +75,21 @@ public:
             put_planes(uint16_t(offset + j * square_bytes), squares[j], plane_stride, square_bytes, rows, pitch);
     }
 
+    // `blocks` such rows of squares, block k at offsets[k] (each below
+    // 10000h) from squares + k * count: put_squares of each in turn.
+    static void put_square_blocks(const uint32_t* offsets, uint16_t blocks, const uint8_t* const* squares,
+                                  uint16_t count, uint16_t plane_stride, uint16_t rows, uint16_t pitch) {
+        constexpr uint16_t square_bytes = uint16_t(pc98::GraphicsVram::kSquareBytes);
+        for (uint16_t k = 0; k < blocks; ++k)
+            if (!in_segment(uint16_t(offsets[k]), uint16_t(count * square_bytes), rows, pitch)) {
+                for (uint16_t b = 0; b < blocks; ++b)
+                    put_squares(uint16_t(offsets[b]), squares + b * count, count, plane_stride, rows, pitch);
+                return;
+            }
+        pc98::Machine::current().memory().write_square_blocks(offsets, blocks, squares, count, plane_stride, rows,
+                                                              pitch);
+    }
+
     // A masked block in the four planes together: the mask's rows at src,
     // plane k's at src + (k + 1) * plane_stride; each byte of every plane
     // becomes (old & ~mask) | bits. The bytes are where writes through the

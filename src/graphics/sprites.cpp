@@ -8,6 +8,7 @@
 #include "graphics/font_bank.h"
 #include "graphics/patterns.h"
 #include "graphics/plane_window.h"
+#include "graphics/row_words.h"
 #include "graphics/square_band.h"
 #include "graphics/video.h"
 
@@ -166,7 +167,7 @@ void words_of_rows(uint64_t* out, const uint8_t* src, int b, int n, int c) {
     case 1: words_fixed<1>(out, src, n, c); return;
     case 2: words_fixed<2>(out, src, n, c); return;
     case 3: words_fixed<3>(out, src, n, c); return;
-    case 4: words_fixed<4>(out, src, n, c); return;
+    case 4: row_words4(out, src, n, c); return;
     case 5: words_fixed<5>(out, src, n, c); return;
     case 6: words_fixed<6>(out, src, n, c); return;
     case 7: words_fixed<7>(out, src, n, c); return;
@@ -181,14 +182,17 @@ constexpr int KEPT_PATTERNS = 32;
 constexpr int KEPT_ROWS = 64;
 constexpr int WORD_BYTES = int(pc98::GraphicsVram::kWordBytes);
 struct KeptPattern {
-    bool made;
     uint32_t bank_version;
-    int number;
-    int shift;
     std::array<uint64_t, MASKED_BLOCKS * KEPT_ROWS> words;  // block k's row r at k * rows + r
 };
 std::array<KeptPattern, KEPT_PATTERNS> kept_patterns{};
+// What each kept pattern was made from, side by side for the search:
+// number and shift as one key, 0 for none yet.
+std::array<uint32_t, KEPT_PATTERNS> kept_keys{};
 int kept_next = 0;
+
+uint32_t kept_key(const Placement& p) { return (uint32_t(p.number) << 3 | uint32_t(p.shift)) + 1; }
+static_assert(sizeof(uint32_t) * 8 - 3 >= 8 * sizeof(int16_t), "a key holds every pattern number and shift 0..7");
 
 // Bytes of a row of p's pattern as drawn: with a shift, one more for the
 // bits pushed out of the last byte (with none that byte would be 0, which
@@ -201,19 +205,18 @@ int drawn_row_bytes(const Placement& p) { return p.bytes_per_row + (p.shift != 0
 // a drawn row is wider than a word or the pattern taller than a kept one.
 const uint64_t* kept_words(const Placement& p) {
     if (drawn_row_bytes(p) > WORD_BYTES || p.rows > KEPT_ROWS) return nullptr;
-    for (const KeptPattern& k : kept_patterns)
-        if (k.made && k.number == p.number && k.shift == p.shift && k.bank_version == pattern_bank_version)
-            return k.words.data();
+    const uint32_t key = kept_key(p);
+    for (size_t at = 0; at < KEPT_PATTERNS; ++at)
+        if (kept_keys[at] == key && kept_patterns[at].bank_version == pattern_bank_version)
+            return kept_patterns[at].words.data();
     KeptPattern& k = kept_patterns[size_t(kept_next)];
+    kept_keys[size_t(kept_next)] = key;
     kept_next = (kept_next + 1) % KEPT_PATTERNS;
     for (int b = 0; b < MASKED_BLOCKS; ++b)
         words_of_rows(k.words.data() + b * p.rows, p.block + b * p.plane_bytes, p.bytes_per_row, p.rows, p.shift);
     // What every plane keeps: the mask inverted.
     for (int r = 0; r < p.rows; ++r) k.words[size_t(r)] = ~k.words[size_t(r)];
-    k.made = true;
     k.bank_version = pattern_bank_version;
-    k.number = p.number;
-    k.shift = p.shift;
     return k.words.data();
 }
 
@@ -352,6 +355,24 @@ void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int coun
     }
     PlaneWindow::put_planes(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), planes->data(), BAND_PLANE_BYTES, VRAM_LINE_BYTES,
                             SQUARE_ROWS, VRAM_LINE_BYTES);
+}
+
+void sprite_put_square_blocks(int x, const int* lines, int blocks, const int* numbers, int count) {
+    constexpr int square_step = 8 * SQUARE_BYTES;
+    const uint8_t* squares[SQUARE_BLOCKS_MOST * SQUARE_BLOCK_MOST_SQUARES];
+    uint32_t offsets[SQUARE_BLOCKS_MOST];
+    bool one_block = blocks <= SQUARE_BLOCKS_MOST && count <= SQUARE_BLOCK_MOST_SQUARES;
+    for (int i = 0; one_block && i < blocks * count; ++i) {
+        one_block = pattern_size[numbers[i]] == SQUARE_SIZE;
+        squares[i] = square_planes(numbers[i]);
+    }
+    if (!one_block) {
+        for (int k = 0; k < blocks; ++k) sprite_put_opaque8_row(x, lines[k], square_step, numbers + k * count, count);
+        return;
+    }
+    for (int k = 0; k < blocks; ++k) offsets[k] = uint16_t(lines[k] * VRAM_LINE_BYTES + (x >> 3));
+    PlaneWindow::put_square_blocks(offsets, uint16_t(blocks), squares, uint16_t(count),
+                                   uint16_t(SQUARE_BYTES * SQUARE_ROWS), SQUARE_ROWS, VRAM_LINE_BYTES);
 }
 
 void sprite_put8(int x, int y, int n) { put_masked(place(x, y, n, false)); }

@@ -9,6 +9,13 @@ void sprite_put_opaque8(int x, int y, int n);
 // sprite_put_opaque8 of each in turn. Patterns of one size that meet edge
 // to edge along a line go to the planes as one block.
 void sprite_put_opaque8_row(int x, int y, int step, const int* numbers, int count);
+// `blocks` rows of `count` 16-dot squares side by side from x on, row k at
+// line lines[k] from numbers[k * count..]: the same as
+// sprite_put_opaque8_row(x, lines[k], 16, numbers + k * count, count) for
+// each k in turn. Up to SQUARE_BLOCKS_MOST rows of up to
+// SQUARE_BLOCK_MOST_SQUARES go to the planes in one block.
+constexpr int SQUARE_BLOCKS_MOST = 4, SQUARE_BLOCK_MOST_SQUARES = 8;
+void sprite_put_square_blocks(int x, const int* lines, int blocks, const int* numbers, int count);
 // Transparent at x / 8.
 void sprite_put8(int x, int y, int n);
 // Transparent at any x.

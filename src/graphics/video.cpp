@@ -1,8 +1,11 @@
 #include "graphics/video.h"
 
+#include <iterator>
+
 #include "graphics/palette.h"
 #include "graphics/plane_window.h"
 #include "machine/bus.h"
+#include "machine/little_endian.h"
 
 namespace {
 constexpr uint8_t MODE_SETUP = 0x41;
@@ -113,10 +116,12 @@ void display_start_line(uint16_t line) {
     while (!(inportb(PORT_GDC_STATUS) & GDC_STATUS_FIFO_EMPTY)) machine_idle();
     outportb(PORT_GDC_COMMAND, GDC_SCROLL);
     const uint16_t im = uint16_t(screen_geometry.scroll_im << 8);
-    gdc_put_param_word(uint16_t(l * LINE_WORDS));
-    gdc_put_param_word(uint16_t(((SCREEN_LINES - l) << 4) | im));
-    gdc_put_param_word(0);
-    gdc_put_param_word(uint16_t((l << 4) | im));
+    // The two areas' words, each low byte first, in one block.
+    const uint16_t words[] = {uint16_t(l * LINE_WORDS), uint16_t(((SCREEN_LINES - l) << 4) | im), 0,
+                              uint16_t((l << 4) | im)};
+    uint8_t params[2 * std::size(words)];
+    for (size_t i = 0; i < std::size(words); ++i) little_endian::put16(params + 2 * i, words[i]);
+    outportsb(PORT_GDC_PARAM, params, sizeof params);
 }
 
 void gdc_put_param_word(uint16_t value) {

@@ -24,14 +24,34 @@ void GraphicGdc::out(uint16_t port, uint8_t value) {
             set_display_enabled(false);
         return;
     }
-    // Parameter byte: only SCROLL takes parameters that matter here; they
-    // fill the parameter RAM from the byte the command named, wrapping at 16.
+    parameters(&value, 1);
+}
+
+void GraphicGdc::out_string(uint16_t port, const uint8_t* data, size_t n) {
+    if (port == 0xA2) {
+        for (size_t i = 0; i < n; ++i) out(port, data[i]);
+        return;
+    }
+    parameters(data, n);
+}
+
+// Parameter bytes: only SCROLL takes parameters that matter here; they fill
+// the parameter RAM from the byte the command named, wrapping at 16. The
+// position and the staleness are held here while the bytes go in: they
+// might be the device's own, as far as the compiler knows.
+void GraphicGdc::parameters(const uint8_t* data, size_t n) {
     if ((command_ & 0xF0) != kCmdScroll) return;
-    const uint8_t at = pram_pos_;
-    pram_pos_ = uint8_t((pram_pos_ + 1) & 15);
-    if (pram_[at] == value) return;  // the areas stay as they are
-    pram_[at] = value;
-    if (at < kAreaBytes) areas_stale_ = true;
+    uint8_t pos = pram_pos_;
+    bool stale = false;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t at = pos;
+        pos = uint8_t((pos + 1) & 15);
+        if (pram_[at] == data[i]) continue;  // the areas stay as they are
+        pram_[at] = data[i];
+        stale |= at < kAreaBytes;
+    }
+    pram_pos_ = pos;
+    areas_stale_ = areas_stale_ || stale;
 }
 
 uint8_t GraphicGdc::in(uint16_t port) {

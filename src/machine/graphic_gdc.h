@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "port_device.h"
@@ -31,6 +32,8 @@ public:
     explicit GraphicGdc(Machine& machine);
 
     void out(uint16_t port, uint8_t value) override;
+    // Parameter bytes in a block, each as out() takes it.
+    void out_string(uint16_t port, const uint8_t* data, size_t n) override;
     uint8_t in(uint16_t port) override;
 
     // CRT BIOS INT 18h 40h/41h: graphics display on/off.
@@ -64,6 +67,7 @@ private:
         if (areas_stale_) resolve_stale_areas();
     }
     void resolve_stale_areas() const;
+    void parameters(const uint8_t* data, size_t n);
 
     Machine& machine_;
     std::array<uint8_t, 16> pram_{};

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "square_rows.h"
+
 namespace pc98 {
 
 namespace {
@@ -270,27 +272,47 @@ void GraphicsVram::write_planes(PlaneSpan span, const uint8_t* src, uint32_t pla
         copy_planes_square(d, src, plane_stride);
         return;
     }
+    if (span.row_bytes == kLineBytes && span.rows == kSquareRows && span.pitch == kLineBytes &&
+        offset % kLineBytes == 0) {
+        // A band of 16 whole lines.
+        uint32_t* line = versions_[draw_page_].data() + offset / kLineBytes;
+        for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
+        copy_line_band(d, src, plane_stride);
+        return;
+    }
     // The four blocks cover the same lines, so one bump of each does.
     touch_lines(span);
     copy_planes(d, src, plane_stride, span.row_bytes, span.rows, span.pitch);
 }
 
+bool GraphicsVram::squares_along_lines(PlaneSpan span, const uint8_t* const* squares, uint32_t plane_stride) {
+    const uint32_t offset = span.offset;
+    if (span.rows != kSquareRows || span.pitch != kLineBytes || offset % kLineBytes + span.row_bytes > kLineBytes)
+        return false;
+    // 16-dot squares along their 16 lines: the lines bumped once.
+    uint32_t* line = versions_[draw_page_].data() + offset / kLineBytes;
+    for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
+    auto& page = planes_[draw_page_];
+    uint8_t* const d[kPlanes] = {page[0].data() + offset, page[1].data() + offset, page[2].data() + offset,
+                                 page[3].data() + offset};
+    copy_square_rows(d, squares, span.row_bytes / kSquareBytes, plane_stride);
+    return true;
+}
+
+void GraphicsVram::write_square_blocks(PlaneSpan span, const uint32_t* offsets, uint32_t blocks,
+                                       const uint8_t* const* squares, uint32_t plane_stride) {
+    const uint32_t count = span.row_bytes / kSquareBytes;
+    const bool plain = charger_.op() == GraphicsCharger::Op::Off;
+    for (uint32_t k = 0; k < blocks; ++k, squares += count) {
+        span.offset = offsets[k];
+        if (!plain || !squares_along_lines(span, squares, plane_stride)) write_squares(span, squares, plane_stride);
+    }
+}
+
 void GraphicsVram::write_squares(PlaneSpan span, const uint8_t* const* squares, uint32_t plane_stride) {
     const uint32_t count = span.row_bytes / kSquareBytes;
     const uint32_t offset = span.offset;
-    if (charger_.op() == GraphicsCharger::Op::Off && span.rows == kSquareRows && span.pitch == kLineBytes &&
-        offset % kLineBytes + span.row_bytes <= kLineBytes) {
-        // 16-dot squares along their 16 lines: the lines bumped once.
-        uint32_t* line = versions_[draw_page_].data() + offset / kLineBytes;
-        for (uint32_t r = 0; r < kSquareRows; ++r) ++line[r];
-        auto& page = planes_[draw_page_];
-        for (uint32_t j = 0, at = offset; j < count; ++j, at += kSquareBytes) {
-            uint8_t* const d[kPlanes] = {page[0].data() + at, page[1].data() + at, page[2].data() + at,
-                                         page[3].data() + at};
-            copy_planes_square(d, squares[j], plane_stride);
-        }
-        return;
-    }
+    if (charger_.op() == GraphicsCharger::Op::Off && squares_along_lines(span, squares, plane_stride)) return;
     for (uint32_t j = 0; j < count; ++j)
         write_planes(PlaneSpan{offset + j * kSquareBytes, kSquareBytes, span.rows, span.pitch}, squares[j],
                      plane_stride);

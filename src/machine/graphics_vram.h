@@ -123,6 +123,11 @@ public:
     // from squares[j]: write_planes of {span.offset + 2 * j, 2, span.rows,
     // span.pitch} from squares[j] for each j in turn.
     void write_squares(PlaneSpan span, const uint8_t* const* squares, uint32_t plane_stride);
+    // `blocks` such rows of squares, block k at offsets[k] from squares +
+    // k * (span.row_bytes / 2): write_squares of each in turn, span.offset
+    // taken from offsets[k].
+    void write_square_blocks(PlaneSpan span, const uint32_t* offsets, uint32_t blocks, const uint8_t* const* squares,
+                             uint32_t plane_stride);
 
     int display_page() const { return display_page_; }
     int draw_page() const { return draw_page_; }
@@ -138,6 +143,9 @@ public:
 
 private:
     void touch_lines(PlaneSpan span);
+    // write_squares of squares along their 16 lines with the charger off;
+    // false, with nothing written, for any other span.
+    bool squares_along_lines(PlaneSpan span, const uint8_t* const* squares, uint32_t plane_stride);
     void tile_rows(PlaneSpan span);
 
     using Plane = std::array<uint8_t, kPlaneBytes>;

@@ -101,6 +101,10 @@ public:
     // plane_stride, 2, rows, pitch) for j = 0..count - 1.
     void write_squares(uint32_t offset, const uint8_t* const* squares, uint32_t count, uint32_t plane_stride,
                        uint32_t rows, uint32_t pitch);
+    // `blocks` such rows of squares, block k at offsets[k] from squares +
+    // k * count: write_squares of each in turn.
+    void write_square_blocks(const uint32_t* offsets, uint32_t blocks, const uint8_t* const* squares, uint32_t count,
+                             uint32_t plane_stride, uint32_t rows, uint32_t pitch);
 
     // Plain RAM outside the plane windows, for bulk access by the machine's
     // own devices and by callers that know their block is ordinary memory.

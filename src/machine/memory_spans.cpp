@@ -136,6 +136,20 @@ void Memory::write_squares(uint32_t offset, const uint8_t* const* squares, uint3
         write_planes(offset + j * kSquareBytes, squares[j], plane_stride, kSquareBytes, rows, pitch);
 }
 
+void Memory::write_square_blocks(const uint32_t* offsets, uint32_t blocks, const uint8_t* const* squares,
+                                 uint32_t count, uint32_t plane_stride, uint32_t rows, uint32_t pitch) {
+    if (count == 0 || rows == 0) return;
+    const uint64_t reach = uint64_t(rows - 1) * pitch + count * GraphicsVram::kSquareBytes;
+    for (uint32_t k = 0; k < blocks; ++k)
+        if (offsets[k] + reach > kWindowBytes) {
+            for (uint32_t b = 0; b < blocks; ++b)
+                write_squares(offsets[b], squares + size_t(b) * count, count, plane_stride, rows, pitch);
+            return;
+        }
+    vram_.write_square_blocks(PlaneSpan{0, count * GraphicsVram::kSquareBytes, rows, pitch}, offsets, blocks, squares,
+                              plane_stride);
+}
+
 void Memory::mask_planes(uint32_t offset, const uint8_t* src, uint32_t plane_stride, uint32_t row_bytes, uint32_t rows,
                          uint32_t pitch) {
     if (rows == 0 || row_bytes == 0) return;

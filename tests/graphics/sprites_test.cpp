@@ -185,6 +185,54 @@ TEST_F(SpriteTest, OpaqueRowIsTheSameAsItsPatternsPutOneByOne) {
     }
 }
 
+TEST_F(SpriteTest, SquareBlocksAreTheirRowsPutOneByOne) {
+    std::vector<int> squares;
+    for (int i = 0; i < 32; ++i)
+        squares.push_back(make_pattern(16, 16, 0, [i](int x, int y) { return (x * 5 + y * 3 + i * 7) & 15; }));
+    const int wide = make_pattern(32, 16, 0, busy);
+    struct Case {
+        int x;
+        std::vector<int> lines;
+        int count;
+        bool with_wide;
+        const char* what;
+    };
+    const Case cases[] = {
+        {288, {48, 64, 80}, 3, false, "the cells around a car"},
+        {0, {384, 0, 16}, 2, false, "rows across the page's end, at the left edge"},
+        {608, {192, 160, 176}, 2, false, "rows out of order at the right edge"},
+        {600, {392, 8, 24}, 3, false, "squares across line ends and past the end of the plane"},
+        {96, {100, 116, 132, 148}, 8, false, "the most rows of the most squares"},
+        {96, {100, 116, 132, 148, 164}, 3, false, "more rows than go in one block"},
+        {320, {240}, 1, false, "one square"},
+        {160, {48, 64, 80}, 3, true, "a pattern of another size among them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> numbers(squares.begin(), squares.begin() + long(c.lines.size()) * c.count);
+        if (c.with_wide) numbers[4] = wide;
+        fill_page(0, BACKGROUND);
+        fill_page(1, BACKGROUND);
+        std::vector<uint32_t> before[2];
+        for (int page = 0; page < 2; ++page)
+            for (int line = 0; line < pc98::GraphicsVram::kVersionLines; ++line)
+                before[page].push_back(machine.vram().line_version(page, line));
+        machine.out(0xA6, 0);
+        sprite_put_square_blocks(c.x, c.lines.data(), int(c.lines.size()), numbers.data(), c.count);
+        machine.out(0xA6, 1);
+        for (size_t k = 0; k < c.lines.size(); ++k)
+            sprite_put_opaque8_row(c.x, c.lines[k], 16, numbers.data() + k * size_t(c.count), c.count);
+        machine.out(0xA6, 0);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(std::memcmp(machine.vram().plane(0, k), machine.vram().plane(1, k), 32768), 0) << "plane " << k;
+        for (int line = 0; line < pc98::GraphicsVram::kVersionLines; ++line)
+            EXPECT_EQ(machine.vram().line_version(0, line) - before[0][size_t(line)],
+                      machine.vram().line_version(1, line) - before[1][size_t(line)])
+                << "line " << line;
+        EXPECT_NE(pixel(0, c.x + 1, c.lines[0] + 1), BACKGROUND);
+    }
+}
+
 TEST_F(SpriteTest, OpaqueRowAfterASquaresNumberGotOtherPlanesShowsTheNewPlanes) {
     std::vector<int> squares;
     for (int i = 0; i < 40; ++i)

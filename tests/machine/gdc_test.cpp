@@ -35,19 +35,29 @@ TEST(GraphicGdc, ScrollParametersSetTheTwoAreas) {
         {0x74, {0x28, 0x00, 0x20, 0x00}, {0, 400, false}, {40, 2, false}},
         // The two high address bits sit in the second word's bits 0-1.
         {0x70, {0x34, 0x12, 0x03, 0x10}, {0x31234, 256, false}, {0, 0, false}},
+        // From byte 12 on, wrapping at 16 into area 1.
+        {0x7C, {0xFF, 0xFF, 0xFF, 0xFF, 0x05, 0x00, 0x30, 0x00}, {5, 3, false}, {0, 0, false}},
     };
-    for (const ScrollCase& c : cases) {
-        pc98::Machine m;
-        m.out(0xA2, c.command);
-        for (uint8_t p : c.params) m.out(0xA0, p);
-        for (int n = 0; n < 2; ++n) {
-            const auto& want = n == 0 ? c.a1 : c.a2;
-            SCOPED_TRACE(::testing::Message() << "command " << std::hex << int(c.command) << " area " << n);
-            EXPECT_EQ(m.gdc().area(n).start, want.start);
-            EXPECT_EQ(m.gdc().area(n).lines, want.lines);
-            EXPECT_EQ(m.gdc().area(n).im, want.im);
+    for (const ScrollCase& c : cases)
+        for (const bool block : {false, true}) {
+            // The bytes one by one, and in one block (REP OUTSB).
+            pc98::Machine m;
+            const uint32_t version = m.gdc().version();
+            m.out(0xA2, c.command);
+            if (block)
+                m.out_string(0xA0, c.params.data(), c.params.size());
+            else
+                for (uint8_t p : c.params) m.out(0xA0, p);
+            for (int n = 0; n < 2; ++n) {
+                const auto& want = n == 0 ? c.a1 : c.a2;
+                SCOPED_TRACE(::testing::Message() << "command " << std::hex << int(c.command) << " area " << n
+                                                  << (block ? ", a block" : ", byte by byte"));
+                EXPECT_EQ(m.gdc().area(n).start, want.start);
+                EXPECT_EQ(m.gdc().area(n).lines, want.lines);
+                EXPECT_EQ(m.gdc().area(n).im, want.im);
+            }
+            EXPECT_NE(m.gdc().version(), version);
         }
-    }
 }
 
 TEST(GraphicGdc, ParametersOfOtherCommandsLeaveTheAreas) {

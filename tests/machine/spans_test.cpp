@@ -2,7 +2,8 @@
 // time through write8/read8: the row moves (write_rows, fill_rows,
 // read_rows, write_planes, the same block in all four plane windows,
 // write_squares, blocks of 2-byte rows side by side from sources of their
-// own in all four, mask_planes, a masked block read and written back in
+// own in all four, write_square_blocks, several such blocks at offsets of
+// their own, mask_planes, a masked block read and written back in
 // all four, and mask_planes_words, the same with each row given as a word)
 // and the plain block moves the program makes through the bus (far_write,
 // far_read, far_fill and far_copy, which are Memory's write_block,
@@ -34,6 +35,7 @@ enum class Op {
     Read,
     WritePlanes,
     WriteSquares,
+    WriteSquareBlocks,
     MaskPlanes,
     MaskPlanesWords,
     FarWrite,
@@ -44,12 +46,17 @@ enum class Op {
     CopyApart
 };
 
-constexpr Op kOps[] = {
-    Op::Write,    Op::Fill,    Op::Read,    Op::WritePlanes, Op::WriteSquares, Op::MaskPlanes, Op::MaskPlanesWords,
-    Op::FarWrite, Op::FarFill, Op::FarRead, Op::CopyDown,    Op::CopyUp,       Op::CopyApart};
+constexpr Op kOps[] = {Op::Write,        Op::Fill,
+                       Op::Read,         Op::WritePlanes,
+                       Op::WriteSquares, Op::WriteSquareBlocks,
+                       Op::MaskPlanes,   Op::MaskPlanesWords,
+                       Op::FarWrite,     Op::FarFill,
+                       Op::FarRead,      Op::CopyDown,
+                       Op::CopyUp,       Op::CopyApart};
 
 bool is_all_planes(Op op) {
-    return op == Op::WritePlanes || op == Op::WriteSquares || op == Op::MaskPlanes || op == Op::MaskPlanesWords;
+    return op == Op::WritePlanes || op == Op::WriteSquares || op == Op::WriteSquareBlocks || op == Op::MaskPlanes ||
+           op == Op::MaskPlanesWords;
 }
 
 struct Block {
@@ -67,6 +74,7 @@ constexpr uint32_t kWindowMask = 0x7FFF;
 const Block kBlocks[] = {
     {kPlane0 + 10 * 80 + 3, 2, 16, 80, "tile rows"},
     {kPlane2 + 5 * 80 + 79, 2, 16, 80, "tile rows across a line end"},
+    {kPlane1 + 20 * 80 + 10, 6, 48, 80, "three bands of three tiles"},
     {kPlane3 + 100, 5, 32, 80, "shifted sprite rows in plane 3"},
     {kPlane1 + 2000, 4, 32, 80, "sprite rows"},
     {kPlane2 + 77, 1, 8, 80, "a column of bytes"},
@@ -142,7 +150,7 @@ constexpr uint32_t kWordBytes = GraphicsVram::kWordBytes;
 Block walked(Op op, const Block& b) {
     if (op == Op::MaskPlanesWords)
         return Block{b.lin, b.row_bytes < kWordBytes ? b.row_bytes : kWordBytes, b.rows, b.pitch, b.what};
-    if (op == Op::WriteSquares)
+    if (op == Op::WriteSquares || op == Op::WriteSquareBlocks)
         return Block{b.lin, b.row_bytes < kSquareBytes ? kSquareBytes : b.row_bytes / kSquareBytes * kSquareBytes,
                      b.rows, b.pitch, b.what};
     if (!is_far_block(op)) return b;
@@ -276,6 +284,7 @@ protected:
             ms.write_planes(window_offset(b), data.data(), stride, b.row_bytes, b.rows, b.pitch);
             break;
         case Op::WriteSquares:
+        case Op::WriteSquareBlocks:
         case Op::MaskPlanesWords: break;
         case Op::MaskPlanes: ms.mask_planes(window_offset(b), data.data(), stride, b.row_bytes, b.rows, b.pitch); break;
         case Op::FarWrite: far_write(seg, off, data.data(), n); break;
@@ -303,6 +312,30 @@ protected:
                         for (uint32_t i = 0; i < kSquareBytes; ++i)
                             mb.write8(byte_at(b, windows[p], r, j * kSquareBytes + i),
                                       squares[j][p * square_stride + r * kSquareBytes + i]);
+            return {read_spans, read_bytes};
+        }
+        if (c.op == Op::WriteSquareBlocks) {
+            // The block's rows in three (or two, or one) blocks of squares of
+            // equal height, given from the last to the first, each block's
+            // squares from sources of their own; byte by byte, block by block.
+            const uint32_t count = b.row_bytes / kSquareBytes;
+            const uint32_t parts = b.rows % 3 == 0 ? 3 : b.rows % 2 == 0 ? 2 : 1, rows = b.rows / parts;
+            const uint32_t square_stride = rows * kSquareBytes + 3;
+            std::vector<uint8_t> sources(size_t(parts) * count * 4 * square_stride);
+            for (uint8_t& v : sources) v = uint8_t(rng());
+            std::vector<const uint8_t*> squares(size_t(parts) * count);
+            for (size_t j = 0; j < squares.size(); ++j) squares[j] = sources.data() + j * 4 * square_stride;
+            std::vector<uint32_t> offsets(parts);
+            for (uint32_t k = 0; k < parts; ++k) offsets[k] = window_offset(b) + (parts - 1 - k) * rows * b.pitch;
+            ms.write_square_blocks(offsets.data(), parts, squares.data(), count, square_stride, rows, b.pitch);
+            const std::vector<uint32_t> windows = starts(c.op, b);
+            for (uint32_t k = 0; k < parts; ++k)
+                for (uint32_t j = 0; j < count; ++j)
+                    for (size_t p = 0; p < windows.size(); ++p)
+                        for (uint32_t r = 0; r < rows; ++r)
+                            for (uint32_t i = 0; i < kSquareBytes; ++i)
+                                mb.write8(byte_at(b, windows[p], (parts - 1 - k) * rows + r, j * kSquareBytes + i),
+                                          squares[k * count + j][p * square_stride + r * kSquareBytes + i]);
             return {read_spans, read_bytes};
         }
         if (c.op == Op::MaskPlanesWords) {
@@ -354,6 +387,7 @@ protected:
                     case Op::WritePlanes:
                     case Op::FarWrite: mb.write8(lin, data[k]); break;
                     case Op::WriteSquares:
+                    case Op::WriteSquareBlocks:
                     case Op::MaskPlanes:
                     case Op::MaskPlanesWords: break;
                     case Op::Fill:
@@ -378,6 +412,7 @@ const char* op_name(Op op) {
     case Op::Read: return "read rows";
     case Op::WritePlanes: return "write planes";
     case Op::WriteSquares: return "write squares";
+    case Op::WriteSquareBlocks: return "write square blocks";
     case Op::MaskPlanes: return "mask planes";
     case Op::MaskPlanesWords: return "mask planes from words";
     case Op::FarWrite: return "far write";
