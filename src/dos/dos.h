@@ -28,6 +28,10 @@ struct DosConfig {
     // Where the files are (owned by the caller, who keeps it alive with the
     // DOS); null: the host's file system.
     FileStore* file_store = nullptr;
+    // Every file read and write copied through the DOS's own buffer, as a
+    // read into a plane window or across the end of the address space is:
+    // the reference the direct moves between a file and plain RAM equal.
+    bool buffered_transfers = false;
 };
 
 // DOS function 4Ch unwinds the program to the host with this.
@@ -137,6 +141,7 @@ private:
     void file_open_flags(Regs& r, int flags);
     void file_open(Regs& r);
     void file_close(Regs& r);
+    uint8_t* direct_ram(uint32_t lin, size_t n) const;
     void file_read(Regs& r);
     void file_write(Regs& r);
     void file_truncate(Regs& r, OpenFile& f);
@@ -170,7 +175,8 @@ private:
     DosConsole console_;
     std::array<std::shared_ptr<OpenFile>, kHandleCount> handles_{};
     // A transfer's bytes between the program's memory and a file, up to the
-    // 64 KB one call moves. Every use writes its bytes first, so it is never
+    // 64 KB one call moves, where they cannot meet plain RAM directly (a
+    // plane window, the end of the address space, the console). Every use writes its bytes first, so it is never
     // cleared: its pages are touched only as far as transfers reach.
     static constexpr size_t kIoBufferBytes = 0x10000;
     std::unique_ptr<uint8_t[]> io_buffer_;
