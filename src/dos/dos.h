@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dos_arena.h"
 #include "dos_console.h"
@@ -140,6 +141,8 @@ private:
     void file_create_new(Regs& r);
     void file_open_flags(Regs& r, int flags);
     void file_open(Regs& r);
+    // An entry for a file being opened: a closed one, or a new one.
+    std::shared_ptr<OpenFile> closed_file();
     void file_close(Regs& r);
     uint8_t* direct_ram(uint32_t lin, size_t n) const;
     void file_read(Regs& r);
@@ -174,6 +177,9 @@ private:
     DosArena arena_;
     DosConsole console_;
     std::array<std::shared_ptr<OpenFile>, kHandleCount> handles_{};
+    // Closed files' entries, their store files let go, kept for the next
+    // opens: opening and closing a file allocates no entry once they are here.
+    std::vector<std::shared_ptr<OpenFile>> closed_files_;
     // A transfer's bytes between the program's memory and a file, up to the
     // 64 KB one call moves, where they cannot meet plain RAM directly (a
     // plane window, the end of the address space, the console). Every use writes its bytes first, so it is never

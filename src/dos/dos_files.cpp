@@ -169,16 +169,31 @@ void Dos::file_open_flags(Regs& r, int flags) {
     }
     failed_open_path_.clear();
     if (!writing) opened_path_ = path;
-    auto f = std::make_shared<OpenFile>();
+    std::shared_ptr<OpenFile> f = closed_file();
     f->file = std::move(opened);
     f->path = path;
     handles_[h] = std::move(f);
     r.ax = uint16_t(h);
 }
 
+std::shared_ptr<Dos::OpenFile> Dos::closed_file() {
+    if (closed_files_.empty()) return std::make_shared<OpenFile>();
+    std::shared_ptr<OpenFile> f = std::move(closed_files_.back());
+    closed_files_.pop_back();
+    return f;
+}
+
 void Dos::file_close(Regs& r) {
-    if (!file(r.bx)) return fail_call(r, DosError::kInvalidHandle);
-    handles_[r.bx].reset();
+    OpenFile* f = file(r.bx);
+    if (!f) return fail_call(r, DosError::kInvalidHandle);
+    std::shared_ptr<OpenFile>& held = handles_[r.bx];
+    if (f->device == Device::File && held.use_count() == 1 && closed_files_.size() < kHandleCount) {
+        f->file.reset();
+        f->reported = false;
+        f->position = 0;
+        closed_files_.push_back(std::move(held));
+    }
+    held.reset();
 }
 
 // Where a transfer of n bytes at `lin` can meet the file directly: its

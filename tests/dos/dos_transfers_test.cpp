@@ -93,18 +93,24 @@ protected:
             m.memory().write8((lin - 32 + i) & (Memory::kSize - 1), uint8_t(0xA5 ^ i));
     }
 
+    // Function `ax` (3Fh read, 40h write) on handle h and the block.
+    static Regs call_regs(uint16_t ax, uint16_t h, const Transfer& t) {
+        Regs r;
+        r.ax = ax;
+        r.bx = h;
+        r.cx = t.count;
+        r.ds = t.seg;
+        r.dx = t.off;
+        return r;
+    }
+
     static Outcome read(pc98::Machine& m, const Transfer& t) {
         fill_around(m, t);
         uint16_t h = 20;
         if (t.own_handle) h = open_name(m, "source.dat", uint16_t(0x3D00 | t.access)).ax;
         FileCalls calls(m);
         if (t.own_handle) calls.seek(h, 0, int32_t(t.position));
-        Regs r;
-        r.ax = 0x3F00;
-        r.bx = h;
-        r.cx = t.count;
-        r.ds = t.seg;
-        r.dx = t.off;
+        Regs r = call_regs(0x3F00, h, t);
         m.int86(0x21, r);
         const uint32_t position = t.own_handle ? calls.seek(h, 1, 0) : 0;
         return Outcome{r.ax, r.carry, position};
@@ -114,12 +120,7 @@ protected:
     static Outcome write(pc98::Machine& m, const Transfer& t, const std::string& name) {
         FileCalls calls(m);
         const uint16_t h = calls.create(name);
-        Regs r;
-        r.ax = 0x4000;
-        r.bx = h;
-        r.cx = t.count;
-        r.ds = t.seg;
-        r.dx = t.off;
+        Regs r = call_regs(0x4000, h, t);
         const std::vector<uint8_t> before = everything(m);
         m.int86(0x21, r);
         EXPECT_TRUE(everything(m) == before) << "the write changed memory";
