@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dos_arena.h"
 #include "dos_console.h"
@@ -28,6 +29,10 @@ struct DosConfig {
     // Where the files are (owned by the caller, who keeps it alive with the
     // DOS); null: the host's file system.
     FileStore* file_store = nullptr;
+    // Every file read and write copied through the DOS's own buffer, as a
+    // read into a plane window or across the end of the address space is:
+    // the reference the direct moves between a file and plain RAM equal.
+    bool buffered_transfers = false;
 };
 
 // DOS function 4Ch unwinds the program to the host with this.
@@ -136,7 +141,10 @@ private:
     void file_create_new(Regs& r);
     void file_open_flags(Regs& r, int flags);
     void file_open(Regs& r);
+    // An entry for a file being opened: a closed one, or a new one.
+    std::shared_ptr<OpenFile> closed_file();
     void file_close(Regs& r);
+    uint8_t* direct_ram(uint32_t lin, size_t n) const;
     void file_read(Regs& r);
     void file_write(Regs& r);
     void file_truncate(Regs& r, OpenFile& f);
@@ -169,8 +177,12 @@ private:
     DosArena arena_;
     DosConsole console_;
     std::array<std::shared_ptr<OpenFile>, kHandleCount> handles_{};
+    // Closed files' entries, their store files let go, kept for the next
+    // opens: opening and closing a file allocates no entry once they are here.
+    std::vector<std::shared_ptr<OpenFile>> closed_files_;
     // A transfer's bytes between the program's memory and a file, up to the
-    // 64 KB one call moves. Every use writes its bytes first, so it is never
+    // 64 KB one call moves, where they cannot meet plain RAM directly (a
+    // plane window, the end of the address space, the console). Every use writes its bytes first, so it is never
     // cleared: its pages are touched only as far as transfers reach.
     static constexpr size_t kIoBufferBytes = 0x10000;
     std::unique_ptr<uint8_t[]> io_buffer_;

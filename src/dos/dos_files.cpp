@@ -169,27 +169,53 @@ void Dos::file_open_flags(Regs& r, int flags) {
     }
     failed_open_path_.clear();
     if (!writing) opened_path_ = path;
-    auto f = std::make_shared<OpenFile>();
+    std::shared_ptr<OpenFile> f = closed_file();
     f->file = std::move(opened);
     f->path = path;
     handles_[h] = std::move(f);
     r.ax = uint16_t(h);
 }
 
+std::shared_ptr<Dos::OpenFile> Dos::closed_file() {
+    if (closed_files_.empty()) return std::make_shared<OpenFile>();
+    std::shared_ptr<OpenFile> f = std::move(closed_files_.back());
+    closed_files_.pop_back();
+    return f;
+}
+
 void Dos::file_close(Regs& r) {
-    if (!file(r.bx)) return fail_call(r, DosError::kInvalidHandle);
-    handles_[r.bx].reset();
+    OpenFile* f = file(r.bx);
+    if (!f) return fail_call(r, DosError::kInvalidHandle);
+    std::shared_ptr<OpenFile>& held = handles_[r.bx];
+    if (f->device == Device::File && held.use_count() == 1 && closed_files_.size() < kHandleCount) {
+        f->file.reset();
+        f->reported = false;
+        f->position = 0;
+        closed_files_.push_back(std::move(held));
+    }
+    held.reset();
+}
+
+// Where a transfer of n bytes at `lin` can meet the file directly: its
+// plain RAM, else null (the bytes go through the DOS's buffer).
+uint8_t* Dos::direct_ram(uint32_t lin, size_t n) const {
+    if (config_.buffered_transfers || !Memory::plain_ram(lin, n)) return nullptr;
+    return machine_.memory().ram(lin);
 }
 
 void Dos::file_read(Regs& r) {
     OpenFile* f = file(r.bx);
     if (!f) return fail_call(r, DosError::kInvalidHandle);
+    const uint32_t lin = linear(r.ds, r.dx);
     size_t got = 0;
     if (f->device == Device::File) {
-        const ssize_t n = f->file->read_at(io_buffer_.get(), r.cx, f->position);
+        uint8_t* direct = direct_ram(lin, r.cx);
+        const ssize_t n = f->file->read_at(direct ? direct : io_buffer_.get(), r.cx, f->position);
         if (n < 0) return fail_call(r, DosError::kAccessDenied);
         got = size_t(n);
         f->position += uint32_t(got);
+        r.ax = uint16_t(got);
+        if (direct) return;
     } else if (f->device == Device::Console) {
         // The console delivers what has been typed, at least one key.
         Keyboard& kb = machine_.keyboard();
@@ -198,19 +224,25 @@ void Dos::file_read(Regs& r) {
             io_buffer_[got++] = wait_key(true);
         }
     }
-    machine_.memory().write_block(linear(r.ds, r.dx), io_buffer_.get(), got);
+    machine_.memory().write_block(lin, io_buffer_.get(), got);
     r.ax = uint16_t(got);
 }
 
 void Dos::file_write(Regs& r) {
     OpenFile* f = file(r.bx);
     if (!f) return fail_call(r, DosError::kInvalidHandle);
-    machine_.memory().read_block(linear(r.ds, r.dx), io_buffer_.get(), r.cx);
+    const uint32_t lin = linear(r.ds, r.dx);
+    // The console's output may land in text VRAM, so it always takes a copy.
+    const uint8_t* src = f->device == Device::File ? direct_ram(lin, r.cx) : nullptr;
+    if (!src) {
+        machine_.memory().read_block(lin, io_buffer_.get(), r.cx);
+        src = io_buffer_.get();
+    }
     switch (f->device) {
     case Device::Console:
         if (f->standard_error && failure_sink_) {
             for (size_t i = 0; i < r.cx; ++i) {
-                const char c = char(io_buffer_[i]);
+                const char c = char(src[i]);
                 if (c == '\n') {
                     failure_sink_(error_line_);
                     error_line_.clear();
@@ -219,7 +251,7 @@ void Dos::file_write(Regs& r) {
                 }
             }
         } else {
-            for (size_t i = 0; i < r.cx; ++i) console_.out(io_buffer_[i]);
+            for (size_t i = 0; i < r.cx; ++i) console_.out(src[i]);
         }
         r.ax = r.cx;
         return;
@@ -234,7 +266,7 @@ void Dos::file_write(Regs& r) {
         count = f->position >= kFatFileLimit ? 0 : size_t(kFatFileLimit - f->position);
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = f->file->write_at(io_buffer_.get() + done, count - done, f->position + uint32_t(done));
+        const ssize_t n = f->file->write_at(src + done, count - done, f->position + uint32_t(done));
         if (n < 0) {
             const int err = errno;
             if (err == EINTR) continue;

@@ -73,6 +73,15 @@ void reset_buffer() {
     buffer_fill = 0;
 }
 
+// The next `count` bytes when the buffer holds them all, taken from it;
+// null when it does not (nor while writing, when nothing is held).
+const uint8_t* buffered_run(uint16_t count) {
+    if (buffer_index >= buffer_fill || count > buffer_fill - buffer_index) return nullptr;
+    const uint8_t* run = buffer_bytes() + buffer_index;
+    buffer_index = uint16_t(buffer_index + count);
+    return run;
+}
+
 uint16_t read_through(uint16_t count, Place dst) {
     if (file_buffer_size == 0) {
         // Unbuffered: one read straight into the destination.
@@ -158,6 +167,12 @@ uint16_t file_read(uint16_t count, FarPtr dst) {
 
 uint16_t file_read(uint16_t count, void* dst) {
     if (file_handle == NO_FILE) return 0;
+    // A short read the buffer holds (a map's rows) is one copy, what
+    // read_through's first turn would do.
+    if (const uint8_t* run = buffered_run(count)) {
+        std::memcpy(dst, run, count);
+        return count;
+    }
     return read_through(count, Place{{}, static_cast<uint8_t*>(dst)});
 }
 

@@ -110,6 +110,9 @@ public:
     // own devices and by callers that know their block is ordinary memory.
     uint8_t* ram(uint32_t lin) { return ram_.get() + lin; }
     const uint8_t* ram(uint32_t lin) const { return ram_.get() + lin; }
+    // Whether n bytes from `lin` on are all plain RAM, short of the end of
+    // the address space: a block ram(lin) reaches whole.
+    static bool plain_ram(uint32_t lin, size_t n);
 
     static bool window(uint32_t lin, int& plane) {
         if (lin - kWindowStart[0] < 3 * kWindowBytes) {

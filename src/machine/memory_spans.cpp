@@ -36,13 +36,6 @@ uint32_t run_from(uint32_t lin, size_t n) {
     return uint32_t(std::min<size_t>(n, end - lin));
 }
 
-// Whether n bytes from `lin` on are all plain RAM, short of the end of the
-// address space.
-bool plain_ram(uint32_t lin, size_t n) {
-    int plane;
-    return lin < Memory::kSize && !Memory::window(lin, plane) && run_from(lin, n) == n;
-}
-
 uint32_t address(uint32_t lin, uint32_t r, uint32_t pitch, uint32_t i) {
     return uint32_t((uint64_t(lin) + uint64_t(r) * pitch + i) & (Memory::kSize - 1));
 }
@@ -74,6 +67,11 @@ void for_each_run(uint32_t lin, size_t n, InWindow in_window, InRam in_ram) {
 }
 
 }  // namespace
+
+bool Memory::plain_ram(uint32_t lin, size_t n) {
+    int plane;
+    return lin < kSize && !window(lin, plane) && run_from(lin, n) == n;
+}
 
 void Memory::write_block(uint32_t lin, const uint8_t* src, size_t n) {
     for_each_run(

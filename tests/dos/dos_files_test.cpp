@@ -136,6 +136,24 @@ TEST_P(DosFilesOnBoth, HandlesRunOutAtTwenty) {
     EXPECT_EQ(calls.open("a.dat"), 7);  // the lowest free handle is taken
 }
 
+// A file opened after others were closed (their entries kept for reuse)
+// starts at its own beginning, and a copy still open keeps its file.
+TEST_P(DosFilesOnBoth, AFileOpenedAfterClosesStartsAfresh) {
+    files.put("a.dat", "abcdef");
+    files.put("b.dat", "uvwxyz");
+    const uint16_t a = calls.open("a.dat");
+    const Regs copy = dos(m, 0x4500, a);
+    EXPECT_EQ(calls.read(a, 2), "ab");
+    calls.close(a);
+    const uint16_t other = calls.open("b.dat");
+    EXPECT_EQ(calls.read(other, 2), "uv");
+    calls.close(other);
+    const uint16_t b = calls.open("b.dat");
+    EXPECT_EQ(calls.seek(b, 1, 0), 0u);
+    EXPECT_EQ(calls.read(b, 3), "uvw");
+    EXPECT_EQ(calls.read(copy.ax, 2), "cd");
+}
+
 TEST_P(DosFilesOnBoth, DuplicatesShareThePosition) {
     files.put("a.dat", "abcdefgh");
     const uint16_t h = calls.open("a.dat");

@@ -27,6 +27,56 @@ TEST_F(CurrentFileTest, ReadsInPiecesUpToTheEnd) {
     EXPECT_EQ(file_handle, -1);
 }
 
+// Reads into the program's own memory take what the buffer holds at once;
+// reads into conventional memory go through read_through's turns, the
+// reference: the same counts, bytes and positions for reads inside the
+// buffer, up to its end, across it, of nothing, past the file's end and
+// after a flush.
+TEST_F(CurrentFileTest, HostReadsEqualReadsIntoConventionalMemory) {
+    const auto bytes = counting_bytes(5000);
+    write_host("data.bin", bytes);
+    constexpr uint16_t kFlush = 0xFFFF;
+    const uint16_t reads[] = {1, 40, 983, 1, 1023, 0, 40, kFlush, 1024, 40, 2000, 3000, 10};
+    const uint16_t seg = mem_alloc(4096);
+    struct Step {
+        uint16_t got;
+        uint32_t base;
+        int64_t position;
+        std::vector<uint8_t> bytes;
+    };
+    auto steps = [&](bool host) {
+        std::vector<Step> out;
+        EXPECT_EQ(file_ropen("data.bin"), 1);
+        for (uint16_t n : reads) {
+            if (n == kFlush) {
+                EXPECT_EQ(file_flush(), 1);
+                continue;
+            }
+            std::vector<uint8_t> got(n, 0xEE);
+            const uint16_t count = host ? file_read(n, got.data()) : file_read(n, FarPtr{seg, 0});
+            if (!host) far_read(seg, 0, got.data(), count);
+            got.resize(count);
+            out.push_back(Step{count, file_base, sys_seek(file_handle, 0, 1), got});
+        }
+        file_close();
+        return out;
+    };
+    const std::vector<Step> far = steps(false);
+    const std::vector<Step> host = steps(true);
+    ASSERT_EQ(host.size(), far.size());
+    size_t at = 0;
+    for (size_t i = 0; i < host.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host[i].got, far[i].got);
+        EXPECT_EQ(host[i].base, far[i].base);
+        EXPECT_EQ(host[i].position, far[i].position);
+        EXPECT_EQ(host[i].bytes, far[i].bytes);
+        EXPECT_TRUE(std::equal(host[i].bytes.begin(), host[i].bytes.end(), bytes.begin() + ptrdiff_t(at)));
+        at += host[i].got;
+    }
+    EXPECT_EQ(at, bytes.size());
+}
+
 TEST_F(CurrentFileTest, UnbufferedReadsGoStraightToTheDestination) {
     file_buffer_size = 0;
     const auto bytes = counting_bytes(700);
