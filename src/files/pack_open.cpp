@@ -104,7 +104,15 @@ struct Directory {
     DirectoryEntry entries[DIRECTORY_ENTRIES];
 };
 
-Directory directory{};
+Directory directory;
+
+// Knows nothing: the entries and the end's buffer are read only under
+// count and ends_short, so they are not cleared (nor their pages touched).
+void directory_clear() {
+    directory.path[0] = 0;
+    directory.count = 0;
+    directory.ends_short = false;
+}
 
 bool directory_for(const char* path, int32_t file_size, uint16_t capacity) {
     return directory.path[0] != 0 && directory.file_size == file_size && directory.capacity == capacity &&
@@ -115,7 +123,7 @@ bool directory_for(const char* path, int32_t file_size, uint16_t capacity) {
 void directory_start(const char* path, int32_t file_size, uint16_t capacity) {
     if (directory_for(path, file_size, capacity)) return;
     const size_t n = strnlen(path, PACK_PATH_SIZE);
-    directory = Directory{};
+    directory_clear();
     if (n >= PACK_PATH_SIZE || capacity > DIRECTORY_BUFFER_BYTES) return;
     std::memcpy(directory.path, path, n + 1);
     directory.file_size = file_size;
@@ -263,7 +271,7 @@ PackMember* find_member(BufferedFile* f, const char* name, const char* path, uin
         const Lookup lookup = directory_answer(f, name, record, file_size, path, answer);
         if (lookup == Lookup::Answered) return answer;
         // The walk makes the directory again from the file as it is now.
-        if (lookup == Lookup::Stale) directory = Directory{};
+        if (lookup == Lookup::Stale) directory_clear();
     }
     return walk_to_member(f, name, path, record, file_size);
 }
@@ -286,7 +294,7 @@ PackMember* open_member(const char* name, const char* pack_path, bool by_directo
 
 }  // namespace
 
-void pack_directory_forget() { directory = Directory{}; }
+void pack_directory_forget() { directory_clear(); }
 
 PackMember* pack_open_member(const char* name, const char* pack_path) { return open_member(name, pack_path, true); }
 
