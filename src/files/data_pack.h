@@ -60,8 +60,18 @@ void pack_remove();
 void pack_reset();
 
 // Opens the member `name` of the pack file `pack_path`; null when there is
-// no such member or anything fails.
+// no such member or anything fails. The headers are found through a
+// directory of the last pack walked (what each header holds and where the
+// walk stood after reading it), made by the walks themselves; the file
+// then ends up as the walk would leave it: its position, the buffer's bytes
+// and counts. The directory assumes the pack file is not rewritten while
+// the program runs, beyond what a check of the header it answers from
+// shows; pack_install and pack_reset forget it.
 PackMember* pack_open_member(const char* name, const char* pack_path);
+// The same by the walk from the pack's start, header by header: the
+// reference the directory's answers are held to.
+PackMember* pack_open_member_walked(const char* name, const char* pack_path);
+void pack_directory_forget();
 
 // Equal after mapping a-z to A-Z in both; every other byte must match.
 bool pack_name_equal(const char* a, const char* b);

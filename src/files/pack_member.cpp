@@ -96,6 +96,16 @@ int16_t bfile_seek(BufferedFile* f, int32_t offset, uint8_t method) {
     return sys_seek(f->handle, offset, method) < 0 ? int16_t(-1) : int16_t(0);
 }
 
+int32_t bfile_fill_at(BufferedFile* f, uint32_t offset) {
+    f->available = 0;
+    if (offset > 0x7FFFFFFFu || sys_seek(f->handle, int32_t(offset), 0) < 0) return -1;
+    const int32_t got = sys_read(f->handle, FarPtr{block_of(f), uint16_t(sizeof(BufferedFile))}, f->capacity);
+    if (got < 0) return -1;
+    f->available = uint16_t(got);
+    f->next = 0;
+    return got;
+}
+
 void bfile_close(BufferedFile* f) {
     sys_close(f->handle);
     mem_free(block_of(f));

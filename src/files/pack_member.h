@@ -44,6 +44,10 @@ int16_t bfile_read(BufferedFile* f, int16_t count, uint8_t* dst);
 int16_t bfile_skip(BufferedFile* f, uint32_t count);
 int16_t bfile_seek(BufferedFile* f, int32_t offset, uint8_t method);
 void bfile_close(BufferedFile* f);
+// Moves the file to `offset` and fills the whole buffer from there, as a
+// read that finds the buffer empty does: the bytes read, every one still to
+// take (-1 when the move or the read fails).
+int32_t bfile_fill_at(BufferedFile* f, uint32_t offset);
 
 // Byte functions.
 uint16_t read_stored(PackMember* m);

@@ -184,11 +184,13 @@ void pack_install(const char* path) {
         return;
     }
     std::memcpy(pack_state.pack_path, path, n + 1);
+    pack_directory_forget();
 }
 
 void pack_reset() {
     pack_state = PackState{};
     chain_to = FarPtr{};
+    pack_directory_forget();
 }
 
 void pack_remove() {

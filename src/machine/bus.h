@@ -34,6 +34,15 @@ inline uint8_t inportb(uint16_t port) { return pc98::Machine::current().in(port)
 inline void outportsb(uint16_t port, const void* data, size_t n) {
     pc98::Machine::current().out_string(port, static_cast<const uint8_t*>(data), n);
 }
+// Pairs of OUT to an index port and IN from (or OUT to) a data port:
+// index[i] to index_port, then data_port into dst[i] or from values[i].
+inline void inportb_indexed(uint16_t index_port, const uint8_t* index, uint16_t data_port, uint8_t* dst, size_t n) {
+    pc98::Machine::current().in_indexed(index_port, index, data_port, dst, n);
+}
+inline void outportb_indexed(uint16_t index_port, const uint8_t* index, uint16_t data_port, const uint8_t* values,
+                             size_t n) {
+    pc98::Machine::current().out_indexed(index_port, index, data_port, values, n);
+}
 
 inline void int86(uint8_t n, Regs& r) { pc98::Machine::current().int86(n, r); }
 inline void far_call(FarPtr where, Regs& r) { pc98::Machine::current().far_call(where, r); }

@@ -37,16 +37,32 @@ const uint8_t* CharacterGenerator::cell_rows(uint16_t cell) const {
     return glyph((lo & 0x7F) + 0x20, hi & 0x7F) + (right ? 16 : 0);
 }
 
+const uint8_t* CharacterGenerator::selected() const {
+    if (row_ == 0) return half_width(column_);
+    return glyph((row_ & 0x7F) + 0x20, column_ & 0x7F);
+}
+
+size_t CharacterGenerator::dots_at(uint8_t line) { return size_t((line & 15) + ((line & kLeftHalf) ? 0 : 16)); }
+
+// A half-width glyph has 16 rows, the same for either half.
+size_t CharacterGenerator::read_at(uint8_t line) const { return row_ == 0 ? size_t(line & 15) : dots_at(line); }
+
+uint8_t* CharacterGenerator::writable_selected() {
+    const int jis_row = (row_ & 0x7F) + 0x20;
+    if (!machine_.mode_flip_flops().cg_dot_access()) return nullptr;
+    if (jis_row < kUserFirstRow || jis_row >= kUserFirstRow + kUserRows) return nullptr;
+    return user_glyph(jis_row, column_ & 0x7F);
+}
+
 void CharacterGenerator::out(uint16_t port, uint8_t value) {
     switch (port) {
     case 0xA1: column_ = value; return;
     case 0xA3: row_ = value; return;
     case 0xA5: line_ = value; return;
     case 0xA9: {
-        const int jis_row = (row_ & 0x7F) + 0x20;
-        if (!machine_.mode_flip_flops().cg_dot_access()) return;
-        if (jis_row < kUserFirstRow || jis_row >= kUserFirstRow + kUserRows) return;
-        uint8_t& dots = user_glyph(jis_row, column_ & 0x7F)[(line_ & 15) + ((line_ & kLeftHalf) ? 0 : 16)];
+        uint8_t* g = writable_selected();
+        if (g == nullptr) return;
+        uint8_t& dots = g[dots_at(line_)];
         if (dots != value) ++version_;
         dots = value;
         return;
@@ -57,10 +73,33 @@ void CharacterGenerator::out(uint16_t port, uint8_t value) {
 
 uint8_t CharacterGenerator::in(uint16_t port) {
     if (port != 0xA9) return 0xFF;
-    const int line = line_ & 15;
-    // High code byte 0: the half-width glyph, the same for either half.
-    if (row_ == 0) return half_width(column_)[line];
-    return glyph((row_ & 0x7F) + 0x20, column_ & 0x7F)[line + ((line_ & kLeftHalf) ? 0 : 16)];
+    return selected()[read_at(line_)];
+}
+
+void CharacterGenerator::in_indexed(uint16_t index_port, const uint8_t* index, uint16_t data_port, uint8_t* dst,
+                                    size_t n) {
+    if (index_port != 0xA5 || data_port != 0xA9 || n == 0) {
+        PortDevice::in_indexed(index_port, index, data_port, dst, n);
+        return;
+    }
+    const uint8_t* g = selected();
+    for (size_t i = 0; i < n; ++i) dst[i] = g[read_at(index[i])];
+    line_ = index[n - 1];
+}
+
+void CharacterGenerator::out_indexed(uint16_t index_port, const uint8_t* index, uint16_t data_port,
+                                     const uint8_t* values, size_t n) {
+    if (index_port != 0xA5 || data_port != 0xA9 || n == 0) {
+        PortDevice::out_indexed(index_port, index, data_port, values, n);
+        return;
+    }
+    if (uint8_t* g = writable_selected())
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t& dots = g[dots_at(index[i])];
+            if (dots != values[i]) ++version_;
+            dots = values[i];
+        }
+    line_ = index[n - 1];
 }
 
 }  // namespace pc98

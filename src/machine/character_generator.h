@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "port_device.h"
@@ -28,6 +29,11 @@ public:
 
     void out(uint16_t port, uint8_t value) override;
     uint8_t in(uint16_t port) override;
+    // Line counter and dots (A5h, A9h) in pairs: the selected glyph looked
+    // up once for all of them.
+    void in_indexed(uint16_t index_port, const uint8_t* index, uint16_t data_port, uint8_t* dst, size_t n) override;
+    void out_indexed(uint16_t index_port, const uint8_t* index, uint16_t data_port, const uint8_t* values,
+                     size_t n) override;
 
     // The 16 rows (bit 7 leftmost) a text VRAM cell shows: half-width glyph
     // for a cell with high byte 0; otherwise the left or right half of the
@@ -49,6 +55,14 @@ public:
     uint32_t version() const { return version_; }
 
 private:
+    // The selected glyph's 32 bytes as A9h reads them (a half-width glyph:
+    // its 16 rows, for either half), and where line counter `line` points.
+    const uint8_t* selected() const;
+    static size_t dots_at(uint8_t line);
+    size_t read_at(uint8_t line) const;
+    // The user-defined glyph A9h writes, null where writes are ignored.
+    uint8_t* writable_selected();
+
     Machine& machine_;
     uint8_t column_ = 0;  // port A1h
     uint8_t row_ = 0;     // port A3h: JIS row - 20h

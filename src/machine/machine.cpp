@@ -79,6 +79,36 @@ void Machine::out_string(uint16_t port, const uint8_t* data, size_t n) {
         if (PortDevice* d = (*page)[port & 0xFF]) d->out_string(port, data, n);
 }
 
+PortDevice* Machine::device_at(uint16_t port) const {
+    const PortPage* page = port_pages_[port >> 8].get();
+    return page ? (*page)[port & 0xFF] : nullptr;
+}
+
+void Machine::in_indexed(uint16_t index_port, const uint8_t* index, uint16_t data_port, uint8_t* dst, size_t n) {
+    PortDevice* d = device_at(index_port);
+    if (d != nullptr && d == device_at(data_port)) {
+        d->in_indexed(index_port, index, data_port, dst, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        out(index_port, index[i]);
+        dst[i] = in(data_port);
+    }
+}
+
+void Machine::out_indexed(uint16_t index_port, const uint8_t* index, uint16_t data_port, const uint8_t* values,
+                          size_t n) {
+    PortDevice* d = device_at(index_port);
+    if (d != nullptr && d == device_at(data_port)) {
+        d->out_indexed(index_port, index, data_port, values, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        out(index_port, index[i]);
+        out(data_port, values[i]);
+    }
+}
+
 uint8_t Machine::in(uint16_t port) {
     if (const PortPage* page = port_pages_[port >> 8].get())
         if (PortDevice* d = (*page)[port & 0xFF]) return d->in(port);

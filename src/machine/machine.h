@@ -78,6 +78,11 @@ public:
     uint8_t in(uint16_t port);
     // n bytes to one port (REP OUTSB).
     void out_string(uint16_t port, const uint8_t* data, size_t n);
+    // n pairs of an index written to index_port, then data_port read into
+    // dst[i] or written with values[i]: the same as out() and in() in turn,
+    // taken at once by a device that answers on both ports.
+    void in_indexed(uint16_t index_port, const uint8_t* index, uint16_t data_port, uint8_t* dst, size_t n);
+    void out_indexed(uint16_t index_port, const uint8_t* index, uint16_t data_port, const uint8_t* values, size_t n);
     void map_port(uint16_t port, PortDevice* device);
 
     // Interrupt vectors live in memory at 0000:0000 as far addresses.
@@ -133,6 +138,7 @@ private:
     // Ports by high byte, then low byte; a page of 256 is made when a device
     // first maps a port in it.
     using PortPage = std::array<PortDevice*, 256>;
+    PortDevice* device_at(uint16_t port) const;
     std::array<std::unique_ptr<PortPage>, 256> port_pages_{};
     // Shared, so that a call holds its code alive while it runs at the cost
     // of a count, not of a copy of the code.

@@ -4,24 +4,19 @@
 
 namespace {
 
-// With dot access on: one glyph of the selected code.
+// With dot access on: one glyph of the selected code, the right half of each
+// row read first.
 void read_selected(CgGlyph& g) {
-    for (uint8_t r = 0; r < 16; ++r) {
-        outportb(CG_LINE_PORT, r);
-        const uint8_t right = inportb(CG_DATA_PORT);
-        outportb(CG_LINE_PORT, uint8_t(r | CG_LEFT_HALF));
-        g.row[r][0] = inportb(CG_DATA_PORT);
-        g.row[r][1] = right;
+    uint8_t dots[CG_GLYPH_BYTES];
+    cg_read_lines(CG_LINES_RIGHT_FIRST, dots);
+    for (int r = 0; r < CG_GLYPH_ROWS; ++r) {
+        g.row[r][0] = dots[2 * r + 1];
+        g.row[r][1] = dots[2 * r];
     }
 }
 
 void write_selected(const CgGlyph& g) {
-    for (uint8_t r = 0; r < 16; ++r) {
-        outportb(CG_LINE_PORT, uint8_t(r | CG_LEFT_HALF));
-        outportb(CG_DATA_PORT, g.row[r][0]);
-        outportb(CG_LINE_PORT, r);
-        outportb(CG_DATA_PORT, g.row[r][1]);
-    }
+    outportb_indexed(CG_LINE_PORT, CG_LINES_LEFT_FIRST.data(), CG_DATA_PORT, &g.row[0][0], CG_LINES_LEFT_FIRST.size());
 }
 
 uint32_t glyph_linear(FarPtr base, unsigned c) { return base.linear() + c * uint32_t(sizeof(CgGlyph)); }

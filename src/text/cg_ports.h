@@ -1,6 +1,7 @@
 #pragma once
 // The character generator's glyph window and the mode flip-flop that
 // switches it between code access and dot access.
+#include <array>
 #include <cstdint>
 
 #include "machine/bus.h"
@@ -10,6 +11,28 @@ constexpr uint16_t CG_ROW_PORT = 0xA3;     // high code byte (JIS row - 20h)
 constexpr uint16_t CG_LINE_PORT = 0xA5;    // bits 0-3 glyph row, bit 5 set = left half
 constexpr uint16_t CG_DATA_PORT = 0xA9;    // one byte of the selected glyph row
 constexpr uint8_t CG_LEFT_HALF = 0x20;
+constexpr int CG_GLYPH_ROWS = 16;
+constexpr int CG_GLYPH_BYTES = 2 * CG_GLYPH_ROWS;
+
+// Line counter values for a glyph's rows 0-15 in turn, two for each row:
+// the left half first (the bytes then land as CgGlyph holds them) or the
+// right half first.
+constexpr std::array<uint8_t, CG_GLYPH_BYTES> cg_row_lines(bool left_first) {
+    std::array<uint8_t, CG_GLYPH_BYTES> lines{};
+    for (int r = 0; r < CG_GLYPH_ROWS; ++r) {
+        lines[size_t(2 * r)] = uint8_t(left_first ? r | CG_LEFT_HALF : r);
+        lines[size_t(2 * r + 1)] = uint8_t(left_first ? r : r | CG_LEFT_HALF);
+    }
+    return lines;
+}
+constexpr std::array<uint8_t, CG_GLYPH_BYTES> CG_LINES_LEFT_FIRST = cg_row_lines(true);
+constexpr std::array<uint8_t, CG_GLYPH_BYTES> CG_LINES_RIGHT_FIRST = cg_row_lines(false);
+
+// The selected glyph's bytes, each after its line counter value, from
+// `lines` in turn.
+inline void cg_read_lines(const std::array<uint8_t, CG_GLYPH_BYTES>& lines, uint8_t* dst) {
+    inportb_indexed(CG_LINE_PORT, lines.data(), CG_DATA_PORT, dst, lines.size());
+}
 
 constexpr uint16_t MODE_FLIP_FLOP_PORT = 0x68;
 constexpr uint8_t MODE_CG_DOT_ACCESS = 0x0B;

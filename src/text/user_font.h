@@ -37,4 +37,7 @@ int16_t font_bank_load(const char* path);
 
 // Text on the graphics planes through the charger, colour 0-15.
 void gtext_put_user(int x, int y, int advance, const char* s, uint16_t colour);
+// gtext_put_user reading each glyph byte through the ports and writing it
+// with its own store: the reference the block path is held to.
+void gtext_put_user_bytewise(int x, int y, int advance, const char* s, uint16_t colour);
 void gtext_put_kanji(int x, int y, int advance, const char* sjis, uint16_t colour);

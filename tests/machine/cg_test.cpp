@@ -5,6 +5,7 @@
 #include <array>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "machine/character_generator.h"
 #include "machine/machine.h"
@@ -155,6 +156,87 @@ TEST(CharacterGenerator, WritesNeedDotAccessAndSpareTheRom) {
     EXPECT_EQ(read_through_ports(m, 0x00, 0x41)[5], want[5]);
     write_through_ports(m, 0x56, 0x41, pattern(3), false);  // code access: ignored
     EXPECT_EQ(read_through_ports(m, 0x56, 0x41), Glyph{});
+}
+
+// What a machine's character generator holds and shows: every user-defined
+// glyph, the change counter, and the byte A9h gives next for each selection
+// of the table below (which shows the line counter left behind).
+struct CgState {
+    std::vector<uint8_t> user;
+    uint32_t version;
+    uint8_t next_read;
+    bool operator==(const CgState&) const = default;
+};
+
+CgState state_of(pc98::Machine& m) {
+    CgState s{{}, m.cg().version(), m.in(0xA9)};
+    for (int row = 0; row < pc98::CharacterGenerator::kUserRows; ++row)
+        for (int column = 0; column < 128; ++column) {
+            const uint8_t* g = m.cg().glyph(pc98::CharacterGenerator::kUserFirstRow + row, column);
+            s.user.insert(s.user.end(), g, g + pc98::CharacterGenerator::kGlyphBytes);
+        }
+    return s;
+}
+
+// in_indexed and out_indexed against the same pairs of OUT and IN one by
+// one: on the generator's own line and data ports they are taken at once,
+// on any other pair of ports (one of another device included) pair by pair.
+TEST(CharacterGenerator, IndexedAccessesAreThoseMadePortByPort) {
+    struct Selection {
+        uint8_t high, low;
+        const char* what;
+    } const selections[] = {
+        {0x00, 0x41, "half-width"},   {0x10, 0x21, "kanji ROM"},       {0x56, 0x05, "user row 76h"},
+        {0x57, 0x7F, "user row 77h"}, {0xD6, 0x85, "user, bit 7 set"}, {0x60, 0x10, "no glyph"},
+    };
+    std::vector<uint8_t> rows_left_first, rows_right_first, odd_lines;
+    for (uint8_t r = 0; r < 16; ++r) {
+        rows_left_first.insert(rows_left_first.end(), {uint8_t(r | 0x20), r});
+        rows_right_first.insert(rows_right_first.end(), {r, uint8_t(r | 0x20)});
+    }
+    for (int i = 0; i < 40; ++i) odd_lines.push_back(uint8_t(i * 29 + 3));  // bits beyond 0-3 and 5, lines again
+    struct Pairs {
+        uint16_t index_port, data_port;
+        const std::vector<uint8_t>* index;
+        const char* what;
+    } const pairs_table[] = {
+        {0xA5, 0xA9, &rows_left_first, "a glyph, left half first"},
+        {0xA5, 0xA9, &rows_right_first, "a glyph, right half first"},
+        {0xA5, 0xA9, &odd_lines, "any line counter values"},
+        {0xA1, 0xA9, &odd_lines, "the column as the index"},
+        {0x68, 0xA9, &odd_lines, "the mode flip-flops as the index"},
+    };
+    for (const Selection& sel : selections)
+        for (const Pairs& p : pairs_table)
+            for (const bool dot_access : {true, false})
+                for (const size_t n : {size_t(0), size_t(1), p.index->size()}) {
+                    SCOPED_TRACE(::testing::Message() << sel.what << ", " << p.what << ", dot access " << dot_access
+                                                      << ", " << n << " pairs");
+                    pc98::Machine by_ports, at_once;
+                    const Glyph values = pattern(sel.low);
+                    std::vector<uint8_t> values_n(n), read_by_ports(n), read_at_once(n);
+                    for (size_t i = 0; i < n; ++i) values_n[i] = uint8_t(values[i % values.size()] ^ i);
+                    for (pc98::Machine* m : {&by_ports, &at_once}) {
+                        write_through_ports(*m, 0x56, 0x05, pattern(9));
+                        m->out(0x68, dot_access ? 0x0B : 0x0A);
+                        m->out(0xA1, sel.low);
+                        m->out(0xA3, sel.high);
+                        m->out(0xA5, 0x07);
+                    }
+                    for (size_t i = 0; i < n; ++i) {
+                        by_ports.out(p.index_port, (*p.index)[i]);
+                        read_by_ports[i] = by_ports.in(p.data_port);
+                    }
+                    at_once.in_indexed(p.index_port, p.index->data(), p.data_port, read_at_once.data(), n);
+                    EXPECT_EQ(read_at_once, read_by_ports);
+                    EXPECT_TRUE(state_of(at_once) == state_of(by_ports)) << "after the reads";
+                    for (size_t i = 0; i < n; ++i) {
+                        by_ports.out(p.index_port, (*p.index)[i]);
+                        by_ports.out(p.data_port, values_n[i]);
+                    }
+                    at_once.out_indexed(p.index_port, p.index->data(), p.data_port, values_n.data(), n);
+                    EXPECT_TRUE(state_of(at_once) == state_of(by_ports)) << "after the writes";
+                }
 }
 
 }  // namespace

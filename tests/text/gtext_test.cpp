@@ -140,4 +140,47 @@ TEST_F(GraphicText, GlyphReadsBackAsCgGlyph) {
     EXPECT_FALSE(machine.mode_flip_flops().cg_dot_access());
 }
 
+// The planes of both pages and which display lines' versions moved.
+struct DrawnPages {
+    std::vector<uint8_t> bytes;
+    std::vector<bool> moved;
+    bool operator==(const DrawnPages&) const = default;
+};
+
+// gtext_put_user against its reference, which reads every glyph byte
+// through the ports and writes each byte on its own: at every shift, with
+// glyphs overlapping, apart and touching, across the right edge and where
+// the rows run past the end of the segment.
+TEST_F(GraphicText, BlockRowsAreTheGlyphsDrawnByteByByte) {
+    for (uint8_t c : {uint8_t('A'), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xC2)}) set_user_glyph(machine, c, c);
+    const struct {
+        int x, y, advance;
+    } cases[] = {{0, 0, 16},   {1, 7, 16},   {2, 40, 12},   {3, 41, 20},    {4, 100, 8},  {5, 200, 24},
+                 {6, 383, 16}, {7, 384, 16}, {627, 16, 16}, {600, 805, 16}, {9, 819, 16}, {11, -5, 16}};
+    auto draw = [&](void (*put)(int, int, int, const char*, uint16_t), int x, int y, int advance) {
+        SetUp();
+        std::vector<uint32_t> before;
+        for (int page = 0; page < pc98::GraphicsVram::kPages; ++page)
+            for (int line = 0; line < pc98::GraphicsVram::kVersionLines; ++line)
+                before.push_back(machine.vram().line_version(page, line));
+        put(x, y, advance, "A\x7F\x80\xC2", 11);
+        expect_hardware_left_clean();
+        DrawnPages d;
+        size_t i = 0;
+        for (int page = 0; page < pc98::GraphicsVram::kPages; ++page) {
+            for (int p = 0; p < 4; ++p)
+                d.bytes.insert(d.bytes.end(), machine.vram().plane(page, p),
+                               machine.vram().plane(page, p) + pc98::GraphicsVram::kPlaneBytes);
+            for (int line = 0; line < pc98::GraphicsVram::kVersionLines; ++line)
+                d.moved.push_back(machine.vram().line_version(page, line) != before[i++]);
+        }
+        return d;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "x " << c.x << " y " << c.y << " advance " << c.advance);
+        const DrawnPages want = draw(gtext_put_user_bytewise, c.x, c.y, c.advance);
+        EXPECT_TRUE(draw(gtext_put_user, c.x, c.y, c.advance) == want);
+    }
+}
+
 }  // namespace
