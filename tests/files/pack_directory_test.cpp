@@ -35,7 +35,8 @@ protected:
         const size_t block_bytes = sizeof(BufferedFile) + capacity;
         scribble_blocks(capacity);
         Opened o;
-        PackMember* m = opener(name.c_str(), path(pack).c_str());
+        const std::string file = path(pack);
+        PackMember* m = opener(name.c_str(), file.c_str());
         if (m != nullptr) {
             o.found = true;
             o.fields = {m->packed_size,
