@@ -163,31 +163,32 @@ void Machine::int86(uint8_t n, Regs& regs) {
     far_call(vector(n), regs);
 }
 
-const HostCode& Machine::code_at(FarPtr where) {
+const HostCode& Machine::look_up_code(FarPtr where) {
     const uint32_t linear = where.linear();
-    CachedCall& cached = call_cache_[(linear ^ linear >> 4 ^ linear >> 8) % kCallCacheSize];
-    if (cached.code != nullptr && cached.linear == linear) return *cached.code;
     auto it = code_.find(linear);
     if (it == code_.end())
         throw std::logic_error("far call to " + std::to_string(where.seg) + ":" + std::to_string(where.off) +
                                " where no code is registered");
-    cached = {linear, it->second.get()};
+    call_cache_[call_cache_slot(linear)] = {linear, it->second.get()};
     return *it->second;
 }
 
-void Machine::leave_call() {
-    if (--call_depth_ > 0 || retired_code_.empty()) return;
+void Machine::free_retired_code() {
     // Moved out first: freeing a handler may run code that calls again.
     const auto retired = std::move(retired_code_);
     retired_code_.clear();
 }
 
 void Machine::far_call(FarPtr where, Regs& regs) {
-    const HostCode& code = code_at(where);
+    const uint32_t linear = where.linear();
+    const CachedCall& cached = call_cache_[call_cache_slot(linear)];
+    const HostCode& code = cached.code != nullptr && cached.linear == linear ? *cached.code : look_up_code(where);
     ++call_depth_;
     struct Call {
         Machine& machine;
-        ~Call() { machine.leave_call(); }
+        ~Call() {
+            if (--machine.call_depth_ == 0 && !machine.retired_code_.empty()) machine.free_retired_code();
+        }
     } call{*this};
     code(regs);
 }

@@ -151,12 +151,13 @@ private:
     };
     static constexpr size_t kCallCacheSize = 16;
     std::array<CachedCall, kCallCacheSize> call_cache_{};
-    const HostCode& code_at(FarPtr where);
+    static size_t call_cache_slot(uint32_t linear) { return (linear ^ linear >> 4 ^ linear >> 8) % kCallCacheSize; }
+    [[gnu::noinline]] const HostCode& look_up_code(FarPtr where);
     // Calls running now. Code replaced while any runs (it may be one of them)
     // is kept here until the outermost call is over.
     int call_depth_ = 0;
     std::vector<std::unique_ptr<const HostCode>> retired_code_;
-    void leave_call();
+    [[gnu::noinline]] void free_retired_code();
     uint16_t next_code_offset_ = 0;
     bool interrupt_flag_ = true;
     MachineHost* host_ = nullptr;
