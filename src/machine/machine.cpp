@@ -143,7 +143,11 @@ FarPtr Machine::register_code(HostCode code) {
 }
 
 void Machine::register_code_at(FarPtr where, HostCode code) {
-    code_[where.linear()] = std::make_shared<const HostCode>(std::move(code));
+    auto fresh = std::make_unique<const HostCode>(std::move(code));
+    std::unique_ptr<const HostCode>& slot = code_[where.linear()];
+    if (slot && call_depth_ > 0) retired_code_.push_back(std::move(slot));
+    slot = std::move(fresh);
+    call_cache_.fill({});
 }
 
 void Machine::int86(uint8_t n, Regs& regs) {
@@ -159,15 +163,34 @@ void Machine::int86(uint8_t n, Regs& regs) {
     far_call(vector(n), regs);
 }
 
-void Machine::far_call(FarPtr where, Regs& regs) {
-    auto it = code_.find(where.linear());
+const HostCode& Machine::look_up_code(FarPtr where) {
+    const uint32_t linear = where.linear();
+    auto it = code_.find(linear);
     if (it == code_.end())
         throw std::logic_error("far call to " + std::to_string(where.seg) + ":" + std::to_string(where.off) +
                                " where no code is registered");
-    // A reference of its own: the handler may replace itself in the registry
-    // while it runs.
-    const std::shared_ptr<const HostCode> code = it->second;
-    (*code)(regs);
+    call_cache_[call_cache_slot(linear)] = {linear, it->second.get()};
+    return *it->second;
+}
+
+void Machine::free_retired_code() {
+    // Moved out first: freeing a handler may run code that calls again.
+    const auto retired = std::move(retired_code_);
+    retired_code_.clear();
+}
+
+void Machine::far_call(FarPtr where, Regs& regs) {
+    const uint32_t linear = where.linear();
+    const CachedCall& cached = call_cache_[call_cache_slot(linear)];
+    const HostCode& code = cached.code != nullptr && cached.linear == linear ? *cached.code : look_up_code(where);
+    ++call_depth_;
+    struct Call {
+        Machine& machine;
+        ~Call() {
+            if (--machine.call_depth_ == 0 && !machine.retired_code_.empty()) machine.free_retired_code();
+        }
+    } call{*this};
+    code(regs);
 }
 
 }  // namespace pc98

@@ -140,9 +140,24 @@ private:
     using PortPage = std::array<PortDevice*, 256>;
     PortDevice* device_at(uint16_t port) const;
     std::array<std::unique_ptr<PortPage>, 256> port_pages_{};
-    // Shared, so that a call holds its code alive while it runs at the cost
-    // of a count, not of a copy of the code.
-    std::unordered_map<uint32_t, std::shared_ptr<const HostCode>> code_;
+    // Each registered code in a place of its own, which stays put until the
+    // code is replaced.
+    std::unordered_map<uint32_t, std::unique_ptr<const HostCode>> code_;
+    // The code found at recent call addresses, by a few bits of the address;
+    // emptied whenever the registry changes.
+    struct CachedCall {
+        uint32_t linear = 0;
+        const HostCode* code = nullptr;
+    };
+    static constexpr size_t kCallCacheSize = 16;
+    std::array<CachedCall, kCallCacheSize> call_cache_{};
+    static size_t call_cache_slot(uint32_t linear) { return (linear ^ linear >> 4 ^ linear >> 8) % kCallCacheSize; }
+    [[gnu::noinline]] const HostCode& look_up_code(FarPtr where);
+    // Calls running now. Code replaced while any runs (it may be one of them)
+    // is kept here until the outermost call is over.
+    int call_depth_ = 0;
+    std::vector<std::unique_ptr<const HostCode>> retired_code_;
+    [[gnu::noinline]] void free_retired_code();
     uint16_t next_code_offset_ = 0;
     bool interrupt_flag_ = true;
     MachineHost* host_ = nullptr;

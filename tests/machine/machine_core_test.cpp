@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 #include "machine/bios.h"
 #include "machine/machine.h"
@@ -60,6 +61,62 @@ TEST(MachineCore, CodeThatReplacesItselfWhileItRunsKeepsWhatItHoldsToItsEnd) {
     EXPECT_TRUE(watch.expired());  // released once the call is over
     m.far_call(at, r);
     EXPECT_EQ(replacement_calls, 1);
+}
+
+TEST(MachineCore, CodeThatRegistersNewCodeAtItsOwnAddressCallsTheNewCode) {
+    pc98::Machine m;
+    auto held = std::make_shared<int>(7);
+    const std::weak_ptr<int> watch = held;
+    pc98::FarPtr at{};
+    int replacement_calls = 0, seen_after = 0;
+    at = m.register_code([&, held](pc98::Regs& r) {
+        m.register_code_at(at, [&](pc98::Regs&) { ++replacement_calls; });
+        m.far_call(at, r);
+        seen_after = watch.expired() ? -1 : *held;  // still held after the nested call
+    });
+    held.reset();
+    pc98::Regs r;
+    m.far_call(at, r);
+    EXPECT_EQ(replacement_calls, 1);
+    EXPECT_EQ(seen_after, 7);
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(MachineCore, CodeReplacedInACallThatThrowsIsFreedWhenTheCallUnwinds) {
+    pc98::Machine m;
+    auto held = std::make_shared<int>(7);
+    const std::weak_ptr<int> watch = held;
+    pc98::FarPtr outer{}, inner{};
+    outer = m.register_code([&, held](pc98::Regs& r) { m.far_call(inner, r); });
+    inner = m.register_code([&](pc98::Regs&) {
+        m.register_code_at(outer, [](pc98::Regs&) {});
+        throw std::runtime_error("stop");
+    });
+    held.reset();
+    pc98::Regs r;
+    EXPECT_THROW(m.far_call(outer, r), std::runtime_error);
+    EXPECT_TRUE(watch.expired());
+    // No call is left running: code replaced now is freed at once.
+    auto again = std::make_shared<int>(8);
+    const std::weak_ptr<int> watch_again = again;
+    m.register_code_at(outer, [again](pc98::Regs&) {});
+    again.reset();
+    m.register_code_at(outer, [](pc98::Regs&) {});
+    EXPECT_TRUE(watch_again.expired());
+}
+
+TEST(MachineCore, ACallAfterTheRegistryChangesFindsTheNewCode) {
+    pc98::Machine m;
+    int first_calls = 0, second_calls = 0;
+    const pc98::FarPtr at = m.register_code([&](pc98::Regs&) { ++first_calls; });
+    pc98::Regs r;
+    m.far_call(at, r);
+    m.register_code_at(at, [&](pc98::Regs&) { ++second_calls; });
+    m.far_call(at, r);
+    EXPECT_EQ(first_calls, 1);
+    EXPECT_EQ(second_calls, 1);
+    // An address never registered still fails, also after others were called.
+    EXPECT_THROW(m.far_call(pc98::FarPtr{0x1234, 0x0010}, r), std::logic_error);
 }
 
 }  // namespace
