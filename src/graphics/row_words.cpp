@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "machine/cpu_features.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -41,7 +43,6 @@ uint64_t row_word(const uint8_t* src, int c) {
     for (; r < rows; ++r) out[r] = row_word(src + r * ROW_BYTES, c);
 }
 
-const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 }  // namespace
@@ -52,7 +53,7 @@ void row_words4_narrow(uint64_t* out, const uint8_t* src, int rows, int c) {
 
 void row_words4(uint64_t* out, const uint8_t* src, int rows, int c) {
 #if defined(__x86_64__)
-    if (cpu_has_avx2) {
+    if (pc98::cpu_has_avx2) {
         row_words4_wide(out, src, rows, c);
         return;
     }

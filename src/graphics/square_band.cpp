@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "machine/cpu_features.h"
+
 // The 32-byte vectors are handled only in code inlined into the function
 // made for AVX2, where they pass in registers: the warning about passing
 // them without AVX does not apply.
@@ -133,7 +135,6 @@ template <int BYTES>
 [[gnu::target("avx2")]] void gather_wide(uint8_t* band, const uint8_t* const* squares, int count) {
     gather<32>(band, squares, count);
 }
-const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 }  // namespace
@@ -144,7 +145,7 @@ void gather_squares_narrow(uint8_t* band, const uint8_t* const* squares, int cou
 
 void gather_squares(uint8_t* band, const uint8_t* const* squares, int count) {
 #if defined(__x86_64__)
-    if (cpu_has_avx2) {
+    if (pc98::cpu_has_avx2) {
         gather_wide(band, squares, count);
         return;
     }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "cpu_features.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -72,8 +74,6 @@ template <int... K>
                         std::make_integer_sequence<int, int(kHalfRows)>{});
 }
 
-const bool cpu_has_sse41 = (__builtin_cpu_init(), __builtin_cpu_supports("sse4.1"));
-
 constexpr uint32_t kBandBytes = kRows * kLine;
 constexpr uint32_t kMoveBytes = 32;
 static_assert(kBandBytes % kMoveBytes == 0);
@@ -88,7 +88,6 @@ static_assert(kBandBytes % kMoveBytes == 0);
     }
 }
 
-const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 }  // namespace

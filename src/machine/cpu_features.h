@@ -1,0 +1,12 @@
+#pragma once
+// What the host's processor offers the vector paths, asked once at start.
+// Each path that uses one keeps a plain path beside it, its reference and
+// what runs where the feature is missing (and in the browser).
+#if defined(__x86_64__)
+namespace pc98 {
+
+inline const bool cpu_has_sse41 = (__builtin_cpu_init(), __builtin_cpu_supports("sse4.1"));
+inline const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+}  // namespace pc98
+#endif
