@@ -74,14 +74,13 @@ void Machine::out(uint16_t port, uint8_t value) {
         if (PortDevice* d = (*page)[port & 0xFF]) d->out(port, value);
 }
 
-void Machine::out_string(uint16_t port, const uint8_t* data, size_t n) {
-    if (const PortPage* page = port_pages_[port >> 8].get())
-        if (PortDevice* d = (*page)[port & 0xFF]) d->out_string(port, data, n);
-}
-
 PortDevice* Machine::device_at(uint16_t port) const {
     const PortPage* page = port_pages_[port >> 8].get();
     return page ? (*page)[port & 0xFF] : nullptr;
+}
+
+void Machine::out_string(uint16_t port, const uint8_t* data, size_t n) {
+    if (PortDevice* d = device_at(port)) d->out_string(port, data, n);
 }
 
 void Machine::in_indexed(uint16_t index_port, const uint8_t* index, uint16_t data_port, uint8_t* dst, size_t n) {
