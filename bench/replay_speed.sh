@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Whole-process speed of a headless replay: the golden replay of course 0
 # (3 opponents) played back by the built program, from its start to the
 # race's last frame, timed against real time (56.42 retraces a second).
@@ -8,7 +8,8 @@
 # Prints, as medians of RUNS runs (default 9): the process with and without
 # the race trace (the trace adds a checksum of the drawn page per frame),
 # with the sound written to a WAV file, and a run that stops at the first
-# tick, the reference for the start-up.
+# tick, the reference for the start-up, and /bin/true, the reference for
+# starting any process.
 #
 # With REFERENCE_BUILD_DIR (another build of the program, say of the branch
 # point), every run of the build is followed by the same run of the
@@ -43,7 +44,9 @@ cd "$work/build"
 ticks=$(grep '^frame ' probe.txt | tail -n 1 | sed 's/^frame [0-9]* tick=\([0-9]*\) .*/\1/')
 ticks=$((ticks + 1))
 
-now_ns() { date +%s%N; }
+# The clock read by the shell itself: a `date` process between the two
+# reads would add its own start (about a millisecond) to every run.
+now_ns() { now=${EPOCHREALTIME/./}000; }
 
 # One run of the program in folder $1 with "$@" after it; appends its wall
 # time in nanoseconds to $1/times.txt.
@@ -51,10 +54,11 @@ time_run() {
     folder=$1
     shift
     cd "$work/$folder"
-    t0=$(now_ns)
+    now_ns
+    t0=$now
     ./zoltrax --headless --keys=keys.txt -l -c3 "$@" >/dev/null 2>&1 || true
-    t1=$(now_ns)
-    echo $((t1 - t0)) >>"$work/$folder/times.txt"
+    now_ns
+    echo $((now - t0)) >>"$work/$folder/times.txt"
 }
 
 median() {
@@ -76,6 +80,19 @@ measure() {
     reference_ns=0
     [ -z "$reference" ] || reference_ns=$(median "$work/reference/times.txt")
 }
+
+# A process that does nothing, started and waited for the same way.
+: >"$work/true.txt"
+i=0
+while [ "$i" -lt "$runs" ]; do
+    now_ns
+    t0=$now
+    /bin/true
+    now_ns
+    echo $((now - t0)) >>"$work/true.txt"
+    i=$((i + 1))
+done
+bare=$(median "$work/true.txt")
 
 measure --max-ticks=1
 start=$build_ns
@@ -105,6 +122,7 @@ ratio() {
 }
 
 echo "replay of course 0, $ticks ticks, medians of $runs runs"
+awk -v ns="$bare" 'BEGIN { printf "%-28s %8.1f ms\n", "/bin/true", ns / 1e6 }'
 awk -v ns="$start" 'BEGIN { printf "%-28s %8.1f ms\n", "start-up (--max-ticks=1)", ns / 1e6 }'
 report "whole process, no trace" "$plain" "$start"
 report "whole process, --trace" "$traced" "$start"

@@ -9,16 +9,16 @@ build=$(realpath "$1")
 runs=${2:-200}
 program=$build/zoltrax
 reference=$build/bench/sdl_init_reference
-now_us() { echo "${EPOCHREALTIME/./}"; }
 game=() ref=() bare=()
 for _ in $(seq "$runs"); do
-    t0=$(now_us)
+    # The shell's own clock: a command substitution would fork between reads.
+    t0=${EPOCHREALTIME/./}
     "$program" --headless -l --max-ticks=1 >/dev/null 2>&1 || [ $? -eq 3 ]
-    t1=$(now_us)
+    t1=${EPOCHREALTIME/./}
     "$reference"
-    t2=$(now_us)
+    t2=${EPOCHREALTIME/./}
     /bin/true
-    t3=$(now_us)
+    t3=${EPOCHREALTIME/./}
     game+=($((t1 - t0)))
     ref+=($((t2 - t1)))
     bare+=($((t3 - t2)))
