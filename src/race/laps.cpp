@@ -99,6 +99,14 @@ struct RankKey {
     int distance;
 };
 
+// The distance from the sight: |wrap_dy(a, b)| is |wrap_dy(b, a)| for every
+// pair, as the reduction only ever moves a difference by the map height.
+RankKey rank_key(int16_t k, const TrackSight& sight) {
+    const CarRecord& car = car_table[k];
+    return RankKey{car.lap, car.target, magnitude(sight.dx) + magnitude(sight.dy)};
+}
+
+// The same from the point itself: the reference the sight is tested against.
 RankKey rank_key(int16_t k, int16_t c) {
     const CarRecord& car = car_table[k];
     RankKey key{car.lap, car.target, 0};
@@ -127,19 +135,42 @@ uint64_t rank_number(const RankKey& key) {
            uint32_t(DISTANCE_TOP - uint32_t(key.distance));
 }
 
+// 1 when the ranks the cars hold are 1..last + 1, each once, and put the
+// numbers in strictly falling order. Between distinct numbers the exchanges
+// leave exactly that order, so the ranks stand; equal numbers are left to
+// the exchanges, whose order among equals depends on where they start.
+bool ranks_still_in_order(int last, const uint64_t* numbers) {
+    int8_t at_rank[CAR_COUNT];
+    uint32_t taken = 0;
+    for (int m = 0; m <= last; ++m) {
+        const uint32_t r = uint32_t(car_table[m].rank - 1);
+        if (r > uint32_t(last) || (taken >> r & 1u) != 0) return false;
+        taken |= 1u << r;
+        at_rank[r] = int8_t(m);
+    }
+    for (int r = 0; r < last; ++r)
+        if (numbers[at_rank[r]] <= numbers[at_rank[r + 1]]) return false;
+    return true;
+}
+
 }  // namespace
 
 int16_t is_ahead(int16_t a, int16_t b, int16_t c) { return key_ahead(rank_key(a, c), rank_key(b, c)); }
 
 void update_ranks(int16_t count, int16_t c) {
-    // Each car's key once, then the same exchanges as comparing the cars.
+    TrackSight sights[CAR_COUNT];
+    for (int16_t k = 0; k <= count; ++k) sights[k] = track_sight(car_table[k], c);
+    update_ranks_seen(count, sights);
+}
+
+void update_ranks_seen(int16_t count, const TrackSight* sights) {
     uint64_t numbers[CAR_COUNT];
-    int16_t order[CAR_COUNT];
     const int last = count;
-    for (int m = 0; m <= last; ++m) {
-        order[m] = int16_t(m);
-        numbers[m] = rank_number(rank_key(int16_t(m), c));
-    }
+    for (int m = 0; m <= last; ++m) numbers[m] = rank_number(rank_key(int16_t(m), sights[m]));
+    if (ranks_still_in_order(last, numbers)) return;
+    // Each car's key once, then the same exchanges as comparing the cars.
+    int16_t order[CAR_COUNT];
+    for (int m = 0; m <= last; ++m) order[m] = int16_t(m);
     for (int i = 0; i < last; ++i) {
         for (int j = i + 1; j <= last; ++j) {
             if (numbers[j] > numbers[i]) {

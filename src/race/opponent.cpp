@@ -21,14 +21,13 @@ int16_t angle_diff(int16_t a, int16_t b) {
     return d;
 }
 
-void ai_drive(int16_t k, int16_t c) {
-    CarRecord& car = car_table[k];
+void ai_drive(int16_t k, int16_t c) { ai_drive_seen(k, track_sight(car_table[k], c)); }
+
+void ai_drive_seen(int16_t k, const TrackSight& sight) {
+    const CarRecord& car = car_table[k];
     input_bits = InputBits(input_bits & LAP_EVENT_BITS);
     if (track_point_count == 0) return;
-    const TrackPoint& point = track_points[uint16_t(car.target) % track_point_count];
-    const int16_t dx = int16_t(point.x - car.x[c]);
-    const int16_t dy = wrap_dy(car.y[c], point.y);
-    const int16_t d = angle_diff(vector_angle(dy, dx), int16_t(car.heading & 0xFF));
+    const int16_t d = angle_diff(vector_angle(sight.dy, int16_t(sight.dx)), int16_t(car.heading & 0xFF));
     if (d >= 8)
         input_bits |= IN_LEFT;
     else if (d <= -8)
@@ -37,11 +36,15 @@ void ai_drive(int16_t k, int16_t c) {
 }
 
 void advance_target(int16_t k, int16_t c) {
+    TrackSight sight = track_sight(car_table[k], c);
+    advance_target_seen(k, c, sight);
+}
+
+void advance_target_seen(int16_t k, int16_t c, TrackSight& sight) {
     CarRecord& car = car_table[k];
     const uint16_t n = track_point_count;
     if (n == 0) return;
-    const uint16_t target = uint16_t(car.target);
-    const uint16_t at = uint16_t(target % n);
+    const uint16_t at = sight.at;
     const TrackPoint& p = track_points[at];
     // The point before, round the closed chain.
     const TrackPoint& q = track_points[at == 0 ? n - 1u : at - 1u];
@@ -50,8 +53,10 @@ void advance_target(int16_t k, int16_t c) {
     if (magnitude(q.x - p.x) > magnitude(leg_dy)) {
         passed = q.x > p.x ? car.x[c] <= p.x : car.x[c] >= p.x;
     } else {
-        const int16_t to_point = wrap_dy(car.y[c], p.y);
-        passed = leg_dy > 0 ? to_point <= 0 : to_point >= 0;
+        passed = leg_dy > 0 ? sight.dy <= 0 : sight.dy >= 0;
     }
-    if (passed) car.target = int16_t(car.target + 1);
+    if (passed) {
+        car.target = int16_t(car.target + 1);
+        sight = track_sight(car, c);
+    }
 }
