@@ -40,6 +40,10 @@ void advance_target(int16_t k, int16_t c) {
     advance_target_seen(k, c, sight);
 }
 
+void advance_targets_seen(int16_t count, int16_t c, TrackSight* sights) {
+    for (int16_t k = 0; k <= count; ++k) advance_target_seen(k, c, sights[k]);
+}
+
 void advance_target_seen(int16_t k, int16_t c, TrackSight& sight) {
     CarRecord& car = car_table[k];
     const uint16_t n = track_point_count;

@@ -14,5 +14,7 @@ void advance_target(int16_t k, int16_t c);
 // advance brings the sight to the new target.
 void ai_drive_seen(int16_t k, const TrackSight& sight);
 void advance_target_seen(int16_t k, int16_t c, TrackSight& sight);
+// advance_target_seen for cars 0..count.
+void advance_targets_seen(int16_t count, int16_t c, TrackSight* sights);
 // a - b reduced to -127..128.
 int16_t angle_diff(int16_t a, int16_t b);

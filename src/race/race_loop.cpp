@@ -252,10 +252,8 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     panel_values();
 
     rs.view_wraps[d] = rs.view_wraps[e];
-    for (int16_t k = 0; k <= opponent_count; ++k) {
-        car_table[k].wraps[d] = car_table[k].wraps[e];
-        advance_target_seen(k, d, sights[k]);
-    }
+    for (int16_t k = 0; k <= opponent_count; ++k) car_table[k].wraps[d] = car_table[k].wraps[e];
+    advance_targets_seen(opponent_count, d, sights);
     rs.view_y[d] = rs.view_y[e];
     if (view >= VIEW_CONTROL_LINE) manual_camera(d);
 
