@@ -248,7 +248,7 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     // Each car's sight once: no step from here to its move moves it.
     TrackSight sights[CAR_COUNT];
     for (int16_t k = 0; k <= opponent_count; ++k) sights[k] = track_sight(car_table[k], d);
-    if (!rs.finished) update_ranks_seen(opponent_count, sights);
+    if (!rs.finished) update_ranks_seen(opponent_count, d, sights);
     panel_values();
 
     rs.view_wraps[d] = rs.view_wraps[e];

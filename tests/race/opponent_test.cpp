@@ -147,7 +147,7 @@ TEST_F(Pilot, StepsFromOneSightAreThoseFromThePoints) {
         std::memcpy(car_table, cars_before, sizeof(car_table));
         TrackSight sights[CAR_COUNT];
         for (int16_t k = 0; k <= count; ++k) sights[k] = track_sight(car_table[k], c);
-        update_ranks_seen(count, sights);
+        update_ranks_seen(count, c, sights);
         for (int16_t k = 0; k <= count; ++k) advance_target_seen(k, c, sights[k]);
         for (int16_t k = 0; k <= count; ++k) {
             ai_drive_seen(k, sights[k]);
