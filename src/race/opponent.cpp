@@ -14,26 +14,7 @@ int16_t magnitude(int v) { return int16_t(v < 0 ? -v : v); }
 
 }  // namespace
 
-int16_t angle_diff(int16_t a, int16_t b) {
-    int16_t d = int16_t(a - b);
-    if (d >= 128) d = int16_t(d - 256);
-    if (d <= -128) d = int16_t(d + 256);
-    return d;
-}
-
 void ai_drive(int16_t k, int16_t c) { ai_drive_seen(k, track_sight(car_table[k], c)); }
-
-void ai_drive_seen(int16_t k, const TrackSight& sight) {
-    const CarRecord& car = car_table[k];
-    input_bits = InputBits(input_bits & LAP_EVENT_BITS);
-    if (track_point_count == 0) return;
-    const int16_t d = angle_diff(vector_angle(sight.dy, int16_t(sight.dx)), int16_t(car.heading & 0xFF));
-    if (d >= 8)
-        input_bits |= IN_LEFT;
-    else if (d <= -8)
-        input_bits |= IN_RIGHT;
-    input_bits |= car.skid == 0 ? IN_ACCEL : IN_BRAKE;
-}
 
 void advance_target(int16_t k, int16_t c) {
     TrackSight sight = track_sight(car_table[k], c);
