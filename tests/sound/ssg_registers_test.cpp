@@ -53,23 +53,23 @@ TEST_F(SsgRegisters, AValueIsWrittenOnlyWhenTheRegisterIsNotKnownToHoldIt) {
 }
 
 // The mixer's sound bits go out when they change, with the port direction
-// bits read back and kept; the same sound bits again leave the register.
+// bits read back and kept; the same sound bits again leave the register
+// (a poke behind the driver's back shows it), until ssg_forget.
 TEST_F(SsgRegisters, TheMixerIsWrittenWhenItsSoundBitsChangeAndKeepsThePortBits) {
-    poke(SSG_MIXER, 0x80);
-    ssg_set_mixer(0x2A);
-    EXPECT_EQ(reg(SSG_MIXER), 0xAA);
-    poke(SSG_MIXER, 0x40);
-    ssg_set_mixer(0x2A);
-    EXPECT_EQ(reg(SSG_MIXER), 0x40);
-    ssg_set_mixer(0x15);
-    EXPECT_EQ(reg(SSG_MIXER), 0x55);
-    ssg_forget();
-    poke(SSG_MIXER, 0x80);
-    ssg_set_mixer(0x15);
-    EXPECT_EQ(reg(SSG_MIXER), 0x95);
-    poke(SSG_MIXER, 0x80);
-    ssg_set_mixer(0x15);
-    EXPECT_EQ(reg(SSG_MIXER), 0x80);
+    struct Step {
+        bool forget;
+        uint8_t poked, sound_bits, held;
+    };
+    const Step steps[] = {
+        {false, 0x80, 0x2A, 0xAA}, {false, 0x40, 0x2A, 0x40}, {false, 0x40, 0x15, 0x55},
+        {true, 0x80, 0x15, 0x95},  {false, 0x80, 0x15, 0x80},
+    };
+    for (const Step& step : steps) {
+        if (step.forget) ssg_forget();
+        poke(SSG_MIXER, step.poked);
+        ssg_set_mixer(step.sound_bits);
+        EXPECT_EQ(reg(SSG_MIXER), step.held) << "poked " << int(step.poked) << " bits " << int(step.sound_bits);
+    }
 }
 
 }  // namespace
