@@ -64,8 +64,9 @@ InputBits keys_held(const uint8_t table[KEY_TABLE_BYTES]) {
     // little-endian is scan code n of its eight bytes).
     InputBits keys = 0;
     for (unsigned at = 0; at < KEY_TABLE_BYTES; at += 8) {
-        uint64_t word = 0;
-        for (unsigned i = 0; i < 8; ++i) word |= uint64_t(table[at + i]) << (8 * i);
+        uint64_t word;
+        std::memcpy(&word, table + at, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
         for (; word != 0; word &= word - 1)
             keys = InputBits(keys | kScanBits.of[at * 8 + unsigned(std::countr_zero(word))]);
     }

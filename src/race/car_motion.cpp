@@ -167,27 +167,14 @@ bool ends_near(int16_t x, int16_t y, int16_t cx, int16_t cy) {
     return mul32(cx - x, cx - x) + mul32(cy - y, cy - y) <= mul32(PROBE_RADIUS, PROBE_RADIUS);
 }
 
-// Inline in update_car: a call would save and restore every register the
-// move holds.
-template <int16_t c>
-[[gnu::always_inline]] inline int16_t probe_walls_on(int16_t course, const CarRecord& car) {
-    constexpr int16_t p = 1 - c;
-    uint16_t dir = car.heading & 0xFF;
-    if (car.speed < 0) dir ^= 128;
-    const int16_t x0 = car.x[p], y0 = car.y[p], x1 = car.x[c], y1 = car.y[c];
-    if (x0 == x1 && y0 == y1) return 0;
+// Highest class of the four cells (codes as box_cell_codes gives them, the
+// start's cell first, then sx beside it, then sy across) whose centre the
+// move from (x0, y0) to (x1, y1) passes within the probe radius of. Out of
+// line: most moves meet road only, and the move's registers stay free of it.
+[[gnu::noinline]] int16_t touched_class(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t sx, int16_t sy,
+                                        const uint8_t codes[4]) {
     const int16_t cx = int16_t((x0 & 0xFFF0) + 8);
     const int16_t cy = int16_t((y0 & 0xFFF0) + 8);
-    const uint16_t q = dir / 64;
-    const int16_t sx = (q == 0 || q == 3) ? 16 : -16;
-    const int16_t sy = (q == 0 || q == 1) ? -16 : 16;
-
-    // The cell of the start, the one beside it towards the move, and the
-    // two beyond them across; the far row at the level the move ends on.
-    uint8_t codes[4];
-    box_cell_codes(course, x0, int16_t(x0 + sx), y0, int16_t(y0 + sy), car.level[p], car.level[c], codes);
-    // Road in all four cells: nothing to touch.
-    if (((codes[0] | codes[1] | codes[2] | codes[3]) >> 6) == 0) return 0;
     const int16_t dxs[4] = {0, sx, 0, sx};
     const int16_t dys[4] = {0, 0, sy, sy};
     int16_t result = 0;
@@ -199,6 +186,28 @@ template <int16_t c>
             result = t;
     }
     return result;
+}
+
+// Inline in update_car: a call would save and restore every register the
+// move holds.
+template <int16_t c>
+[[gnu::always_inline]] inline int16_t probe_walls_on(int16_t course, const CarRecord& car) {
+    constexpr int16_t p = 1 - c;
+    uint16_t dir = car.heading & 0xFF;
+    if (car.speed < 0) dir ^= 128;
+    const int16_t x0 = car.x[p], y0 = car.y[p], x1 = car.x[c], y1 = car.y[c];
+    if (x0 == x1 && y0 == y1) return 0;
+    const uint16_t q = dir / 64;
+    const int16_t sx = (q == 0 || q == 3) ? 16 : -16;
+    const int16_t sy = (q == 0 || q == 1) ? -16 : 16;
+
+    // The cell of the start, the one beside it towards the move, and the
+    // two beyond them across; the far row at the level the move ends on.
+    uint8_t codes[4];
+    box_cell_codes(course, x0, int16_t(x0 + sx), y0, int16_t(y0 + sy), car.level[p], car.level[c], codes);
+    // Road in all four cells: nothing to touch.
+    if (((codes[0] | codes[1] | codes[2] | codes[3]) >> 6) == 0) return 0;
+    return touched_class(x0, y0, x1, y1, sx, sy, codes);
 }
 
 template <int16_t c>

@@ -99,6 +99,14 @@ struct RankKey {
     int distance;
 };
 
+// The distance from the sight: |wrap_dy(a, b)| is |wrap_dy(b, a)| for every
+// pair, as the reduction only ever moves a difference by the map height.
+RankKey rank_key(int16_t k, const TrackSight& sight) {
+    const CarRecord& car = car_table[k];
+    return RankKey{car.lap, car.target, magnitude(sight.dx) + magnitude(sight.dy)};
+}
+
+// The same from the point itself: the reference the sight is tested against.
 RankKey rank_key(int16_t k, int16_t c) {
     const CarRecord& car = car_table[k];
     RankKey key{car.lap, car.target, 0};
@@ -127,28 +135,61 @@ uint64_t rank_number(const RankKey& key) {
            uint32_t(DISTANCE_TOP - uint32_t(key.distance));
 }
 
+// The order the exchanges last gave on each page: the two pages hold the
+// cars a frame apart, and cars close together can stand in one order on one
+// page and in the other on the other, frame after frame.
+struct PageOrder {
+    int cars;  // 0 until the exchanges ran on the page
+    int16_t order[CAR_COUNT];
+};
+PageOrder page_orders[2];
+
+// 1 when the kept order, of as many cars, puts the numbers in strictly
+// falling order. Between distinct numbers the exchanges give exactly that
+// order whatever order they start from; equal numbers are left to the
+// exchanges, whose order among equals depends on where each car starts.
+bool still_in_order(const PageOrder& kept, int last, const uint64_t* numbers) {
+    if (kept.cars != last + 1) return false;
+    for (int r = 0; r < last; ++r)
+        if (numbers[kept.order[r]] <= numbers[kept.order[r + 1]]) return false;
+    return true;
+}
+
 }  // namespace
 
 int16_t is_ahead(int16_t a, int16_t b, int16_t c) { return key_ahead(rank_key(a, c), rank_key(b, c)); }
 
 void update_ranks(int16_t count, int16_t c) {
-    // Each car's key once, then the same exchanges as comparing the cars.
-    uint64_t numbers[CAR_COUNT];
-    int16_t order[CAR_COUNT];
+    TrackSight sights[CAR_COUNT];
+    for (int16_t k = 0; k <= count; ++k) sights[k] = track_sight(car_table[k], c);
+    update_ranks_seen(count, c, sights);
+}
+
+void update_ranks_seen(int16_t count, int16_t c, const TrackSight* sights) {
     const int last = count;
-    for (int m = 0; m <= last; ++m) {
-        order[m] = int16_t(m);
-        numbers[m] = rank_number(rank_key(int16_t(m), c));
+    // A car alone leads.
+    if (last == 0) {
+        car_table[0].rank = 1;
+        return;
     }
-    for (int i = 0; i < last; ++i) {
-        for (int j = i + 1; j <= last; ++j) {
-            if (numbers[j] > numbers[i]) {
-                std::swap(numbers[i], numbers[j]);
-                std::swap(order[i], order[j]);
+    uint64_t numbers[CAR_COUNT];
+    for (int m = 0; m <= last; ++m) numbers[m] = rank_number(rank_key(int16_t(m), sights[m]));
+    PageOrder& kept = page_orders[c != 0 ? 1 : 0];
+    if (!still_in_order(kept, last, numbers)) {
+        // Each car's key once, then the same exchanges as comparing the cars.
+        int16_t* order = kept.order;
+        for (int m = 0; m <= last; ++m) order[m] = int16_t(m);
+        for (int i = 0; i < last; ++i) {
+            for (int j = i + 1; j <= last; ++j) {
+                if (numbers[j] > numbers[i]) {
+                    std::swap(numbers[i], numbers[j]);
+                    std::swap(order[i], order[j]);
+                }
             }
         }
+        kept.cars = last + 1;
     }
-    for (int m = 0; m <= last; ++m) car_table[order[m]].rank = int16_t(m + 1);
+    for (int m = 0; m <= last; ++m) car_table[kept.order[m]].rank = int16_t(m + 1);
 }
 
 void penalty_stop(int16_t k) {

@@ -5,6 +5,7 @@
 
 #include "graphics/vsync.h"
 #include "race/race_live.h"
+#include "race/track_sight.h"
 #include "records/record_book.h"
 
 constexpr int16_t RANK_ROWS = 17;
@@ -26,6 +27,8 @@ inline bool crosses_line(const CourseRecord& rec, const CarRecord& car, int16_t 
 void count_lap(int16_t course, int16_t k, uint16_t& fastest_lap, int16_t live, int16_t c);
 // Writes the rank of cars 0..count from their positions on page c.
 void update_ranks(int16_t count, int16_t c);
+// The same from the cars' sights on page c, as track_sight gives them.
+void update_ranks_seen(int16_t count, int16_t c, const TrackSight* sights);
 // 1 when car b is ahead of car a.
 int16_t is_ahead(int16_t a, int16_t b, int16_t c);
 // Holds car k still for its flying-start penalty once its first lap is done.

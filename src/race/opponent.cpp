@@ -14,34 +14,22 @@ int16_t magnitude(int v) { return int16_t(v < 0 ? -v : v); }
 
 }  // namespace
 
-int16_t angle_diff(int16_t a, int16_t b) {
-    int16_t d = int16_t(a - b);
-    if (d >= 128) d = int16_t(d - 256);
-    if (d <= -128) d = int16_t(d + 256);
-    return d;
-}
-
-void ai_drive(int16_t k, int16_t c) {
-    CarRecord& car = car_table[k];
-    input_bits = InputBits(input_bits & LAP_EVENT_BITS);
-    if (track_point_count == 0) return;
-    const TrackPoint& point = track_points[uint16_t(car.target) % track_point_count];
-    const int16_t dx = int16_t(point.x - car.x[c]);
-    const int16_t dy = wrap_dy(car.y[c], point.y);
-    const int16_t d = angle_diff(vector_angle(dy, dx), int16_t(car.heading & 0xFF));
-    if (d >= 8)
-        input_bits |= IN_LEFT;
-    else if (d <= -8)
-        input_bits |= IN_RIGHT;
-    input_bits |= car.skid == 0 ? IN_ACCEL : IN_BRAKE;
-}
+void ai_drive(int16_t k, int16_t c) { ai_drive_seen(k, track_sight(car_table[k], c)); }
 
 void advance_target(int16_t k, int16_t c) {
+    TrackSight sight = track_sight(car_table[k], c);
+    advance_target_seen(k, c, sight);
+}
+
+void advance_targets_seen(int16_t count, int16_t c, TrackSight* sights) {
+    for (int16_t k = 0; k <= count; ++k) advance_target_seen(k, c, sights[k]);
+}
+
+void advance_target_seen(int16_t k, int16_t c, TrackSight& sight) {
     CarRecord& car = car_table[k];
     const uint16_t n = track_point_count;
     if (n == 0) return;
-    const uint16_t target = uint16_t(car.target);
-    const uint16_t at = uint16_t(target % n);
+    const uint16_t at = sight.at;
     const TrackPoint& p = track_points[at];
     // The point before, round the closed chain.
     const TrackPoint& q = track_points[at == 0 ? n - 1u : at - 1u];
@@ -50,8 +38,10 @@ void advance_target(int16_t k, int16_t c) {
     if (magnitude(q.x - p.x) > magnitude(leg_dy)) {
         passed = q.x > p.x ? car.x[c] <= p.x : car.x[c] >= p.x;
     } else {
-        const int16_t to_point = wrap_dy(car.y[c], p.y);
-        passed = leg_dy > 0 ? to_point <= 0 : to_point >= 0;
+        passed = leg_dy > 0 ? sight.dy <= 0 : sight.dy >= 0;
     }
-    if (passed) car.target = int16_t(car.target + 1);
+    if (passed) {
+        car.target = int16_t(car.target + 1);
+        sight = track_sight(car, c);
+    }
 }

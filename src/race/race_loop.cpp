@@ -245,14 +245,15 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     }
     input_add_keys();
     start_lights_step();
-    if (!rs.finished) update_ranks(opponent_count, d);
+    // Each car's sight once: no step from here to its move moves it.
+    TrackSight sights[CAR_COUNT];
+    for (int16_t k = 0; k <= opponent_count; ++k) sights[k] = track_sight(car_table[k], d);
+    if (!rs.finished) update_ranks_seen(opponent_count, d, sights);
     panel_values();
 
     rs.view_wraps[d] = rs.view_wraps[e];
-    for (int16_t k = 0; k <= opponent_count; ++k) {
-        car_table[k].wraps[d] = car_table[k].wraps[e];
-        advance_target(k, d);
-    }
+    for (int16_t k = 0; k <= opponent_count; ++k) car_table[k].wraps[d] = car_table[k].wraps[e];
+    advance_targets_seen(opponent_count, d, sights);
     rs.view_y[d] = rs.view_y[e];
     if (view >= VIEW_CONTROL_LINE) manual_camera(d);
 
@@ -260,7 +261,7 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     race_sound_before(opponent_count);
     if (car_table[0].flying_start) penalty_stop(0);
     if (live) {
-        if (rs.finished) ai_drive(0, d);
+        if (rs.finished) ai_drive_seen(0, sights[0]);
         update_car(course, 0, rs.fastest_lap, RACE_LIVE, d);
         rs.player_control = input_bits;
     } else {
@@ -270,7 +271,7 @@ FrameEnd race_frame_steps(int16_t course, int16_t opponent_count, int16_t live, 
     race_sound_controls(0, input_bits);
     if (game_options.input_monitor && (view == 0 || view > opponent_count)) input_monitor_update(0);
     for (int16_t k = 1; k <= opponent_count; ++k) {
-        ai_drive(k, d);
+        ai_drive_seen(k, sights[k]);
         if (car_table[k].flying_start) penalty_stop(k);
         update_car(course, k, rs.fastest_lap, live, d);
         race_sound_controls(k, input_bits);

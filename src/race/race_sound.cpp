@@ -19,7 +19,6 @@ struct CarBefore {
     uint16_t lap;
 };
 CarBefore cars_before[CAR_COUNT];
-InputBits car_controls[CAR_COUNT];
 
 uint16_t magnitude(int32_t v) { return uint16_t(v < 0 ? -v : v); }
 
@@ -38,7 +37,7 @@ EngineSound engine_of(int16_t k, uint16_t distance) {
     const CarRecord& car = car_table[k];
     EngineSound e;
     e.speed = car.speed;
-    e.load = car.rebound ? LOAD_COAST : load_in(car_controls[k]);
+    e.load = car.rebound ? LOAD_COAST : load_in(race_car_controls[k]);
     // The slow ground caps the speed at a quarter of the top speed.
     e.grass = car.speed_cap == car.top_speed / 4;
     e.sliding = car.skid != 0 || car.spin != 0;
@@ -56,6 +55,8 @@ void finish_sting(int16_t course) {
 
 }  // namespace
 
+InputBits race_car_controls[CAR_COUNT];
+
 int16_t followed_car(int16_t view, int16_t opponent_count) { return view <= opponent_count ? view : -1; }
 
 EngineLoad load_in(InputBits bits) {
@@ -67,11 +68,9 @@ void race_sound_before(int16_t opponent_count) {
     for (int16_t k = 0; k <= opponent_count; ++k) {
         const CarRecord& car = car_table[k];
         cars_before[k] = {car.speed, car.rebound, car.lap};
-        car_controls[k] = 0;
+        race_car_controls[k] = 0;
     }
 }
-
-void race_sound_controls(int16_t k, InputBits bits) { car_controls[k] = bits; }
 
 void race_sound_frame(int16_t course, int16_t opponent_count, int16_t view, int16_t d) {
     uint16_t distance[CAR_COUNT];

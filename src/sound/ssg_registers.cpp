@@ -1,19 +1,11 @@
 #include "sound/ssg_registers.h"
 
-#include <array>
-
 #include "fm/fm_access.h"
 #include "machine/bus.h"
 
 namespace {
 
 constexpr uint8_t kNoBoard = 0xFF;  // an open bus
-
-struct Shadow {
-    std::array<uint8_t, SSG_SOUND_REGISTERS> value{};
-    std::array<bool, SSG_SOUND_REGISTERS> known{};
-};
-Shadow shadow;
 
 // Select and access with interrupts off, so that nothing comes between.
 class InterruptsOff {
@@ -38,18 +30,20 @@ void write_register(uint8_t reg, uint8_t value) {
 
 bool ssg_board_answers() { return inportb(FM_ADDRESS_PORT) != kNoBoard; }
 
-void ssg_forget() { shadow.known.fill(false); }
+uint16_t ssg_held[SSG_SOUND_REGISTERS];
 
-void ssg_set(uint8_t reg, uint8_t value) {
-    if (shadow.known[reg] && shadow.value[reg] == value) return;
+void ssg_forget() {
+    for (uint16_t& held : ssg_held) held = 0;
+}
+
+void ssg_write(uint8_t reg, uint8_t value) {
     write_register(reg, value);
-    shadow.value[reg] = value;
-    shadow.known[reg] = true;
+    ssg_held[reg] = uint16_t(SSG_HELD | value);
 }
 
 void ssg_set_mixer(uint8_t sound_bits) {
     sound_bits &= SSG_MIXER_SOUND_BITS;
-    if (shadow.known[SSG_MIXER] && (shadow.value[SSG_MIXER] & SSG_MIXER_SOUND_BITS) == sound_bits) return;
-    shadow.value[SSG_MIXER] = ssg_mixer_write(SSG_MIXER_SOUND_BITS, sound_bits);
-    shadow.known[SSG_MIXER] = true;
+    const uint16_t held = ssg_held[SSG_MIXER];
+    if ((held & SSG_HELD) != 0 && (held & SSG_MIXER_SOUND_BITS) == sound_bits) return;
+    ssg_held[SSG_MIXER] = uint16_t(SSG_HELD | ssg_mixer_write(SSG_MIXER_SOUND_BITS, sound_bits));
 }

@@ -191,7 +191,8 @@ TEST_F(Laps, RanksByLapThenTargetThenDistanceToTheLeadersPoint) {
 // The ranks are those of exchanging cars in the order 0..count whenever
 // is_ahead says the later one leads: over 8 cars with laps and targets at
 // their ranges' ends, distances past 32767 (their 16-bit magnitudes turn
-// negative), many ties, and a chain without points.
+// negative), many ties, a chain without points, map heights from none to
+// the largest, and the ranks the last round left standing or not.
 TEST_F(Laps, RanksAreThoseOfExchangingByIsAhead) {
     uint32_t seed = 7;
     auto next = [&seed](uint32_t span) {
@@ -201,8 +202,9 @@ TEST_F(Laps, RanksAreThoseOfExchangingByIsAhead) {
     const uint16_t laps[] = {0, 1, 2, 0x7FFF, 0x8000, 0xFFFF};
     const int16_t targets[] = {-32768, -1, 0, 1, 5, 32767};
     const int16_t coordinates[] = {-32768, -20000, 0, 7, 300, 20000, 32767};
-    map_rows = 512;
+    const uint32_t heights[] = {512, 0, 1, 25, 64, 511};
     for (int round = 0; round < 3000; ++round) {
+        map_rows = heights[round % 6];
         track_point_count = uint16_t(next(4));
         for (uint16_t i = 0; i < 4; ++i) track_points[i] = TrackPoint{coordinates[next(7)], coordinates[next(7)]};
         const int16_t count = int16_t(next(8));
@@ -215,13 +217,18 @@ TEST_F(Laps, RanksAreThoseOfExchangingByIsAhead) {
                   few_values ? int16_t(100 + 8 * next(3)) : coordinates[next(7)]);
         }
         const int16_t c = int16_t(next(2));
-        int16_t order[CAR_COUNT];
-        for (int16_t m = 0; m <= count; ++m) order[m] = m;
-        for (int16_t i = 0; i < count; ++i)
-            for (int16_t j = int16_t(i + 1); j <= count; ++j)
-                if (is_ahead(order[i], order[j], c)) std::swap(order[i], order[j]);
-        update_ranks(count, c);
-        for (int16_t m = 0; m <= count; ++m) ASSERT_EQ(car_table[order[m]].rank, m + 1) << "round " << round;
+        // Then once more after one car moved a step, from the ranks just written.
+        for (int step = 0; step < 2; ++step) {
+            if (step == 1) car_table[next(uint32_t(count + 1))].y[c] -= int16_t(next(3) * 8);
+            int16_t order[CAR_COUNT];
+            for (int16_t m = 0; m <= count; ++m) order[m] = m;
+            for (int16_t i = 0; i < count; ++i)
+                for (int16_t j = int16_t(i + 1); j <= count; ++j)
+                    if (is_ahead(order[i], order[j], c)) std::swap(order[i], order[j]);
+            update_ranks(count, c);
+            for (int16_t m = 0; m <= count; ++m)
+                ASSERT_EQ(car_table[order[m]].rank, m + 1) << "round " << round << " step " << step;
+        }
     }
 }
 

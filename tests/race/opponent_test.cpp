@@ -1,4 +1,7 @@
 #include "race/opponent.h"
+
+#include <cstring>
+
 #include "graphics/vector_angle.h"
 #include "race_fixture.h"
 
@@ -91,6 +94,70 @@ TEST_F(Pilot, TargetPassesWhenTheCarIsLevelAlongTheLegsMainAxis) {
         car.target = 4;
         advance_target(1, 0);
         EXPECT_EQ(car.target, 4 + c.advanced) << c.car_x << "," << c.car_y << " into point 0";
+    }
+}
+
+// A frame finds each car's sight once and hands it from the race order to
+// the target's advance and the pilot: the same ranks, targets and controls
+// as each step looking at the points itself, over chains of 1 to 6 points
+// on short and long maps, cars on, beside and beyond their points, across
+// the seam, with targets of any sign.
+TEST_F(Pilot, StepsFromOneSightAreThoseFromThePoints) {
+    uint32_t seed = 11;
+    auto next = [&seed](uint32_t span) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % span;
+    };
+    const uint32_t heights[] = {25, 64, 512};
+    const int16_t targets[] = {-32768, -7, -1, 0, 1, 2, 5, 32767};
+    const int16_t offsets[] = {-300, -17, -1, 0, 1, 16, 400};
+    for (int round = 0; round < 4000; ++round) {
+        map_rows = heights[round % 3];
+        const int16_t height = int16_t(map_height());
+        track_point_count = uint16_t(1 + next(6));
+        for (uint16_t i = 0; i < track_point_count; ++i) {
+            const int16_t y = next(4) == 0 ? int16_t(next(3) * (height - 1) / 2) : int16_t(next(uint32_t(height)));
+            track_points[i] = TrackPoint{int16_t(16 + next(608)), y};
+        }
+        const int16_t count = int16_t(next(8));
+        const int16_t c = int16_t(next(2));
+        for (int16_t k = 0; k <= count; ++k) {
+            CarRecord& moving = car_table[k];
+            moving.target = next(2) == 0 ? targets[next(8)] : int16_t(next(8));
+            moving.lap = uint16_t(1 + next(2));
+            moving.heading = uint16_t(next(256));
+            moving.skid = int16_t(next(3) == 0);
+            const TrackPoint& p = track_points[uint16_t(moving.target) % track_point_count];
+            moving.x[c] = int16_t(p.x + offsets[next(7)]);
+            moving.y[c] = int16_t(wrap_y(p.y + offsets[next(7)]));
+        }
+        CarRecord cars_before[CAR_COUNT];
+        std::memcpy(cars_before, car_table, sizeof(car_table));
+
+        update_ranks(count, c);
+        InputBits fresh[CAR_COUNT];
+        for (int16_t k = 0; k <= count; ++k) advance_target(k, c);
+        for (int16_t k = 0; k <= count; ++k) {
+            ai_drive(k, c);
+            fresh[k] = input_bits;
+        }
+        CarRecord cars_fresh[CAR_COUNT];
+        std::memcpy(cars_fresh, car_table, sizeof(car_table));
+
+        std::memcpy(car_table, cars_before, sizeof(car_table));
+        TrackSight sights[CAR_COUNT];
+        for (int16_t k = 0; k <= count; ++k) sights[k] = track_sight(car_table[k], c);
+        update_ranks_seen(count, c, sights);
+        for (int16_t k = 0; k <= count; ++k) advance_target_seen(k, c, sights[k]);
+        for (int16_t k = 0; k <= count; ++k) {
+            ai_drive_seen(k, sights[k]);
+            ASSERT_EQ(input_bits, fresh[k]) << "round " << round << " car " << k;
+            const TrackSight now = track_sight(car_table[k], c);
+            ASSERT_EQ(sights[k].at, now.at) << "round " << round << " car " << k;
+            ASSERT_EQ(sights[k].dx, now.dx) << "round " << round << " car " << k;
+            ASSERT_EQ(sights[k].dy, now.dy) << "round " << round << " car " << k;
+        }
+        ASSERT_EQ(std::memcmp(car_table, cars_fresh, sizeof(car_table)), 0) << "round " << round;
     }
 }
 
