@@ -13,6 +13,7 @@
 #include "interrupt_controller.h"
 #include "joystick_board.h"
 #include "keyboard.h"
+#include "little_endian.h"
 #include "mode_flip_flops.h"
 #include "retrace_clock.h"
 #include "text_gdc.h"
@@ -120,13 +121,16 @@ void Machine::map_port(uint16_t port, PortDevice* device) {
     (*page)[port & 0xFF] = device;
 }
 
+// The vector table, 0000:0000-03FFh, is plain RAM.
+uint32_t Machine::vector_bytes(uint8_t n) const { return little_endian::get32(memory_.ram(uint32_t(n) * 4)); }
+
 FarPtr Machine::vector(uint8_t n) const {
-    return FarPtr{memory_.read16(0, uint16_t(n * 4 + 2)), memory_.read16(0, uint16_t(n * 4))};
+    const uint32_t v = vector_bytes(n);
+    return FarPtr{uint16_t(v >> 16), uint16_t(v)};
 }
 
 void Machine::set_vector(uint8_t n, FarPtr handler) {
-    memory_.write16(0, uint16_t(n * 4), handler.off);
-    memory_.write16(0, uint16_t(n * 4 + 2), handler.seg);
+    little_endian::put32(memory_.ram(uint32_t(n) * 4), uint32_t(handler.seg) << 16 | handler.off);
 }
 
 FarPtr Machine::register_code(HostCode code) {
@@ -147,6 +151,18 @@ void Machine::register_code_at(FarPtr where, HostCode code) {
     if (slot && call_depth_ > 0) retired_code_.push_back(std::move(slot));
     slot = std::move(fresh);
     call_cache_.fill({});
+    vector_calls_.fill({});
+}
+
+void Machine::run(const HostCode& code, Regs& regs) {
+    ++call_depth_;
+    struct Call {
+        Machine& machine;
+        ~Call() {
+            if (--machine.call_depth_ == 0 && !machine.retired_code_.empty()) machine.free_retired_code();
+        }
+    } call{*this};
+    code(regs);
 }
 
 void Machine::int86(uint8_t n, Regs& regs) {
@@ -159,7 +175,15 @@ void Machine::int86(uint8_t n, Regs& regs) {
     } restore{interrupt_flag_, interrupt_flag_};
     regs.interrupt = restore.saved;
     interrupt_flag_ = false;
-    far_call(vector(n), regs);
+    const uint32_t v = vector_bytes(n);
+    const VectorCall& taken = vector_calls_[n];
+    run(taken.code != nullptr && taken.vector == v ? *taken.code : look_up_vector(n, v), regs);
+}
+
+const HostCode& Machine::look_up_vector(uint8_t n, uint32_t vector) {
+    const HostCode& code = look_up_code(FarPtr{uint16_t(vector >> 16), uint16_t(vector)});
+    vector_calls_[n] = {vector, &code};
+    return code;
 }
 
 const HostCode& Machine::look_up_code(FarPtr where) {
@@ -181,15 +205,7 @@ void Machine::free_retired_code() {
 void Machine::far_call(FarPtr where, Regs& regs) {
     const uint32_t linear = where.linear();
     const CachedCall& cached = call_cache_[call_cache_slot(linear)];
-    const HostCode& code = cached.code != nullptr && cached.linear == linear ? *cached.code : look_up_code(where);
-    ++call_depth_;
-    struct Call {
-        Machine& machine;
-        ~Call() {
-            if (--machine.call_depth_ == 0 && !machine.retired_code_.empty()) machine.free_retired_code();
-        }
-    } call{*this};
-    code(regs);
+    run(cached.code != nullptr && cached.linear == linear ? *cached.code : look_up_code(where), regs);
 }
 
 }  // namespace pc98

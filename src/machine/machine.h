@@ -153,6 +153,20 @@ private:
     std::array<CachedCall, kCallCacheSize> call_cache_{};
     static size_t call_cache_slot(uint32_t linear) { return (linear ^ linear >> 4 ^ linear >> 8) % kCallCacheSize; }
     [[gnu::noinline]] const HostCode& look_up_code(FarPtr where);
+    // The code each vector led to when last taken, with the vector as it
+    // stood then (its four bytes in memory, offset low); a vector written
+    // since, by set_vector or straight into memory, is looked up afresh.
+    // Emptied whenever the registry changes.
+    struct VectorCall {
+        uint32_t vector = 0;
+        const HostCode* code = nullptr;
+    };
+    std::array<VectorCall, 256> vector_calls_{};
+    [[gnu::noinline]] const HostCode& look_up_vector(uint8_t n, uint32_t vector);
+    // The four bytes of vector n at 0000:4n, offset low.
+    uint32_t vector_bytes(uint8_t n) const;
+    // Runs `code` as the call at the top of the calls running now.
+    void run(const HostCode& code, Regs& regs);
     // Calls running now. Code replaced while any runs (it may be one of them)
     // is kept here until the outermost call is over.
     int call_depth_ = 0;
