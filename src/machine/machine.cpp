@@ -154,30 +154,38 @@ void Machine::register_code_at(FarPtr where, HostCode code) {
     vector_calls_.fill({});
 }
 
+// The call's end is taken on both ways out, the return and the unwinding,
+// without an object on the stack to do it.
 void Machine::run(const HostCode& code, Regs& regs) {
     ++call_depth_;
-    struct Call {
-        Machine& machine;
-        ~Call() {
-            if (--machine.call_depth_ == 0 && !machine.retired_code_.empty()) machine.free_retired_code();
-        }
-    } call{*this};
-    code(regs);
+    try {
+        code(regs);
+    } catch (...) {
+        end_call();
+        throw;
+    }
+    end_call();
+}
+
+void Machine::end_call() {
+    if (--call_depth_ == 0 && !retired_code_.empty()) free_retired_code();
 }
 
 void Machine::int86(uint8_t n, Regs& regs) {
     // INT clears IF; IRET brings it back, also when the call unwinds (a DOS
     // exit, the host stopping the machine) and the machine is used again.
-    struct RestoreFlag {
-        bool& flag;
-        bool saved;
-        ~RestoreFlag() { flag = saved; }
-    } restore{interrupt_flag_, interrupt_flag_};
-    regs.interrupt = restore.saved;
+    const bool saved = interrupt_flag_;
+    regs.interrupt = saved;
     interrupt_flag_ = false;
     const uint32_t v = vector_bytes(n);
     const VectorCall& taken = vector_calls_[n];
-    run(taken.code != nullptr && taken.vector == v ? *taken.code : look_up_vector(n, v), regs);
+    try {
+        run(taken.code != nullptr && taken.vector == v ? *taken.code : look_up_vector(n, v), regs);
+    } catch (...) {
+        interrupt_flag_ = saved;
+        throw;
+    }
+    interrupt_flag_ = saved;
 }
 
 const HostCode& Machine::look_up_vector(uint8_t n, uint32_t vector) {

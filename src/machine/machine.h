@@ -167,6 +167,7 @@ private:
     uint32_t vector_bytes(uint8_t n) const;
     // Runs `code` as the call at the top of the calls running now.
     void run(const HostCode& code, Regs& regs);
+    void end_call();
     // Calls running now. Code replaced while any runs (it may be one of them)
     // is kept here until the outermost call is over.
     int call_depth_ = 0;

@@ -166,6 +166,7 @@ TEST(MachineCore, AnInterruptReachesTheCodeItsVectorInMemoryNamesNow) {
         if (step.expected == 0) {
             EXPECT_THROW(m.far_call(m.vector(kVector), r), std::logic_error);
             EXPECT_THROW(m.int86(kVector, r), std::logic_error);
+            EXPECT_TRUE(m.interrupts_enabled());  // the failed INT gave IF back
             continue;
         }
         reached = 0;
