@@ -56,10 +56,16 @@ public:
 
 // The PC-98 with its chips and BIOS. A system (dos/) installs itself on it
 // through its interrupt vectors and code registration.
+//
+// No virtual functions, the destructor neither: a machine with a system
+// (DosMachine) is owned as what it is, never deleted as a Machine. The
+// sanitised builds check the dynamic type at every member access of a
+// polymorphic class, and the machine's are on every port access,
+// interrupt and idle.
 class Machine {
 public:
     explicit Machine(const MachineConfig& config = {});
-    virtual ~Machine();
+    ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
