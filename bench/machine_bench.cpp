@@ -1,6 +1,6 @@
 // The machine's own cost per frame and per transfer: a retrace with its
-// interrupt, a 32 KB DOS read into far memory, and a screen plane moved
-// into expanded memory and back.
+// interrupt, a software interrupt, a 32 KB DOS read into far memory, and a
+// screen plane moved into expanded memory and back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -34,6 +34,31 @@ void BM_RetraceFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(count);
 }
 BENCHMARK(BM_RetraceFrame);
+
+// A software interrupt to code that only counts, beside the same code
+// called straight as the machine holds it: what the dispatch adds.
+void BM_SoftwareInterrupt(benchmark::State& state) {
+    pc98::Machine m;
+    int count = 0;
+    m.set_vector(0x60, m.register_code([&count](pc98::Regs&) { ++count; }));
+    pc98::Regs r;
+    for (auto _ : state) m.int86(0x60, r);
+    benchmark::DoNotOptimize(count);
+}
+BENCHMARK(BM_SoftwareInterrupt);
+
+void BM_SoftwareInterruptReference_CodeCalledStraight(benchmark::State& state) {
+    int count = 0;
+    const pc98::HostCode code = [&count](pc98::Regs&) { ++count; };
+    const pc98::HostCode* held = &code;
+    pc98::Regs r;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(held);
+        (*held)(r);
+    }
+    benchmark::DoNotOptimize(count);
+}
+BENCHMARK(BM_SoftwareInterruptReference_CodeCalledStraight);
 
 void BM_DosRead32K(benchmark::State& state) {
     const std::filesystem::path path =

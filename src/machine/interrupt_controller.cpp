@@ -36,8 +36,8 @@ void InterruptController::retrace_start() {
     deliver_pending();
 }
 
-void InterruptController::deliver_pending() {
-    if (!pending_ || in_service_ || (mask_ & kRetraceBit) || !machine_.interrupts_enabled()) return;
+void InterruptController::deliver_if_taken() {
+    if (in_service_ || (mask_ & kRetraceBit) || !machine_.interrupts_enabled()) return;
     pending_ = false;
     in_service_ = true;
     Regs regs;

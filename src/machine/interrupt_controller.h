@@ -33,7 +33,9 @@ public:
     void retrace_start();
     // Delivers a waiting request when interrupts are enabled and nothing of
     // its level is in service.
-    void deliver_pending();
+    void deliver_pending() {
+        if (pending_) deliver_if_taken();
+    }
 
     uint8_t mask() const { return mask_; }
     bool armed() const { return armed_; }
@@ -41,6 +43,8 @@ public:
     bool in_service() const { return in_service_; }
 
 private:
+    void deliver_if_taken();
+
     Machine& machine_;
     uint8_t mask_ = kBootMask;
     bool armed_ = false;

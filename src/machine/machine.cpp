@@ -13,6 +13,7 @@
 #include "interrupt_controller.h"
 #include "joystick_board.h"
 #include "keyboard.h"
+#include "little_endian.h"
 #include "mode_flip_flops.h"
 #include "retrace_clock.h"
 #include "text_gdc.h"
@@ -120,13 +121,16 @@ void Machine::map_port(uint16_t port, PortDevice* device) {
     (*page)[port & 0xFF] = device;
 }
 
+// The vector table, 0000:0000-03FFh, is plain RAM.
+uint32_t Machine::vector_bytes(uint8_t n) const { return little_endian::get32(memory_.ram(uint32_t(n) * 4)); }
+
 FarPtr Machine::vector(uint8_t n) const {
-    return FarPtr{memory_.read16(0, uint16_t(n * 4 + 2)), memory_.read16(0, uint16_t(n * 4))};
+    const uint32_t v = vector_bytes(n);
+    return FarPtr{uint16_t(v >> 16), uint16_t(v)};
 }
 
 void Machine::set_vector(uint8_t n, FarPtr handler) {
-    memory_.write16(0, uint16_t(n * 4), handler.off);
-    memory_.write16(0, uint16_t(n * 4 + 2), handler.seg);
+    little_endian::put32(memory_.ram(uint32_t(n) * 4), uint32_t(handler.seg) << 16 | handler.off);
 }
 
 FarPtr Machine::register_code(HostCode code) {
@@ -147,19 +151,47 @@ void Machine::register_code_at(FarPtr where, HostCode code) {
     if (slot && call_depth_ > 0) retired_code_.push_back(std::move(slot));
     slot = std::move(fresh);
     call_cache_.fill({});
+    vector_calls_.fill({});
+}
+
+// The call's end is taken on both ways out, the return and the unwinding,
+// without an object on the stack to do it.
+void Machine::run(const HostCode& code, Regs& regs) {
+    ++call_depth_;
+    try {
+        code(regs);
+    } catch (...) {
+        end_call();
+        throw;
+    }
+    end_call();
+}
+
+void Machine::end_call() {
+    if (--call_depth_ == 0 && !retired_code_.empty()) free_retired_code();
 }
 
 void Machine::int86(uint8_t n, Regs& regs) {
     // INT clears IF; IRET brings it back, also when the call unwinds (a DOS
     // exit, the host stopping the machine) and the machine is used again.
-    struct RestoreFlag {
-        bool& flag;
-        bool saved;
-        ~RestoreFlag() { flag = saved; }
-    } restore{interrupt_flag_, interrupt_flag_};
-    regs.interrupt = restore.saved;
+    const bool saved = interrupt_flag_;
+    regs.interrupt = saved;
     interrupt_flag_ = false;
-    far_call(vector(n), regs);
+    const uint32_t v = vector_bytes(n);
+    const VectorCall& taken = vector_calls_[n];
+    try {
+        run(taken.code != nullptr && taken.vector == v ? *taken.code : look_up_vector(n, v), regs);
+    } catch (...) {
+        interrupt_flag_ = saved;
+        throw;
+    }
+    interrupt_flag_ = saved;
+}
+
+const HostCode& Machine::look_up_vector(uint8_t n, uint32_t vector) {
+    const HostCode& code = look_up_code(FarPtr{uint16_t(vector >> 16), uint16_t(vector)});
+    vector_calls_[n] = {vector, &code};
+    return code;
 }
 
 const HostCode& Machine::look_up_code(FarPtr where) {
@@ -181,15 +213,7 @@ void Machine::free_retired_code() {
 void Machine::far_call(FarPtr where, Regs& regs) {
     const uint32_t linear = where.linear();
     const CachedCall& cached = call_cache_[call_cache_slot(linear)];
-    const HostCode& code = cached.code != nullptr && cached.linear == linear ? *cached.code : look_up_code(where);
-    ++call_depth_;
-    struct Call {
-        Machine& machine;
-        ~Call() {
-            if (--machine.call_depth_ == 0 && !machine.retired_code_.empty()) machine.free_retired_code();
-        }
-    } call{*this};
-    code(regs);
+    run(cached.code != nullptr && cached.linear == linear ? *cached.code : look_up_code(where), regs);
 }
 
 }  // namespace pc98

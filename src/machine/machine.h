@@ -56,10 +56,16 @@ public:
 
 // The PC-98 with its chips and BIOS. A system (dos/) installs itself on it
 // through its interrupt vectors and code registration.
+//
+// No virtual functions, the destructor neither: a machine with a system
+// (DosMachine) is owned as what it is, never deleted as a Machine. The
+// sanitised builds check the dynamic type at every member access of a
+// polymorphic class, and the machine's are on every port access,
+// interrupt and idle.
 class Machine {
 public:
     explicit Machine(const MachineConfig& config = {});
-    virtual ~Machine();
+    ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
@@ -153,6 +159,21 @@ private:
     std::array<CachedCall, kCallCacheSize> call_cache_{};
     static size_t call_cache_slot(uint32_t linear) { return (linear ^ linear >> 4 ^ linear >> 8) % kCallCacheSize; }
     [[gnu::noinline]] const HostCode& look_up_code(FarPtr where);
+    // The code each vector led to when last taken, with the vector as it
+    // stood then (its four bytes in memory, offset low); a vector written
+    // since, by set_vector or straight into memory, is looked up afresh.
+    // Emptied whenever the registry changes.
+    struct VectorCall {
+        uint32_t vector = 0;
+        const HostCode* code = nullptr;
+    };
+    std::array<VectorCall, 256> vector_calls_{};
+    [[gnu::noinline]] const HostCode& look_up_vector(uint8_t n, uint32_t vector);
+    // The four bytes of vector n at 0000:4n, offset low.
+    uint32_t vector_bytes(uint8_t n) const;
+    // Runs `code` as the call at the top of the calls running now.
+    void run(const HostCode& code, Regs& regs);
+    void end_call();
     // Calls running now. Code replaced while any runs (it may be one of them)
     // is kept here until the outermost call is over.
     int call_depth_ = 0;

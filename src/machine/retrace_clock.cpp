@@ -9,12 +9,6 @@ namespace pc98 {
 
 RetraceClock::RetraceClock(Machine& machine) : real_time_(machine.config().real_time) {}
 
-RetraceClock::Duration RetraceClock::next_edge() const {
-    // Retrace n starts at n * frame + active and ends a retrace later.
-    if (in_retrace_) return kFrame * tick_ + kActive + kRetrace;
-    return kFrame * (tick_ + 1) + kActive;
-}
-
 void RetraceClock::wait_while_paused(Machine& machine) {
     while (paused_) {
         const auto until = wall_() + kFrame;
@@ -50,16 +44,15 @@ bool RetraceClock::wait_for_edge(Machine& machine, Duration edge) {
     return !paused_;
 }
 
-void RetraceClock::advance(Machine& machine) {
+void RetraceClock::advance_waiting(Machine& machine) {
     wait_while_paused(machine);
     const Duration edge = next_edge();
     // Paused while waiting for the edge, the clock does not take it.
     while (real_time_ && !wait_for_edge(machine, edge)) wait_while_paused(machine);
-    now_ = edge;
-    if (in_retrace_) {
-        in_retrace_ = false;
-        return;
-    }
+    take_edge(machine, edge);
+}
+
+void RetraceClock::start_retrace(Machine& machine) {
     ++tick_;
     in_retrace_ = true;
     if (MachineHost* host = machine.host()) host->retrace_start(machine, uint64_t(tick_));

@@ -36,7 +36,13 @@ public:
     // Real time is read from here (the steady clock unless replaced).
     void set_wall_clock(WallClock wall) { wall_ = std::move(wall); }
 
-    void advance(Machine& machine);
+    void advance(Machine& machine) {
+        if (real_time_ || paused_) {
+            advance_waiting(machine);
+            return;
+        }
+        take_edge(machine, next_edge());
+    }
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
     bool paused() const { return paused_; }
@@ -48,7 +54,22 @@ public:
     uint64_t late_retraces() const { return late_; }
 
 private:
-    Duration next_edge() const;
+    Duration next_edge() const {
+        // Retrace n starts at n * frame + active and ends a retrace later.
+        if (in_retrace_) return kFrame * tick_ + kActive + kRetrace;
+        return kFrame * (tick_ + 1) + kActive;
+    }
+    // advance() when the edge must be waited for: in real time or paused.
+    void advance_waiting(Machine& machine);
+    void take_edge(Machine& machine, Duration edge) {
+        now_ = edge;
+        if (in_retrace_) {
+            in_retrace_ = false;
+            return;
+        }
+        start_retrace(machine);
+    }
+    void start_retrace(Machine& machine);
     void wait_while_paused(Machine& machine);
     // Waits in real time for `edge`; false when paused meanwhile.
     bool wait_for_edge(Machine& machine, Duration edge);

@@ -44,6 +44,42 @@ TEST(RetraceClock, EdgesAlternateAndNumberRetracesFromZero) {
     EXPECT_TRUE(host.waits.empty());  // virtual time never waits
 }
 
+// Virtual time takes an edge at once; paused before every edge and resumed
+// by the host's first wait, the clock takes the same edges after the wait.
+TEST(RetraceClock, EdgesTakenAtOnceAreThoseTakenAfterAWait) {
+    struct ResumingHost : RecordingHost {
+        void wait_until(pc98::Machine& m, std::chrono::steady_clock::time_point) override { m.clock().resume(); }
+    };
+    struct Run {
+        pc98::Machine machine;
+        ResumingHost host;
+        int interrupts = 0;
+        Run() {
+            machine.set_host(&host);
+            machine.set_vector(0x0A, machine.register_code([this](pc98::Regs&) {
+                ++interrupts;
+                machine.out(0x00, 0x20);
+                machine.out(0x64, 0);
+            }));
+            machine.out(0x02, uint8_t(machine.in(0x02) & ~0x04));
+            machine.out(0x64, 0);
+        }
+    };
+    Run at_once, after_wait;
+    for (int n = 0; n < 12; ++n) {
+        at_once.machine.idle();
+        after_wait.machine.clock().pause();
+        after_wait.machine.idle();
+        EXPECT_EQ(after_wait.machine.clock().now(), at_once.machine.clock().now());
+        EXPECT_EQ(after_wait.machine.tick(), at_once.machine.tick());
+        EXPECT_EQ(after_wait.machine.in_retrace(), at_once.machine.in_retrace());
+        EXPECT_EQ(after_wait.interrupts, at_once.interrupts);
+    }
+    EXPECT_EQ(at_once.interrupts, 6);
+    EXPECT_EQ(after_wait.host.ticks, at_once.host.ticks);
+    EXPECT_EQ(after_wait.host.retrace_flag, at_once.host.retrace_flag);
+}
+
 TEST(RetraceClock, FrameRateAndRetraceLengthAreThoseOfThe400LineMode) {
     EXPECT_NEAR(1e9 / double(RetraceClock::kFrame.count()), 56.42, 0.001);
     EXPECT_GT(RetraceClock::kRetrace, std::chrono::milliseconds(1));

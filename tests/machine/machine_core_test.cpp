@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -117,6 +118,67 @@ TEST(MachineCore, ACallAfterTheRegistryChangesFindsTheNewCode) {
     EXPECT_EQ(second_calls, 1);
     // An address never registered still fails, also after others were called.
     EXPECT_THROW(m.far_call(pc98::FarPtr{0x1234, 0x0010}, r), std::logic_error);
+}
+
+// Each way a vector can change after it was taken, and the code an
+// interrupt through it must reach then: the code that a far call to the
+// vector's address as memory holds it reaches.
+TEST(MachineCore, AnInterruptReachesTheCodeItsVectorInMemoryNamesNow) {
+    pc98::Machine m;
+    constexpr uint8_t kVector = 0x61;
+    int reached = 0;
+    auto code = [&](int id) { return [&reached, id](pc98::Regs&) { reached = id; }; };
+    const pc98::FarPtr a = m.register_code(code(1));
+    const pc98::FarPtr b = m.register_code(code(2));
+    const pc98::FarPtr c = m.register_code(code(3));
+    ASSERT_EQ(b.seg, c.seg);
+    pc98::Memory& mem = m.memory();
+    auto write_vector = [&](pc98::FarPtr p) {
+        mem.write16(0, kVector * 4, p.off);
+        mem.write16(0, kVector * 4 + 2, p.seg);
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        int expected;  // 0: no code there
+    };
+    const Step steps[] = {
+        {"set", [&] { m.set_vector(kVector, a); }, 1},
+        {"written into memory", [&] { write_vector(b); }, 2},
+        {"offset byte alone", [&] { mem.write8(0, kVector * 4, uint8_t(c.off)); }, 3},
+        {"same address, other segment",
+         [&] {
+             write_vector({uint16_t(c.seg - 1), uint16_t(c.off + 16)});
+         },
+         3},
+        {"code there replaced", [&] { m.register_code_at(c, code(4)); }, 4},
+        {"nothing there",
+         [&] {
+             write_vector({0x1234, 0x0010});
+         },
+         0},
+        {"set again", [&] { m.set_vector(kVector, a); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.make();
+        pc98::Regs r;
+        if (step.expected == 0) {
+            EXPECT_THROW(m.far_call(m.vector(kVector), r), std::logic_error);
+            EXPECT_THROW(m.int86(kVector, r), std::logic_error);
+            EXPECT_TRUE(m.interrupts_enabled());  // the failed INT gave IF back
+            continue;
+        }
+        reached = 0;
+        m.far_call(m.vector(kVector), r);
+        const int by_far_call = reached;
+        reached = 0;
+        m.int86(kVector, r);
+        EXPECT_EQ(reached, by_far_call);
+        EXPECT_EQ(reached, step.expected);
+        m.int86(kVector, r);  // taken again: the same
+        EXPECT_EQ(reached, step.expected);
+    }
 }
 
 }  // namespace
