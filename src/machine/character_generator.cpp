@@ -8,7 +8,7 @@ namespace pc98 {
 
 namespace {
 constexpr uint8_t kBlank[CharacterGenerator::kGlyphBytes] = {};
-constexpr uint8_t kLeftHalf = 0x20;  // A5h bit 5
+constexpr unsigned kLeftHalf = 0x20;  // A5h bit 5: clear for the right half, whose rows follow the left's 16
 }  // namespace
 
 CharacterGenerator::CharacterGenerator(Machine& machine) : machine_(machine) {
@@ -42,7 +42,8 @@ const uint8_t* CharacterGenerator::selected() const {
     return glyph((row_ & 0x7F) + 0x20, column_ & 0x7F);
 }
 
-size_t CharacterGenerator::dots_at(uint8_t line) { return size_t((line & 15) + ((line & kLeftHalf) ? 0 : 16)); }
+// The left half's 16 rows, then the right half's.
+size_t CharacterGenerator::dots_at(uint8_t line) { return size_t((line & 15u) | ((~unsigned(line) & kLeftHalf) >> 1)); }
 
 // A half-width glyph has 16 rows, the same for either half.
 size_t CharacterGenerator::read_at(uint8_t line) const { return row_ == 0 ? size_t(line & 15) : dots_at(line); }
@@ -82,8 +83,12 @@ void CharacterGenerator::in_indexed(uint16_t index_port, const uint8_t* index, u
         PortDevice::in_indexed(index_port, index, data_port, dst, n);
         return;
     }
+    // read_at with the choice of glyph kind made once for the whole block.
     const uint8_t* g = selected();
-    for (size_t i = 0; i < n; ++i) dst[i] = g[read_at(index[i])];
+    if (row_ == 0)
+        for (size_t i = 0; i < n; ++i) dst[i] = g[index[i] & 15];
+    else
+        for (size_t i = 0; i < n; ++i) dst[i] = g[dots_at(index[i])];
     line_ = index[n - 1];
 }
 
