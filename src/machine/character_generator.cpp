@@ -1,5 +1,8 @@
 #include "character_generator.h"
 
+#include <array>
+#include <cstring>
+
 #include "cg_rom.h"
 #include "machine.h"
 #include "mode_flip_flops.h"
@@ -9,6 +12,29 @@ namespace pc98 {
 namespace {
 constexpr uint8_t kBlank[CharacterGenerator::kGlyphBytes] = {};
 constexpr unsigned kLeftHalf = 0x20;  // A5h bit 5: clear for the right half, whose rows follow the left's 16
+constexpr size_t kHalfRows = 16;
+
+// The line counter values that read a whole glyph row by row, each row's
+// two halves in turn, the left half first or second.
+constexpr std::array<uint8_t, 2 * kHalfRows> rows_in_turn(bool left_first) {
+    std::array<uint8_t, 2 * kHalfRows> lines{};
+    for (size_t r = 0; r < kHalfRows; ++r) {
+        lines[2 * r] = uint8_t(left_first ? r | kLeftHalf : r);
+        lines[2 * r + 1] = uint8_t(left_first ? r : r | kLeftHalf);
+    }
+    return lines;
+}
+constexpr auto kRowsLeftFirst = rows_in_turn(true);
+constexpr auto kRowsRightFirst = rows_in_turn(false);
+
+// Rows `first` and `second` (16 bytes each) in turn into `dst`.
+void interleave(const uint8_t* first, const uint8_t* second, uint8_t* dst) {
+    for (size_t r = 0; r < kHalfRows; ++r) {
+        dst[2 * r] = first[r];
+        dst[2 * r + 1] = second[r];
+    }
+}
+
 }  // namespace
 
 CharacterGenerator::CharacterGenerator(Machine& machine) : machine_(machine) {
@@ -83,9 +109,17 @@ void CharacterGenerator::in_indexed(uint16_t index_port, const uint8_t* index, u
         PortDevice::in_indexed(index_port, index, data_port, dst, n);
         return;
     }
-    // read_at with the choice of glyph kind made once for the whole block.
+    // read_at with the choice of glyph kind made once for the whole block,
+    // and a whole glyph read row by row as its two halves interleaved.
     const uint8_t* g = selected();
-    if (row_ == 0)
+    const bool whole_glyph = n == kRowsLeftFirst.size();
+    const uint8_t* left = g;
+    const uint8_t* right = row_ == 0 ? g : g + kHalfRows;
+    if (whole_glyph && std::memcmp(index, kRowsLeftFirst.data(), n) == 0)
+        interleave(left, right, dst);
+    else if (whole_glyph && std::memcmp(index, kRowsRightFirst.data(), n) == 0)
+        interleave(right, left, dst);
+    else if (row_ == 0)
         for (size_t i = 0; i < n; ++i) dst[i] = g[index[i] & 15];
     else
         for (size_t i = 0; i < n; ++i) dst[i] = g[dots_at(index[i])];
