@@ -35,6 +35,18 @@ void interleave(const uint8_t* first, const uint8_t* second, uint8_t* dst) {
     }
 }
 
+// Bytes from `src` in turn into rows `first` and `second` (16 bytes each);
+// gives how many of the 32 changed.
+uint32_t write_interleaved(const uint8_t* src, uint8_t* first, uint8_t* second) {
+    uint32_t changed = 0;
+    for (size_t r = 0; r < kHalfRows; ++r) {
+        changed += uint32_t(first[r] != src[2 * r]) + uint32_t(second[r] != src[2 * r + 1]);
+        first[r] = src[2 * r];
+        second[r] = src[2 * r + 1];
+    }
+    return changed;
+}
+
 }  // namespace
 
 CharacterGenerator::CharacterGenerator(Machine& machine) : machine_(machine) {
@@ -132,7 +144,12 @@ void CharacterGenerator::out_indexed(uint16_t index_port, const uint8_t* index, 
         PortDevice::out_indexed(index_port, index, data_port, values, n);
         return;
     }
-    if (uint8_t* g = writable_selected())
+    uint8_t* g = writable_selected();
+    if (g != nullptr && n == kRowsLeftFirst.size() && std::memcmp(index, kRowsLeftFirst.data(), n) == 0)
+        version_ += write_interleaved(values, g, g + kHalfRows);
+    else if (g != nullptr && n == kRowsRightFirst.size() && std::memcmp(index, kRowsRightFirst.data(), n) == 0)
+        version_ += write_interleaved(values, g + kHalfRows, g);
+    else if (g != nullptr)
         for (size_t i = 0; i < n; ++i) {
             uint8_t& dots = g[dots_at(index[i])];
             if (dots != values[i]) ++version_;
