@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "graphics/plane_window.h"
 #include "graphics/video.h"
 #include "text/cg_ports.h"
@@ -59,9 +61,55 @@ void put_user(int x, int y, int advance, const char* s, uint16_t colour) {
     charger_off();
 }
 
+constexpr int kGlyphDots = 16;
+constexpr size_t kLongestJoined = (VRAM_LINE_BYTES - 1) / 2;  // its rows no longer than a line
+constexpr int kLastDot = 0xFFFF;                              // the dot counter wraps past it
+
+// Whether the glyphs of a string `length` long drawn from x on, each
+// `advance` dots after the one before, touch one another, their rows'
+// bytes following on without a gap, so the rows can be joined into one
+// block.
+bool joinable(int x, int advance, size_t length) {
+    return advance == kGlyphDots && x >= 0 && length <= kLongestJoined && x + kGlyphDots * int(length) <= kLastDot;
+}
+
+// put_user<draw_selected> with the string's glyph rows joined into one
+// block of rows written at once: where the third byte of a glyph's row meets
+// the first of the next (or rows meet across a line's end), the
+// read-modify-write of one colour leaves the same dots as the writes one
+// after the other, in whatever order.
+void put_user_joined(int x, int y, const char* s, size_t length, uint16_t colour) {
+    charger_set_colour(CHARGER_RMW, uint8_t(colour & 0x0F));
+    outportb(MODE_FLIP_FLOP_PORT, MODE_CG_DOT_ACCESS);
+    const size_t row_bytes = 2 * length + 1;
+    uint8_t block[CG_GLYPH_ROWS * VRAM_LINE_BYTES];
+    for (size_t i = 0; i < length; ++i) {
+        cg_select_user(uint8_t(s[i]));
+        uint8_t dots[CG_GLYPH_BYTES];
+        cg_read_lines(CG_LINES_LEFT_FIRST, dots);
+        for (int r = 0; r < CG_GLYPH_ROWS; ++r) {
+            uint8_t row[kSpanBytes];
+            shifted_row(dots[2 * r], dots[2 * r + 1], unsigned(x) & 7, row);
+            uint8_t* at = &block[size_t(r) * row_bytes + 2 * i];
+            at[0] = i == 0 ? row[0] : uint8_t(at[0] | row[0]);
+            at[1] = row[1];
+            at[2] = row[2];
+        }
+    }
+    PlaneWindow(pc98::linear(screen_geometry.vram_segment, 0))
+        .put_rows(glyph_offset(uint16_t(x), uint16_t(y)), block, uint16_t(row_bytes), CG_GLYPH_ROWS, VRAM_LINE_BYTES);
+    outportb(MODE_FLIP_FLOP_PORT, MODE_CG_CODE_ACCESS);
+    charger_off();
+}
+
 }  // namespace
 
 void gtext_put_user(int x, int y, int advance, const char* s, uint16_t colour) {
+    const size_t length = std::strlen(s);
+    if (length > 0 && joinable(x, advance, length)) {
+        put_user_joined(x, y, s, length, colour);
+        return;
+    }
     put_user<draw_selected>(x, y, advance, s, colour);
 }
 

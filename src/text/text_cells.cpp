@@ -13,7 +13,7 @@ void put_pair(uint8_t* codes, uint16_t offset, TextCell left, uint16_t right_bit
 
 void fill_attrs(uint16_t offset, unsigned cells, uint16_t attr) {
     uint8_t* attrs = text_attr_plane();
-    for (unsigned i = 0; i < cells; ++i) text_store_word(attrs, uint16_t(offset + i * 2), attr);
+    text_fill_words(attrs, offset, cells, attr);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ void text_fill(int x1, int y1, int x2, int y2, uint16_t code, uint16_t attr) {
     const unsigned width = unsigned(x2 - x1 + 1);
     for (int row = y2; row >= y1; --row) {
         const uint16_t offset = text_cell_offset(x1, row);
-        for (unsigned i = 0; i < width; ++i) text_store_word(attrs, uint16_t(offset + i * 2), attr);
-        for (unsigned i = 0; i < width; ++i) text_store_word(codes, uint16_t(offset + i * 2), code);
+        text_fill_words(attrs, offset, width, attr);
+        text_fill_words(codes, offset, width, code);
     }
 }

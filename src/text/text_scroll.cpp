@@ -13,9 +13,6 @@ constexpr uint16_t kScrollLengthPort = 0x7A;
 
 constexpr uint16_t kBottomRowByte = 0x0712;
 
-void fill_cells(uint8_t* plane, uint16_t offset, unsigned cells, uint16_t value) {
-    for (unsigned i = 0; i < cells; ++i) text_store_word(plane, uint16_t(offset + i * 2), value);
-}
 }  // namespace
 
 void text_window(int x1, int y1, int x2, int y2) {
@@ -32,7 +29,7 @@ void text_scroll_up(uint16_t code, uint16_t attr) {
     for (int p = 0; p < 2; ++p) {
         uint8_t* row = planes[p] + w.window_offset;
         for (unsigned r = 0; r < w.window_rows; ++r, row += kRowBytes) std::memmove(row, row + kRowBytes, bytes);
-        fill_cells(planes[p], uint16_t(w.window_offset + w.window_rows * kRowBytes), w.window_columns, fills[p]);
+        text_fill_words(planes[p], uint16_t(w.window_offset + w.window_rows * kRowBytes), w.window_columns, fills[p]);
     }
 }
 

@@ -236,6 +236,14 @@ TEST(CharacterGenerator, IndexedAccessesAreThoseMadePortByPort) {
                     }
                     at_once.out_indexed(p.index_port, p.index->data(), p.data_port, values_n.data(), n);
                     EXPECT_TRUE(state_of(at_once) == state_of(by_ports)) << "after the writes";
+                    // Again with every other byte as it is: only the others count as changes.
+                    for (size_t i = 0; i < n; i += 2) values_n[i] = uint8_t(~values_n[i]);
+                    for (size_t i = 0; i < n; ++i) {
+                        by_ports.out(p.index_port, (*p.index)[i]);
+                        by_ports.out(p.data_port, values_n[i]);
+                    }
+                    at_once.out_indexed(p.index_port, p.index->data(), p.data_port, values_n.data(), n);
+                    EXPECT_TRUE(state_of(at_once) == state_of(by_ports)) << "after writes changing half";
                 }
 }
 

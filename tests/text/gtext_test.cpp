@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dos/dos_machine.h"
@@ -150,20 +151,37 @@ struct DrawnPages {
 // gtext_put_user against its reference, which reads every glyph byte
 // through the ports and writes each byte on its own: at every shift, with
 // glyphs overlapping, apart and touching, across the right edge and where
-// the rows run past the end of the segment.
+// the rows run past the end of the segment; strings of touching glyphs up to
+// a whole line, ending at, before and past its last byte, and where the dot
+// counter wraps; over dots already
+// there, which a colour's cleared planes take away.
 TEST_F(GraphicText, BlockRowsAreTheGlyphsDrawnByteByByte) {
     for (uint8_t c : {uint8_t('A'), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xC2)}) set_user_glyph(machine, c, c);
+    const std::string four = "A\x7F\x80\xC2";
+    std::string long_line;
+    while (long_line.size() < 40) long_line += four;
+    const std::string line39 = long_line.substr(0, 39);
     const struct {
         int x, y, advance;
-    } cases[] = {{0, 0, 16},   {1, 7, 16},   {2, 40, 12},   {3, 41, 20},    {4, 100, 8},  {5, 200, 24},
-                 {6, 383, 16}, {7, 384, 16}, {627, 16, 16}, {600, 805, 16}, {9, 819, 16}, {11, -5, 16}};
-    auto draw = [&](void (*put)(int, int, int, const char*, uint16_t), int x, int y, int advance) {
+        const std::string& text;
+    } cases[] = {{0, 0, 16, four},       {1, 7, 16, four},     {2, 40, 12, four},    {3, 41, 20, four},
+                 {4, 100, 8, four},      {5, 200, 24, four},   {6, 383, 16, four},   {7, 384, 16, four},
+                 {627, 16, 16, four},    {600, 805, 16, four}, {9, 819, 16, four},   {11, -5, 16, four},
+                 {0, 30, 16, line39},    {8, 30, 16, line39},  {15, 30, 16, line39}, {16, 30, 16, line39},
+                 {0, 30, 16, long_line}, {-1, 30, 16, line39}, {3, 818, 16, line39}, {595, 60, 16, four},
+                 {65500, 10, 16, four}};
+    auto draw = [&](void (*put)(int, int, int, const char*, uint16_t), int x, int y, int advance,
+                    const std::string& text) {
         SetUp();
+        for (int page = 0; page < pc98::GraphicsVram::kPages; ++page)
+            for (int p = 0; p < 4; ++p)
+                for (uint32_t i = 0; i < pc98::GraphicsVram::kPlaneBytes; ++i)
+                    machine.vram().plane(page, p)[i] = uint8_t(i * 7 + unsigned(p) * 61);
         std::vector<uint32_t> before;
         for (int page = 0; page < pc98::GraphicsVram::kPages; ++page)
             for (int line = 0; line < pc98::GraphicsVram::kVersionLines; ++line)
                 before.push_back(machine.vram().line_version(page, line));
-        put(x, y, advance, "A\x7F\x80\xC2", 11);
+        put(x, y, advance, text.c_str(), 11);
         expect_hardware_left_clean();
         DrawnPages d;
         size_t i = 0;
@@ -177,9 +195,10 @@ TEST_F(GraphicText, BlockRowsAreTheGlyphsDrawnByteByByte) {
         return d;
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "x " << c.x << " y " << c.y << " advance " << c.advance);
-        const DrawnPages want = draw(gtext_put_user_bytewise, c.x, c.y, c.advance);
-        EXPECT_TRUE(draw(gtext_put_user, c.x, c.y, c.advance) == want);
+        SCOPED_TRACE(::testing::Message()
+                     << "x " << c.x << " y " << c.y << " advance " << c.advance << ", " << c.text.size() << " glyphs");
+        const DrawnPages want = draw(gtext_put_user_bytewise, c.x, c.y, c.advance, c.text);
+        EXPECT_TRUE(draw(gtext_put_user, c.x, c.y, c.advance, c.text) == want);
     }
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "dos/dos_machine.h"
 #include "machine/machine.h"
 #include "machine/mode_flip_flops.h"
 #include "machine/text_gdc.h"
 #include "shell/game_reset.h"
 #include "text/text_layer.h"
+#include "text/text_vram.h"
 #include "text_screen.h"
 
 namespace {
@@ -18,6 +21,19 @@ protected:
     }
     pc98::DosMachine machine;
 };
+
+// A run of cells filled at once is the cells stored word by word, in the
+// middle of the offsets and where they wrap past FFFFh.
+TEST(TextFillWords, AreTheWordsStoredOneByOne) {
+    for (const uint16_t offset : {uint16_t(0), uint16_t(0x1001), uint16_t(0xFFF0), uint16_t(0xFFFE), uint16_t(0xFFFF)})
+        for (const unsigned cells : {0u, 1u, 7u, 8u, 9u, 80u}) {
+            SCOPED_TRACE(::testing::Message() << "offset " << offset << ", " << cells << " cells");
+            std::vector<uint8_t> at_once(0x10001, 0x5A), one_by_one(0x10001, 0x5A);
+            text_fill_words(at_once.data(), offset, cells, 0x12E1);
+            for (unsigned i = 0; i < cells; ++i) text_store_word(one_by_one.data(), uint16_t(offset + i * 2), 0x12E1);
+            EXPECT_TRUE(at_once == one_by_one);
+        }
+}
 
 TEST_F(TextCells, PutcWritesOneOrTwoCells) {
     const struct {

@@ -6,6 +6,7 @@
 
 #include "machine/analog_palette.h"
 #include "machine/character_generator.h"
+#include "machine/cpu_features.h"
 #include "machine/graphic_gdc.h"
 #include "machine/graphics_vram.h"
 #include "machine/machine.h"
@@ -121,8 +122,8 @@ bool compose_path_available(ComposePath path) {
     switch (path) {
     case ComposePath::Scalar: return true;
 #if defined(__x86_64__) || defined(__i386__)
-    case ComposePath::Sse2: return __builtin_cpu_supports("sse2");
-    case ComposePath::Avx2: return __builtin_cpu_supports("avx2");
+    case ComposePath::Sse2: return pc98::cpu_has_sse2;
+    case ComposePath::Avx2: return pc98::cpu_has_avx2;
 #else
     default: return false;
 #endif
