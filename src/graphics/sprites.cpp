@@ -178,7 +178,7 @@ void words_of_rows(uint64_t* out, const uint8_t* src, int b, int n, int c) {
 // Patterns drawn lately, as the words of their rows at one shift, each kept
 // with what it was made from: a car drawn on one page is mostly drawn with
 // the same picture at the same shift on the other a frame later.
-constexpr int KEPT_PATTERNS = 32;
+constexpr int KEPT_PATTERNS = 128;
 constexpr int KEPT_ROWS = 64;
 constexpr int WORD_BYTES = int(pc98::GraphicsVram::kWordBytes);
 struct KeptPattern {
@@ -186,13 +186,15 @@ struct KeptPattern {
     std::array<uint64_t, MASKED_BLOCKS * KEPT_ROWS> words;  // block k's row r at k * rows + r
 };
 std::array<KeptPattern, KEPT_PATTERNS> kept_patterns{};
-// What each kept pattern was made from, side by side for the search:
-// number and shift as one key, 0 for none yet.
+// What each kept pattern was made from: number and shift as one key, 0 for
+// none yet; and for each key the place of its pattern plus one, 0 for none.
+constexpr int SHIFTS = 8;
 std::array<uint32_t, KEPT_PATTERNS> kept_keys{};
+std::array<uint8_t, size_t(PATTERN_LIMIT) * SHIFTS> kept_places{};
+static_assert(KEPT_PATTERNS < 256, "a place plus one fits a byte");
 int kept_next = 0;
 
-uint32_t kept_key(const Placement& p) { return (uint32_t(p.number) << 3 | uint32_t(p.shift)) + 1; }
-static_assert(sizeof(uint32_t) * 8 - 3 >= 8 * sizeof(int16_t), "a key holds every pattern number and shift 0..7");
+uint32_t kept_key(const Placement& p) { return uint32_t(p.number) * SHIFTS + uint32_t(p.shift) + 1; }
 
 // Bytes of a row of p's pattern as drawn: with a shift, one more for the
 // bits pushed out of the last byte (with none that byte would be 0, which
@@ -204,14 +206,22 @@ int drawn_row_bytes(const Placement& p) { return p.bytes_per_row + (p.shift != 0
 // p.rows words back to back (PlaneWindow::mask_planes_words); null when
 // a drawn row is wider than a word or the pattern taller than a kept one.
 const uint64_t* kept_words(const Placement& p) {
-    if (drawn_row_bytes(p) > WORD_BYTES || p.rows > KEPT_ROWS) return nullptr;
+    if (drawn_row_bytes(p) > WORD_BYTES || p.rows > KEPT_ROWS || uint32_t(p.number) >= PATTERN_LIMIT) return nullptr;
     const uint32_t key = kept_key(p);
-    for (size_t at = 0; at < KEPT_PATTERNS; ++at)
-        if (kept_keys[at] == key && kept_patterns[at].bank_version == pattern_bank_version)
-            return kept_patterns[at].words.data();
-    KeptPattern& k = kept_patterns[size_t(kept_next)];
-    kept_keys[size_t(kept_next)] = key;
-    kept_next = (kept_next + 1) % KEPT_PATTERNS;
+    uint8_t& place = kept_places[key - 1];
+    size_t at;
+    if (place != 0) {
+        at = size_t(place - 1);
+        if (kept_patterns[at].bank_version == pattern_bank_version) return kept_patterns[at].words.data();
+    } else {
+        // The oldest place taken over: the key kept there loses it.
+        at = size_t(kept_next);
+        kept_next = (kept_next + 1) % KEPT_PATTERNS;
+        if (kept_keys[at] != 0) kept_places[kept_keys[at] - 1] = 0;
+        kept_keys[at] = key;
+        place = uint8_t(at + 1);
+    }
+    KeptPattern& k = kept_patterns[at];
     for (int b = 0; b < MASKED_BLOCKS; ++b)
         words_of_rows(k.words.data() + b * p.rows, p.block + b * p.plane_bytes, p.bytes_per_row, p.rows, p.shift);
     // What every plane keeps: the mask inverted.
