@@ -297,8 +297,27 @@ constexpr int BAND_PLANE_BYTES = SQUARE_ROWS * VRAM_LINE_BYTES;
 constexpr uint16_t SQUARE_SIZE = uint16_t(SQUARE_BYTES << 8 | SQUARE_ROWS);  // as pattern_size holds it
 static_assert(BAND_SQUARES % BAND_GROUP == 0);
 
-const uint8_t* square_planes(int n) {
-    return far_ram(pattern_segment[n], 0) + SQUARE_BYTES * SQUARE_ROWS;  // past the mask
+// Each pattern's planes (past its mask) where it is a 16-dot square, else
+// null; made again when the bank or the machine's memory is another.
+struct SquareTable {
+    bool made;
+    uint32_t bank_version;
+    const uint8_t* ram;
+    std::array<const uint8_t*, PATTERN_LIMIT> planes;
+};
+SquareTable square_table{};
+
+const std::array<const uint8_t*, PATTERN_LIMIT>& square_planes() {
+    const uint8_t* ram = far_ram(0, 0);
+    if (square_table.made && square_table.bank_version == pattern_bank_version && square_table.ram == ram)
+        return square_table.planes;
+    for (size_t n = 0; n < PATTERN_LIMIT; ++n)
+        square_table.planes[n] =
+            pattern_size[n] == SQUARE_SIZE ? far_ram(pattern_segment[n], 0) + SQUARE_BYTES * SQUARE_ROWS : nullptr;
+    square_table.made = true;
+    square_table.bank_version = pattern_bank_version;
+    square_table.ram = ram;
+    return square_table.planes;
 }
 
 // The band's planes one after the other, each 16 rows of the whole line.
@@ -325,10 +344,11 @@ bool same_as_last_band(const int* numbers) {
 // pattern is not a 16-dot square.
 const BandPlanes* band_planes(const int* numbers) {
     if (same_as_last_band(numbers)) return &last_band.planes;
+    const auto& planes = square_planes();
     const uint8_t* squares[BAND_SQUARES];
     for (int i = 0; i < BAND_SQUARES; ++i) {
-        if (pattern_size[numbers[i]] != SQUARE_SIZE) return nullptr;
-        squares[i] = square_planes(numbers[i]);
+        squares[i] = planes[size_t(numbers[i])];
+        if (!squares[i]) return nullptr;
     }
     gather_squares(last_band.planes.data(), squares, BAND_SQUARES);
     std::memcpy(last_band.numbers.data(), numbers, sizeof last_band.numbers);
@@ -342,10 +362,11 @@ const BandPlanes* band_planes(const int* numbers) {
 // a 16-dot square.
 bool put_squares(int x, int y, const int* numbers, int count) {
     if (count > BAND_SQUARES) return false;
+    const auto& planes = square_planes();
     const uint8_t* squares[BAND_SQUARES];
     for (int i = 0; i < count; ++i) {
-        if (pattern_size[numbers[i]] != SQUARE_SIZE) return false;
-        squares[i] = square_planes(numbers[i]);
+        squares[i] = planes[size_t(numbers[i])];
+        if (!squares[i]) return false;
     }
     PlaneWindow::put_squares(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), squares, uint16_t(count),
                              uint16_t(SQUARE_BYTES * SQUARE_ROWS), SQUARE_ROWS, VRAM_LINE_BYTES);
@@ -372,10 +393,9 @@ void sprite_put_square_blocks(int x, const int* lines, int blocks, const int* nu
     const uint8_t* squares[SQUARE_BLOCKS_MOST * SQUARE_BLOCK_MOST_SQUARES];
     uint32_t offsets[SQUARE_BLOCKS_MOST];
     bool one_block = blocks <= SQUARE_BLOCKS_MOST && count <= SQUARE_BLOCK_MOST_SQUARES;
-    for (int i = 0; one_block && i < blocks * count; ++i) {
-        one_block = pattern_size[numbers[i]] == SQUARE_SIZE;
-        squares[i] = square_planes(numbers[i]);
-    }
+    const auto& planes = square_planes();
+    for (int i = 0; one_block && i < blocks * count; ++i)
+        one_block = (squares[i] = planes[size_t(numbers[i])]) != nullptr;
     if (!one_block) {
         for (int k = 0; k < blocks; ++k) sprite_put_opaque8_row(x, lines[k], square_step, numbers + k * count, count);
         return;
