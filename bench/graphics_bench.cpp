@@ -9,6 +9,7 @@
 #include "graphics/sprites.h"
 #include "graphics/video.h"
 #include "machine/bus.h"
+#include "machine/masked_rows.h"
 #include "shell/game_reset.h"
 
 namespace {
@@ -77,4 +78,23 @@ void BM_race_frame_four_cars(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_race_frame_four_cars);
+
+// A car's 32 rows of five bytes into the four planes of a page, as words,
+// the row-at-a-time reference beside it.
+template <void (*Mask)(const pc98::MaskedRowPlanes&, const uint64_t*, uint32_t, uint32_t, uint32_t)>
+void BM_mask_word_rows_32(benchmark::State& state) {
+    constexpr uint32_t rows = 32, line = pc98::GraphicsVram::kLineBytes, plane = pc98::GraphicsVram::kPlaneBytes;
+    static uint8_t page[pc98::GraphicsVram::kPlanes * plane];
+    uint64_t words[5 * rows];
+    for (uint32_t i = 0; i < 5 * rows; ++i) words[i] = (i < rows ? ~0x00FFFFFFFFFFull : 0x00F0F0F0F0F0ull) ^ i;
+    uint8_t* const d[4] = {page + 101 * line + 7, page + plane + 101 * line + 7, page + 2 * plane + 101 * line + 7,
+                           page + 3 * plane + 101 * line + 7};
+    for (auto _ : state) {
+        Mask(d, words, rows, rows, line);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_mask_word_rows_32<pc98::mask_word_rows>);
+BENCHMARK(BM_mask_word_rows_32<pc98::mask_word_rows_narrow>);
+
 }  // namespace
