@@ -30,9 +30,13 @@ constexpr uint32_t kLanes = 4;  // rows a vector holds
 [[gnu::target("avx2"), gnu::always_inline]] inline void store_lanes(uint8_t* p, size_t pitch1, size_t pitch2,
                                                                     size_t pitch3, __m256i v) {
     const __m128i low = _mm256_castsi256_si128(v), high = _mm256_extracti128_si256(v, 1);
+    // The high lanes go out with the store of a vector's upper double,
+    // which moves the 8 bytes as they are.
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), low);
+    // cppcheck-suppress invalidPointerCast ; bytes stored as they are, never read as a double
     _mm_storeh_pd(reinterpret_cast<double*>(p + pitch1), _mm_castsi128_pd(low));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + pitch2), high);
+    // cppcheck-suppress invalidPointerCast ; bytes stored as they are, never read as a double
     _mm_storeh_pd(reinterpret_cast<double*>(p + pitch3), _mm_castsi128_pd(high));
 }
 
