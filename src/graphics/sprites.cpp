@@ -10,6 +10,7 @@
 #include "graphics/plane_window.h"
 #include "graphics/row_words.h"
 #include "graphics/square_band.h"
+#include "graphics/square_lookup.h"
 #include "graphics/video.h"
 
 namespace {
@@ -344,12 +345,8 @@ bool same_as_last_band(const int* numbers) {
 // pattern is not a 16-dot square.
 const BandPlanes* band_planes(const int* numbers) {
     if (same_as_last_band(numbers)) return &last_band.planes;
-    const auto& planes = square_planes();
     const uint8_t* squares[BAND_SQUARES];
-    for (int i = 0; i < BAND_SQUARES; ++i) {
-        squares[i] = planes[size_t(numbers[i])];
-        if (!squares[i]) return nullptr;
-    }
+    if (!look_up_squares(squares, square_planes().data(), numbers, BAND_SQUARES)) return nullptr;
     gather_squares(last_band.planes.data(), squares, BAND_SQUARES);
     std::memcpy(last_band.numbers.data(), numbers, sizeof last_band.numbers);
     last_band.bank_version = pattern_bank_version;
@@ -362,12 +359,8 @@ const BandPlanes* band_planes(const int* numbers) {
 // a 16-dot square.
 bool put_squares(int x, int y, const int* numbers, int count) {
     if (count > BAND_SQUARES) return false;
-    const auto& planes = square_planes();
     const uint8_t* squares[BAND_SQUARES];
-    for (int i = 0; i < count; ++i) {
-        squares[i] = planes[size_t(numbers[i])];
-        if (!squares[i]) return false;
-    }
+    if (!look_up_squares(squares, square_planes().data(), numbers, count)) return false;
     PlaneWindow::put_squares(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), squares, uint16_t(count),
                              uint16_t(SQUARE_BYTES * SQUARE_ROWS), SQUARE_ROWS, VRAM_LINE_BYTES);
     return true;
@@ -392,10 +385,8 @@ void sprite_put_square_blocks(int x, const int* lines, int blocks, const int* nu
     constexpr int square_step = 8 * SQUARE_BYTES;
     const uint8_t* squares[SQUARE_BLOCKS_MOST * SQUARE_BLOCK_MOST_SQUARES];
     uint32_t offsets[SQUARE_BLOCKS_MOST];
-    bool one_block = blocks <= SQUARE_BLOCKS_MOST && count <= SQUARE_BLOCK_MOST_SQUARES;
-    const auto& planes = square_planes();
-    for (int i = 0; one_block && i < blocks * count; ++i)
-        one_block = (squares[i] = planes[size_t(numbers[i])]) != nullptr;
+    const bool one_block = blocks <= SQUARE_BLOCKS_MOST && count <= SQUARE_BLOCK_MOST_SQUARES &&
+                           look_up_squares(squares, square_planes().data(), numbers, blocks * count);
     if (!one_block) {
         for (int k = 0; k < blocks; ++k) sprite_put_opaque8_row(x, lines[k], square_step, numbers + k * count, count);
         return;
