@@ -180,7 +180,7 @@ void words_of_rows(uint64_t* out, const uint8_t* src, int b, int n, int c) {
 // with what it was made from: a car drawn on one page is mostly drawn with
 // the same picture at the same shift on the other a frame later.
 constexpr int KEPT_PATTERNS = 128;
-constexpr int KEPT_ROWS = 64;
+constexpr int KEPT_ROWS = 32;
 constexpr int WORD_BYTES = int(pc98::GraphicsVram::kWordBytes);
 struct KeptPattern {
     uint32_t bank_version;
