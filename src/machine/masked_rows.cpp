@@ -40,8 +40,19 @@ constexpr uint32_t kLanes = 4;  // rows a vector holds
     _mm_storeh_pd(reinterpret_cast<double*>(p + pitch3), _mm_castsi128_pd(high));
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i gather(const uint8_t* at, __m256i lanes) {
-    return _mm256_i64gather_epi64(reinterpret_cast<const long long*>(at), lanes, 1);
+// The 8 bytes at p, p + pitch1, p + pitch2, p + pitch3 as the four lanes
+// of a vector: plain loads, which take the bytes of stores still on their
+// way to memory (a gather would wait for them).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i load_lanes(const uint8_t* p, size_t pitch1, size_t pitch2,
+                                                                      size_t pitch3) {
+    long long w[4];
+    std::memcpy(&w[0], p, kWordBytes);
+    std::memcpy(&w[1], p + pitch1, kWordBytes);
+    std::memcpy(&w[2], p + pitch2, kWordBytes);
+    std::memcpy(&w[3], p + pitch3, kWordBytes);
+    const __m128i low = _mm_insert_epi64(_mm_cvtsi64_si128(w[0]), w[1], 1);
+    const __m128i high = _mm_insert_epi64(_mm_cvtsi64_si128(w[2]), w[3], 1);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i load(const uint64_t* at) {
@@ -55,8 +66,6 @@ constexpr uint32_t kLanes = 4;  // rows a vector holds
 [[gnu::target("avx2")]] void mask_word_rows_wide(const MaskedRowPlanes& d, const uint64_t* words, uint32_t word_stride,
                                                  uint32_t rows, uint32_t pitch) {
     const size_t pitch1 = pitch, pitch2 = 2 * size_t(pitch), pitch3 = 3 * size_t(pitch), pitch4 = 4 * size_t(pitch);
-    const __m256i lanes = _mm256_setr_epi64x(0, static_cast<long long>(pitch1), static_cast<long long>(pitch2),
-                                             static_cast<long long>(pitch3));
     uint8_t *r0 = d[0], *r1 = d[1], *r2 = d[2], *r3 = d[3];
     // Row r takes keep[r] for the mask, keep[(p + 1) * take + r] for plane p.
     const uint64_t* keep = words;
@@ -64,7 +73,8 @@ constexpr uint32_t kLanes = 4;  // rows a vector holds
     const uint32_t fours = rows / kLanes;
     for (uint32_t n = fours; n != 0; --n) {
         const __m256i k = load(keep);
-        const __m256i v0 = gather(r0, lanes), v1 = gather(r1, lanes), v2 = gather(r2, lanes), v3 = gather(r3, lanes);
+        const __m256i v0 = load_lanes(r0, pitch1, pitch2, pitch3), v1 = load_lanes(r1, pitch1, pitch2, pitch3),
+                      v2 = load_lanes(r2, pitch1, pitch2, pitch3), v3 = load_lanes(r3, pitch1, pitch2, pitch3);
         store_lanes(r0, pitch1, pitch2, pitch3, _mm256_or_si256(_mm256_and_si256(v0, k), load(keep + take)));
         store_lanes(r1, pitch1, pitch2, pitch3, _mm256_or_si256(_mm256_and_si256(v1, k), load(keep + 2 * take)));
         store_lanes(r2, pitch1, pitch2, pitch3, _mm256_or_si256(_mm256_and_si256(v2, k), load(keep + 3 * take)));
