@@ -38,22 +38,24 @@ void GraphicGdc::out_string(uint16_t port, const uint8_t* data, size_t n) {
     parameters(data, n);
 }
 
-// Parameter bytes: only SCROLL takes parameters that matter here; they fill
-// the parameter RAM from the byte the command named, wrapping at 16. The
-// position and the staleness are held here while the bytes go in: they
-// might be the device's own, as far as the compiler knows.
 namespace {
 constexpr size_t kWordBytes = sizeof(uint64_t);
 static_assert(std::endian::native == std::endian::little, "byte i of a word is its bits 8i..8i+7");
 }  // namespace
 
+// Parameter bytes: only SCROLL takes parameters that matter here; they fill
+// the parameter RAM from the byte the command named, wrapping at 16. The
+// position and the staleness are held here while the bytes go in: they
+// might be the device's own, as far as the compiler knows.
 void GraphicGdc::parameters(const uint8_t* data, size_t n) {
     if ((command_ & 0xF0) != kCmdScroll) return;
     uint8_t pos = pram_pos_;
     if (n <= kWordBytes && pos + kWordBytes <= pram_.size()) {
         // Up to a word's worth inside the RAM (the display start line's
         // eight bytes): compared and taken as one word.
-        uint64_t old, bytes = 0, keep = n == kWordBytes ? 0 : ~uint64_t(0) << (8 * n);
+        static_assert(kAreaBytes <= kWordBytes);
+        const uint64_t keep = n == kWordBytes ? 0 : ~uint64_t(0) << (8 * n);  // the bytes past the block
+        uint64_t old, bytes = 0;
         std::memcpy(&old, &pram_[pos], kWordBytes);
         std::memcpy(&bytes, data, n);
         const uint64_t changed = (old ^ bytes) & ~keep;
