@@ -7,6 +7,7 @@
 #include "files/heap.h"
 #include "graphics/patterns.h"
 #include "graphics/sprites.h"
+#include "graphics/square_lookup.h"
 #include "graphics/video.h"
 #include "machine/bus.h"
 #include "machine/masked_rows.h"
@@ -96,5 +97,23 @@ void BM_mask_word_rows_32(benchmark::State& state) {
 }
 BENCHMARK(BM_mask_word_rows_32<pc98::mask_word_rows>);
 BENCHMARK(BM_mask_word_rows_32<pc98::mask_word_rows_narrow>);
+
+// A band's 40 squares looked up by number in a table of 512, the
+// one-at-a-time reference beside it.
+template <bool (*LookUp)(const uint8_t**, const uint8_t* const*, const int*, int)>
+void BM_look_up_squares_40(benchmark::State& state) {
+    static uint8_t planes[64];
+    const uint8_t* table[512];
+    for (int n = 0; n < 512; ++n) table[n] = &planes[n % 64];
+    int numbers[40];
+    for (int i = 0; i < 40; ++i) numbers[i] = (i * 37 + 11) % 512;
+    const uint8_t* found[40];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LookUp(found, table, numbers, 40));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_look_up_squares_40<look_up_squares>);
+BENCHMARK(BM_look_up_squares_40<look_up_squares_narrow>);
 
 }  // namespace
