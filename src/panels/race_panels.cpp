@@ -148,9 +148,13 @@ void panel_values() {
 
 void race_message(int16_t type, int16_t number, uint16_t time) {
     // Clearing the rows and drawing this message again over the same
-    // message gives what drawing only its time gives.
-    const bool over_itself = message_countdown != 0 && type != MSG_FLYING_START && message_rows_as_left(type, number);
-    if (message_countdown != 0 && !over_itself) message_clear();
+    // message gives what drawing only its time gives. Rows are kept only as
+    // a message drawn on cleared rows leaves them: with none showing, the
+    // message goes over the rows as they are.
+    const bool showing = message_countdown != 0;
+    const bool over_itself = showing && type != MSG_FLYING_START && message_rows_as_left(type, number);
+    if (showing && !over_itself) message_clear();
+    shown_message.shown = false;
     message_countdown = MESSAGE_FRAMES;
     if (type < MSG_LAP_TIME || type > MSG_PENALTY_STOP) return;
     lap_jingle(type);
@@ -159,16 +163,13 @@ void race_message(int16_t type, int16_t number, uint16_t time) {
         text_right(DETAIL_ROW, style.title, style.attribute);
         return;
     }
-    if (over_itself) {
-        put_time(64, DETAIL_ROW, time, style.attribute);
-        keep_message_rows(type, number);
-        return;
+    if (!over_itself) {
+        text_right(TITLE_ROW, style.title, style.attribute);
+        text_put_unum(58, DETAIL_ROW, uint16_t(number), 2, style.attribute);
+        text_put_ustr(64, DETAIL_ROW, "  '  \"  ", style.attribute);
     }
-    text_right(TITLE_ROW, style.title, style.attribute);
-    text_put_unum(58, DETAIL_ROW, uint16_t(number), 2, style.attribute);
-    text_put_ustr(64, DETAIL_ROW, "  '  \"  ", style.attribute);
     put_time(64, DETAIL_ROW, time, style.attribute);
-    keep_message_rows(type, number);
+    if (showing) keep_message_rows(type, number);
 }
 
 void message_tick() {
