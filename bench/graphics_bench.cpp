@@ -7,8 +7,10 @@
 #include "files/heap.h"
 #include "graphics/patterns.h"
 #include "graphics/sprites.h"
+#include "graphics/square_lookup.h"
 #include "graphics/video.h"
 #include "machine/bus.h"
+#include "machine/masked_rows.h"
 #include "shell/game_reset.h"
 
 namespace {
@@ -77,4 +79,41 @@ void BM_race_frame_four_cars(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_race_frame_four_cars);
+
+// A car's 32 rows of five bytes into the four planes of a page, as words,
+// the row-at-a-time reference beside it.
+template <void (*Mask)(const pc98::MaskedRowPlanes&, const uint64_t*, uint32_t, uint32_t, uint32_t)>
+void BM_mask_word_rows_32(benchmark::State& state) {
+    constexpr uint32_t rows = 32, line = pc98::GraphicsVram::kLineBytes, plane = pc98::GraphicsVram::kPlaneBytes;
+    static uint8_t page[pc98::GraphicsVram::kPlanes * plane];
+    uint64_t words[5 * rows];
+    for (uint32_t i = 0; i < 5 * rows; ++i) words[i] = (i < rows ? ~0x00FFFFFFFFFFull : 0x00F0F0F0F0F0ull) ^ i;
+    uint8_t* const d[4] = {page + 101 * line + 7, page + plane + 101 * line + 7, page + 2 * plane + 101 * line + 7,
+                           page + 3 * plane + 101 * line + 7};
+    for (auto _ : state) {
+        Mask(d, words, rows, rows, line);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_mask_word_rows_32<pc98::mask_word_rows>);
+BENCHMARK(BM_mask_word_rows_32<pc98::mask_word_rows_narrow>);
+
+// A band's 40 squares looked up by number in a table of 512, the
+// one-at-a-time reference beside it.
+template <bool (*LookUp)(const uint8_t**, const uint8_t* const*, const int*, int)>
+void BM_look_up_squares_40(benchmark::State& state) {
+    static uint8_t planes[64];
+    const uint8_t* table[512];
+    for (int n = 0; n < 512; ++n) table[n] = &planes[n % 64];
+    int numbers[40];
+    for (int i = 0; i < 40; ++i) numbers[i] = (i * 37 + 11) % 512;
+    const uint8_t* found[40];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LookUp(found, table, numbers, 40));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_look_up_squares_40<look_up_squares>);
+BENCHMARK(BM_look_up_squares_40<look_up_squares_narrow>);
+
 }  // namespace

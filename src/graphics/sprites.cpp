@@ -10,6 +10,7 @@
 #include "graphics/plane_window.h"
 #include "graphics/row_words.h"
 #include "graphics/square_band.h"
+#include "graphics/square_lookup.h"
 #include "graphics/video.h"
 
 namespace {
@@ -178,21 +179,23 @@ void words_of_rows(uint64_t* out, const uint8_t* src, int b, int n, int c) {
 // Patterns drawn lately, as the words of their rows at one shift, each kept
 // with what it was made from: a car drawn on one page is mostly drawn with
 // the same picture at the same shift on the other a frame later.
-constexpr int KEPT_PATTERNS = 32;
-constexpr int KEPT_ROWS = 64;
+constexpr int KEPT_PATTERNS = 128;
+constexpr int KEPT_ROWS = 32;
 constexpr int WORD_BYTES = int(pc98::GraphicsVram::kWordBytes);
 struct KeptPattern {
     uint32_t bank_version;
     std::array<uint64_t, MASKED_BLOCKS * KEPT_ROWS> words;  // block k's row r at k * rows + r
 };
 std::array<KeptPattern, KEPT_PATTERNS> kept_patterns{};
-// What each kept pattern was made from, side by side for the search:
-// number and shift as one key, 0 for none yet.
+// What each kept pattern was made from: number and shift as one key, 0 for
+// none yet; and for each key the place of its pattern plus one, 0 for none.
+constexpr int SHIFTS = 8;
 std::array<uint32_t, KEPT_PATTERNS> kept_keys{};
+std::array<uint8_t, size_t(PATTERN_LIMIT) * SHIFTS> kept_places{};
+static_assert(KEPT_PATTERNS < 256, "a place plus one fits a byte");
 int kept_next = 0;
 
-uint32_t kept_key(const Placement& p) { return (uint32_t(p.number) << 3 | uint32_t(p.shift)) + 1; }
-static_assert(sizeof(uint32_t) * 8 - 3 >= 8 * sizeof(int16_t), "a key holds every pattern number and shift 0..7");
+uint32_t kept_key(const Placement& p) { return uint32_t(p.number) * SHIFTS + uint32_t(p.shift) + 1; }
 
 // Bytes of a row of p's pattern as drawn: with a shift, one more for the
 // bits pushed out of the last byte (with none that byte would be 0, which
@@ -204,14 +207,22 @@ int drawn_row_bytes(const Placement& p) { return p.bytes_per_row + (p.shift != 0
 // p.rows words back to back (PlaneWindow::mask_planes_words); null when
 // a drawn row is wider than a word or the pattern taller than a kept one.
 const uint64_t* kept_words(const Placement& p) {
-    if (drawn_row_bytes(p) > WORD_BYTES || p.rows > KEPT_ROWS) return nullptr;
+    if (drawn_row_bytes(p) > WORD_BYTES || p.rows > KEPT_ROWS || uint32_t(p.number) >= PATTERN_LIMIT) return nullptr;
     const uint32_t key = kept_key(p);
-    for (size_t at = 0; at < KEPT_PATTERNS; ++at)
-        if (kept_keys[at] == key && kept_patterns[at].bank_version == pattern_bank_version)
-            return kept_patterns[at].words.data();
-    KeptPattern& k = kept_patterns[size_t(kept_next)];
-    kept_keys[size_t(kept_next)] = key;
-    kept_next = (kept_next + 1) % KEPT_PATTERNS;
+    uint8_t& place = kept_places[key - 1];
+    size_t at;
+    if (place != 0) {
+        at = size_t(place - 1);
+        if (kept_patterns[at].bank_version == pattern_bank_version) return kept_patterns[at].words.data();
+    } else {
+        // The oldest place taken over: the key kept there loses it.
+        at = size_t(kept_next);
+        kept_next = (kept_next + 1) % KEPT_PATTERNS;
+        if (kept_keys[at] != 0) kept_places[kept_keys[at] - 1] = 0;
+        kept_keys[at] = key;
+        place = uint8_t(at + 1);
+    }
+    KeptPattern& k = kept_patterns[at];
     for (int b = 0; b < MASKED_BLOCKS; ++b)
         words_of_rows(k.words.data() + b * p.rows, p.block + b * p.plane_bytes, p.bytes_per_row, p.rows, p.shift);
     // What every plane keeps: the mask inverted.
@@ -287,8 +298,27 @@ constexpr int BAND_PLANE_BYTES = SQUARE_ROWS * VRAM_LINE_BYTES;
 constexpr uint16_t SQUARE_SIZE = uint16_t(SQUARE_BYTES << 8 | SQUARE_ROWS);  // as pattern_size holds it
 static_assert(BAND_SQUARES % BAND_GROUP == 0);
 
-const uint8_t* square_planes(int n) {
-    return far_ram(pattern_segment[n], 0) + SQUARE_BYTES * SQUARE_ROWS;  // past the mask
+// Each pattern's planes (past its mask) where it is a 16-dot square, else
+// null; made again when the bank or the machine's memory is another.
+struct SquareTable {
+    bool made;
+    uint32_t bank_version;
+    const uint8_t* ram;
+    std::array<const uint8_t*, PATTERN_LIMIT> planes;
+};
+SquareTable square_table{};
+
+const std::array<const uint8_t*, PATTERN_LIMIT>& square_planes() {
+    const uint8_t* ram = far_ram(0, 0);
+    if (square_table.made && square_table.bank_version == pattern_bank_version && square_table.ram == ram)
+        return square_table.planes;
+    for (size_t n = 0; n < PATTERN_LIMIT; ++n)
+        square_table.planes[n] =
+            pattern_size[n] == SQUARE_SIZE ? far_ram(pattern_segment[n], 0) + SQUARE_BYTES * SQUARE_ROWS : nullptr;
+    square_table.made = true;
+    square_table.bank_version = pattern_bank_version;
+    square_table.ram = ram;
+    return square_table.planes;
 }
 
 // The band's planes one after the other, each 16 rows of the whole line.
@@ -316,10 +346,7 @@ bool same_as_last_band(const int* numbers) {
 const BandPlanes* band_planes(const int* numbers) {
     if (same_as_last_band(numbers)) return &last_band.planes;
     const uint8_t* squares[BAND_SQUARES];
-    for (int i = 0; i < BAND_SQUARES; ++i) {
-        if (pattern_size[numbers[i]] != SQUARE_SIZE) return nullptr;
-        squares[i] = square_planes(numbers[i]);
-    }
+    if (!look_up_squares(squares, square_planes().data(), numbers, BAND_SQUARES)) return nullptr;
     gather_squares(last_band.planes.data(), squares, BAND_SQUARES);
     std::memcpy(last_band.numbers.data(), numbers, sizeof last_band.numbers);
     last_band.bank_version = pattern_bank_version;
@@ -333,10 +360,7 @@ const BandPlanes* band_planes(const int* numbers) {
 bool put_squares(int x, int y, const int* numbers, int count) {
     if (count > BAND_SQUARES) return false;
     const uint8_t* squares[BAND_SQUARES];
-    for (int i = 0; i < count; ++i) {
-        if (pattern_size[numbers[i]] != SQUARE_SIZE) return false;
-        squares[i] = square_planes(numbers[i]);
-    }
+    if (!look_up_squares(squares, square_planes().data(), numbers, count)) return false;
     PlaneWindow::put_squares(uint16_t(y * VRAM_LINE_BYTES + (x >> 3)), squares, uint16_t(count),
                              uint16_t(SQUARE_BYTES * SQUARE_ROWS), SQUARE_ROWS, VRAM_LINE_BYTES);
     return true;
@@ -361,11 +385,8 @@ void sprite_put_square_blocks(int x, const int* lines, int blocks, const int* nu
     constexpr int square_step = 8 * SQUARE_BYTES;
     const uint8_t* squares[SQUARE_BLOCKS_MOST * SQUARE_BLOCK_MOST_SQUARES];
     uint32_t offsets[SQUARE_BLOCKS_MOST];
-    bool one_block = blocks <= SQUARE_BLOCKS_MOST && count <= SQUARE_BLOCK_MOST_SQUARES;
-    for (int i = 0; one_block && i < blocks * count; ++i) {
-        one_block = pattern_size[numbers[i]] == SQUARE_SIZE;
-        squares[i] = square_planes(numbers[i]);
-    }
+    const bool one_block = blocks <= SQUARE_BLOCKS_MOST && count <= SQUARE_BLOCK_MOST_SQUARES &&
+                           look_up_squares(squares, square_planes().data(), numbers, blocks * count);
     if (!one_block) {
         for (int k = 0; k < blocks; ++k) sprite_put_opaque8_row(x, lines[k], square_step, numbers + k * count, count);
         return;

@@ -1,5 +1,8 @@
 #include "graphic_gdc.h"
 
+#include <bit>
+#include <cstring>
+
 #include "machine.h"
 
 namespace pc98 {
@@ -35,6 +38,11 @@ void GraphicGdc::out_string(uint16_t port, const uint8_t* data, size_t n) {
     parameters(data, n);
 }
 
+namespace {
+constexpr size_t kWordBytes = sizeof(uint64_t);
+static_assert(std::endian::native == std::endian::little, "byte i of a word is its bits 8i..8i+7");
+}  // namespace
+
 // Parameter bytes: only SCROLL takes parameters that matter here; they fill
 // the parameter RAM from the byte the command named, wrapping at 16. The
 // position and the staleness are held here while the bytes go in: they
@@ -42,6 +50,23 @@ void GraphicGdc::out_string(uint16_t port, const uint8_t* data, size_t n) {
 void GraphicGdc::parameters(const uint8_t* data, size_t n) {
     if ((command_ & 0xF0) != kCmdScroll) return;
     uint8_t pos = pram_pos_;
+    if (n <= kWordBytes && pos + kWordBytes <= pram_.size()) {
+        // Up to a word's worth inside the RAM (the display start line's
+        // eight bytes): compared and taken as one word.
+        static_assert(kAreaBytes <= kWordBytes);
+        const uint64_t keep = n == kWordBytes ? 0 : ~uint64_t(0) << (8 * n);  // the bytes past the block
+        uint64_t old, bytes = 0;
+        std::memcpy(&old, &pram_[pos], kWordBytes);
+        std::memcpy(&bytes, data, n);
+        const uint64_t changed = (old ^ bytes) & ~keep;
+        // Bytes below kAreaBytes are the areas'.
+        const uint64_t areas = pos < kAreaBytes ? ~uint64_t(0) >> (8 * (kWordBytes - (kAreaBytes - pos))) : 0;
+        const uint64_t now = (old & keep) | bytes;
+        std::memcpy(&pram_[pos], &now, kWordBytes);
+        pram_pos_ = uint8_t((pos + n) & 15);
+        areas_stale_ = areas_stale_ || (changed & areas) != 0;
+        return;
+    }
     bool stale = false;
     for (size_t i = 0; i < n; ++i) {
         const uint8_t at = pos;

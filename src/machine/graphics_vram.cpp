@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "masked_rows.h"
 #include "square_rows.h"
 
 namespace pc98 {
@@ -374,19 +375,13 @@ void GraphicsVram::mask_planes_words(PlaneSpan span, const uint64_t* words, uint
     if (offset + kWordBytes <= kPlaneBytes)
         wide = pitch == 0 ? rows : std::min(rows, (kPlaneBytes - kWordBytes - offset) / pitch + 1);
     auto& page = planes_[draw_page_];
-    // Plane by plane: the planes lie a multiple of 4 KB apart, so a row's
-    // load in one plane straight after its store in another would wait on
-    // that store.
+    uint8_t* const d[kPlanes] = {page[0].data() + offset, page[1].data() + offset, page[2].data() + offset,
+                                 page[3].data() + offset};
+    mask_word_rows(d, words, word_stride, wide, pitch);
     for (uint32_t p = 0; p < kPlanes; ++p) {
-        uint8_t* row = page[p].data() + offset;
+        uint8_t* row = d[p] + wide * pitch;
         const uint64_t* bits = words + (p + 1) * word_stride;
-        uint32_t r = 0;
-        // Four rows a step.
-        for (; r + 4 <= wide; r += 4, row += 4 * pitch)
-            for (uint32_t k = 0; k < 4; ++k)
-                store_bytes<8>(row + k * pitch, (load_bytes<8>(row + k * pitch) & keep[r + k]) | bits[r + k]);
-        for (; r < wide; ++r, row += pitch) store_bytes<8>(row, (load_bytes<8>(row) & keep[r]) | bits[r]);
-        for (; r < rows; ++r, row += pitch)
+        for (uint32_t r = wide; r < rows; ++r, row += pitch)
             for (uint32_t i = 0; i < span.row_bytes; ++i)
                 row[i] = uint8_t((row[i] & uint8_t(keep[r] >> (8 * i))) | uint8_t(bits[r] >> (8 * i)));
     }

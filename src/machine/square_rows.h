@@ -2,7 +2,7 @@
 // 16-dot squares side by side along their 16 display lines, in the four
 // planes: square j's plane p (16 rows of 2 bytes, back to back) from
 // squares[j] + p * plane_stride to d[p] + 2 * j, its row r one display line
-// below row r - 1. Where the CPU has SSE4.1, two squares at a time as one
+// below row r - 1. Where the CPU has AVX2, two squares at a time as one
 // 4-byte move a row, else each square's 2-byte moves. The squares' bytes lie
 // outside the planes.
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "panels/race_panels.h"
 
 #include <array>
+#include <cstring>
 #include <initializer_list>
 
 #include "graphics/vsync.h"
@@ -9,6 +10,7 @@
 #include "screen/labels.h"
 #include "sound/sound.h"
 #include "text/text_layer.h"
+#include "text/text_vram.h"
 
 uint16_t message_countdown = 0;
 uint16_t light_state = LIGHTS_DONE;
@@ -85,10 +87,40 @@ void put_time(int16_t x, int16_t row, uint16_t t, uint8_t attribute, ShownNumber
         put_number(int16_t(x + 6 * i), row, parts[i], attribute, shown ? shown + i : nullptr);
 }
 
+// The message rows (TITLE_ROW and DETAIL_ROW, one after the other in text
+// VRAM) as the last message left them, codes then attributes, and which
+// message that was: the same message drawn again over rows left so (the
+// penalty stop's countdown, frame after frame) differs only in its time.
+constexpr size_t MESSAGE_ROWS_BYTES = size_t(DETAIL_ROW - TITLE_ROW + 1) * TEXT_COLUMNS * 2;
+struct ShownMessage {
+    bool shown;
+    int16_t type, number;
+    std::array<uint8_t, 2 * MESSAGE_ROWS_BYTES> rows;
+};
+ShownMessage shown_message{};
+
+const uint8_t* message_codes() { return text_code_plane() + text_cell_offset(0, TITLE_ROW); }
+const uint8_t* message_attributes() { return text_attr_plane() + text_cell_offset(0, TITLE_ROW); }
+
+bool message_rows_as_left(int16_t type, int16_t number) {
+    return shown_message.shown && shown_message.type == type && shown_message.number == number &&
+           std::memcmp(shown_message.rows.data(), message_codes(), MESSAGE_ROWS_BYTES) == 0 &&
+           std::memcmp(shown_message.rows.data() + MESSAGE_ROWS_BYTES, message_attributes(), MESSAGE_ROWS_BYTES) == 0;
+}
+
+void keep_message_rows(int16_t type, int16_t number) {
+    shown_message.shown = true;
+    shown_message.type = type;
+    shown_message.number = number;
+    std::memcpy(shown_message.rows.data(), message_codes(), MESSAGE_ROWS_BYTES);
+    std::memcpy(shown_message.rows.data() + MESSAGE_ROWS_BYTES, message_attributes(), MESSAGE_ROWS_BYTES);
+}
+
 }  // namespace
 
 void panels_reset() {
     shown_panel = {};
+    shown_message = {};
     message_countdown = 0;
     light_state = LIGHTS_DONE;
     input_monitor_reset();
@@ -115,7 +147,14 @@ void panel_values() {
 }
 
 void race_message(int16_t type, int16_t number, uint16_t time) {
-    if (message_countdown != 0) message_clear();
+    // Clearing the rows and drawing this message again over the same
+    // message gives what drawing only its time gives. Rows are kept only as
+    // a message drawn on cleared rows leaves them: with none showing, the
+    // message goes over the rows as they are.
+    const bool showing = message_countdown != 0;
+    const bool over_itself = showing && type != MSG_FLYING_START && message_rows_as_left(type, number);
+    if (showing && !over_itself) message_clear();
+    shown_message.shown = false;
     message_countdown = MESSAGE_FRAMES;
     if (type < MSG_LAP_TIME || type > MSG_PENALTY_STOP) return;
     lap_jingle(type);
@@ -124,10 +163,13 @@ void race_message(int16_t type, int16_t number, uint16_t time) {
         text_right(DETAIL_ROW, style.title, style.attribute);
         return;
     }
-    text_right(TITLE_ROW, style.title, style.attribute);
-    text_put_unum(58, DETAIL_ROW, uint16_t(number), 2, style.attribute);
-    text_put_ustr(64, DETAIL_ROW, "  '  \"  ", style.attribute);
+    if (!over_itself) {
+        text_right(TITLE_ROW, style.title, style.attribute);
+        text_put_unum(58, DETAIL_ROW, uint16_t(number), 2, style.attribute);
+        text_put_ustr(64, DETAIL_ROW, "  '  \"  ", style.attribute);
+    }
     put_time(64, DETAIL_ROW, time, style.attribute);
+    if (showing) keep_message_rows(type, number);
 }
 
 void message_tick() {

@@ -121,6 +121,25 @@ TEST_F(SpriteTest, DrawAfterItsNumberGotOtherPlanesShowsTheNewPlanes) {
     }
 }
 
+TEST_F(SpriteTest, APatternDrawnAgainAfterManyOthersIsItsOwnPicture) {
+    // More patterns at more shifts than the drawing keeps made up, then the
+    // first again at its first shift and at another.
+    const int first = make_pattern(16, 16, 0, busy);
+    std::vector<int> others;
+    for (int i = 0; i < 20; ++i)
+        others.push_back(make_pattern(16, 16, 0, [](int x, int y) { return (x + 2 * y) & 15; }));
+    fill_page(0, BACKGROUND);
+    sprite_put(8, 10, first);
+    for (int n : others)
+        for (int shift = 0; shift < 8; ++shift) sprite_put(200 + shift, 100, n);
+    for (int x : {8, 11}) {
+        SCOPED_TRACE(testing::Message() << "x " << x);
+        fill_page(0, BACKGROUND);
+        sprite_put(x, 10, first);
+        expect_drawn(x, 10, 16, 16, 0, busy, false);
+    }
+}
+
 TEST_F(SpriteTest, TransparentColourFiveDrawsNothingWhereTheFileHadFive) {
     auto with_fives = [](int x, int y) { return (x + y) % 3 == 0 ? 5 : busy(x, y) == 5 ? 0 : busy(x, y); };
     const int n = make_pattern(16, 16, 5, with_fives);

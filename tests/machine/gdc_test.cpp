@@ -1,6 +1,9 @@
 // The graphic GDC: status bits and the display areas the SCROLL command sets.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "machine/graphic_gdc.h"
 #include "machine/machine.h"
 
@@ -58,6 +61,32 @@ TEST(GraphicGdc, ScrollParametersSetTheTwoAreas) {
             }
             EXPECT_NE(m.gdc().version(), version);
         }
+}
+
+TEST(GraphicGdc, ScrollParametersInBlocksAreTheBytesOneByOne) {
+    // SCROLL from each start byte, blocks of 1 to 12 bytes, often the bytes
+    // already there: the areas and their change counter as byte by byte.
+    std::mt19937 rng(18);
+    pc98::Machine blocks, bytes;
+    std::vector<uint8_t> last(16, 0);
+    for (int round = 0; round < 400; ++round) {
+        const uint8_t command = uint8_t(0x70 | (rng() % 4) * 4);
+        const size_t n = 1 + rng() % 12;
+        std::vector<uint8_t> params(n);
+        for (size_t i = 0; i < n; ++i) params[i] = rng() % 3 == 0 ? uint8_t(rng()) : last[((command & 0x0F) + i) % 16];
+        for (size_t i = 0; i < n; ++i) last[((command & 0x0F) + i) % 16] = params[i];
+        blocks.out(0xA2, command);
+        blocks.out_string(0xA0, params.data(), params.size());
+        bytes.out(0xA2, command);
+        for (uint8_t p : params) bytes.out(0xA0, p);
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        for (int a = 0; a < 2; ++a) {
+            ASSERT_EQ(blocks.gdc().area(a).start, bytes.gdc().area(a).start);
+            ASSERT_EQ(blocks.gdc().area(a).lines, bytes.gdc().area(a).lines);
+            ASSERT_EQ(blocks.gdc().area(a).im, bytes.gdc().area(a).im);
+        }
+        ASSERT_EQ(blocks.gdc().version(), bytes.gdc().version());
+    }
 }
 
 TEST(GraphicGdc, ParametersOfOtherCommandsLeaveTheAreas) {

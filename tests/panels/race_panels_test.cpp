@@ -120,6 +120,36 @@ TEST_F(RacePanels, NewMessageReplacesTheOldAndLivesFullFrames) {
     EXPECT_EQ(message_countdown, 0);
 }
 
+TEST_F(RacePanels, AMessageDrawnAgainEachFrameShowsWhatDrawingItAfreshShows) {
+    // The penalty stop's countdown frame after frame; now and then another
+    // car's number, or a stray cell written into the message rows. The
+    // first message goes over a stray cell with no message showing, which
+    // stays; the next one clears it.
+    auto rows = [] {
+        std::vector<uint16_t> cells;
+        for (int row : {21, 22})
+            for (int column = 0; column < 80; ++column) {
+                cells.push_back(cell(column, row));
+                cells.push_back(attr(column, row));
+            }
+        return cells;
+    };
+    message_countdown = 0;
+    text_put_ustr(2, 22, "X", 0x41);
+    race_message(MSG_PENALTY_STOP, 5, 707);
+    EXPECT_EQ(cell(2, 22), uchar('X'));
+    for (uint16_t t = 700; t > 400; t = uint16_t(t - 7)) {
+        const int16_t number = t % 91 < 7 ? 2 : 5;
+        if ((t + 20) % 50 < 7) text_put_ustr(t % 70, 21 + t % 2, "X", 0x41);
+        race_message(MSG_PENALTY_STOP, number, t);
+        const std::vector<uint16_t> shown = rows();
+        // The reference: the rows cleared and the message drawn on them.
+        message_clear();
+        race_message(MSG_PENALTY_STOP, number, t);
+        ASSERT_EQ(shown, rows()) << "time " << t;
+    }
+}
+
 TEST_F(RacePanels, PanelLineShowsLapRankAndClocks) {
     panel_static();
     EXPECT_EQ(cell(2, 23), uchar('Z'));
