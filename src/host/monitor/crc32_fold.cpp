@@ -2,9 +2,10 @@
 
 #include "host/monitor/crc32_portable.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 
+#include "machine/cpu_features.h"
 #include "machine/little_endian.h"
 
 namespace {
@@ -183,7 +184,7 @@ uint32_t crc32_of_remainder(CrcRemainder r) {
     return crc32_portable(0xFFFFFFFFu, bytes, kBlock);
 }
 
-bool crc32_fold_available() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"); }
+bool crc32_fold_available() { return pc98::cpu_has_pclmul; }
 
 __attribute__((target("pclmul,sse4.1"))) uint32_t crc32_fold(uint32_t crc, const uint8_t* data, size_t n) {
     if (n < kLanes * kBlock) return crc32_portable(crc, data, n);
@@ -276,9 +277,7 @@ ZOLTRAX_HALF_WIDE inline __m256i half_constants(FoldConstants k) {
 }
 }  // namespace
 
-bool crc32_fold256_available() {
-    return crc32_fold_available() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
-}
+bool crc32_fold256_available() { return pc98::cpu_has_vpclmul256; }
 
 // Four registers of two blocks each, folded over 128 bytes at a time; then
 // folded into one register and handed on as 32 bytes to the 16-byte path.
@@ -302,9 +301,7 @@ ZOLTRAX_HALF_WIDE uint32_t crc32_fold256(uint32_t crc, const uint8_t* data, size
     return crc32_fold(crc32_fold(0xFFFFFFFFu, head, kHalfWide), data, n);
 }
 
-bool crc32_fold512_available() {
-    return crc32_fold_available() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("vpclmulqdq");
-}
+bool crc32_fold512_available() { return pc98::cpu_has_vpclmul512; }
 
 // Four registers of four blocks each, folded over 256 bytes at a time; then
 // folded into one register and handed on as 64 bytes to the 16-byte path.
