@@ -126,12 +126,13 @@ void LinewisePageCrc::read_lines(const GraphicsVram& vram, int page, const Chang
     for (int w = 0; w < kChangedWords; ++w)
         for (uint64_t bits = changed[size_t(w)]; bits != 0; bits &= bits - 1) {
             const int line = 64 * w + std::countr_zero(bits);
-            pg.versions[size_t(line)] = vram.line_version(page, line);
             reading_[lines++] = uint16_t(line);
             // Its kept remainders, rarely still in the cache after the frame
             // between, are fetched while the list is made.
             __builtin_prefetch(&pg.lines[size_t(line)], 1);
         }
+    // Every changed line is read, and the others' versions are those seen.
+    std::copy_n(vram.line_versions(page), kLines, pg.versions.begin());
     CrcQuad quad{{}, block_shifts_.data(), pg.lines.data()};
     for (int p = 0; p < kPlanes; ++p) quad.messages[p] = vram.plane(page, p);
     // Whole lines first; the last line, if read, is the last in the list.
