@@ -134,15 +134,17 @@ template <size_t kWidth>
 ZOLTRAX_NARROW inline void replace_lines(const CrcQuad& q, const uint16_t* lines, size_t n, uint32_t line_bytes,
                                          size_t blocks, __m128i sums[kCrcQuad]) {
     const size_t width = kWidth ? kWidth : blocks;
+    const __m128i k1 = _mm_set_epi64x(int64_t(kFold1.second), int64_t(kFold1.first));
     for (size_t i = 0; i < n; ++i) {
         const size_t offset = size_t(lines[i]) * line_bytes;
-        const CrcShift* shifts = q.shifts + offset / kBlock;
+        // The line's remainder moved to the message's end is that of its last block.
+        const __m128i to_end = load_shift(q.shifts + offset / kBlock + width - 1);
         CrcRemainder* kept = q.kept[lines[i]].data();
         for (size_t m = 0; m < kCrcQuad; ++m) {
             const uint8_t* line = q.messages[m] + offset;
-            __m128i r = fold(load(line), load_shift(shifts));
-            for (size_t b = 1; b < width; ++b)
-                r = _mm_xor_si128(r, fold(load(line + b * kBlock), load_shift(shifts + b)));
+            __m128i r = load(line);
+            for (size_t b = 1; b < width; ++b) r = _mm_xor_si128(fold(r, k1), load(line + b * kBlock));
+            r = fold(r, to_end);
             const __m128i old = load(reinterpret_cast<const uint8_t*>(kept + m));
             store(kept + m, r);
             sums[m] = _mm_xor_si128(sums[m], _mm_xor_si128(old, r));
@@ -227,9 +229,9 @@ template <size_t kWidth>
 __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"), always_inline)) inline void wide_replace_lines(
     const CrcQuad& q, const uint16_t* lines, size_t n, uint32_t line_bytes, size_t blocks, __m512i& sums) {
     const size_t width = kWidth ? kWidth : blocks;
+    const __m512i k1 = wide_constants(kFold1);
     for (size_t i = 0; i < n; ++i) {
         const size_t offset = size_t(lines[i]) * line_bytes;
-        const CrcShift* shifts = q.shifts + offset / kBlock;
         __m512i line = _mm512_setzero_si512();
         for (size_t b = 0; b < width; ++b) {
             const size_t at = offset + b * kBlock;
@@ -237,9 +239,11 @@ __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"), always_inline)) inlin
             column = _mm512_inserti32x4(column, load(q.messages[1] + at), 1);
             column = _mm512_inserti32x4(column, load(q.messages[2] + at), 2);
             column = _mm512_inserti32x4(column, load(q.messages[3] + at), 3);
-            line =
-                _mm512_xor_si512(line, wide_fold(column, _mm512_maskz_broadcast_i32x4(0xFFFF, load_shift(shifts + b))));
+            line = b == 0 ? column : _mm512_xor_si512(wide_fold(line, k1), column);
         }
+        // The line's remainder moved to the message's end is that of its last block.
+        const __m512i to_end = _mm512_maskz_broadcast_i32x4(0xFFFF, load_shift(q.shifts + offset / kBlock + width - 1));
+        line = wide_fold(line, to_end);
         CrcQuadRemainders& kept = q.kept[lines[i]];
         const __m512i old = _mm512_loadu_si512(kept.data());
         _mm512_storeu_si512(kept.data(), line);

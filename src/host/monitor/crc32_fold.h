@@ -58,10 +58,11 @@ struct CrcQuad {
 // line_bytes in every message: each message's remainder of the line (moved
 // to the message's end) replaces the one kept, and the change is added to
 // its sums[m]. A remainder from a zero state is linear in the bytes, so
-// sums that were the messages' stay the messages'. Each block is moved on
-// its own, so no block waits for the one before it. The wide form moves
-// the same block of all four messages in one register
-// (crc32_fold512_available()).
+// sums that were the messages' stay the messages'. A line's blocks are
+// folded one into the next, and the line then moved to the message's end
+// by its last block's factors: one pair of factors read a line, and the
+// lines, each on its own, overlap. The wide form folds the same block of
+// all four messages in one register (crc32_fold512_available()).
 void crc32_replace_lines(const CrcQuad& quad, const uint16_t* lines, size_t n, uint32_t line_bytes, size_t blocks,
                          CrcQuadRemainders& sums);
 void crc32_replace_lines_wide(const CrcQuad& quad, const uint16_t* lines, size_t n, uint32_t line_bytes, size_t blocks,
