@@ -186,6 +186,18 @@ uint32_t crc32_of_remainder(CrcRemainder r) {
     return crc32_portable(0xFFFFFFFFu, bytes, kBlock);
 }
 
+__attribute__((target("pclmul,sse4.1"))) uint32_t crc32_of_quad(const CrcQuadRemainders& sums, const CrcShift* shifts,
+                                                                CrcRemainder start) {
+    const auto remainder = [](const CrcRemainder& r) { return load(reinterpret_cast<const uint8_t*>(&r)); };
+    __m128i sum = _mm_xor_si128(remainder(start), remainder(sums[kCrcQuad - 1]));
+    for (size_t m = 0; m + 1 < kCrcQuad; ++m)
+        sum = _mm_xor_si128(sum, fold(remainder(sums[m]), load_shift(shifts + (kCrcQuad - 2 - m))));
+    // A remainder's bytes in memory order: its low half first.
+    alignas(kBlock) uint8_t bytes[kBlock];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), sum);
+    return crc32_portable(0xFFFFFFFFu, bytes, kBlock);
+}
+
 bool crc32_fold_available() { return pc98::cpu_has_pclmul; }
 
 __attribute__((target("pclmul,sse4.1"))) uint32_t crc32_fold(uint32_t crc, const uint8_t* data, size_t n) {
@@ -348,6 +360,7 @@ void crc32_replace_lines_wide(const CrcQuad&, const uint16_t*, size_t, uint32_t,
 }
 CrcRemainder crc32_start(uint64_t) { __builtin_trap(); }
 uint32_t crc32_of_remainder(CrcRemainder) { __builtin_trap(); }
+uint32_t crc32_of_quad(const CrcQuadRemainders&, const CrcShift*, CrcRemainder) { __builtin_trap(); }
 #endif
 
 uint32_t crc32_fast(uint32_t crc, const uint8_t* data, size_t n) {

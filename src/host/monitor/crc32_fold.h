@@ -73,3 +73,8 @@ void crc32_replace_lines_wide(const CrcQuad& quad, const uint16_t* lines, size_t
 // of its parts' remainders and that start.
 CrcRemainder crc32_start(uint64_t bytes);
 uint32_t crc32_of_remainder(CrcRemainder r);
+// The CRC-32 of four messages one after another from the start of the
+// whole and each message's sum of remainders moved to its own end:
+// crc32_of_remainder of the start, message 3's sum, and message m's moved
+// over the messages after it by shifts[kCrcQuad - 2 - m], in registers.
+uint32_t crc32_of_quad(const CrcQuadRemainders& sums, const CrcShift* shifts, CrcRemainder start);

@@ -153,9 +153,5 @@ uint32_t LinewisePageCrc::crc(const GraphicsVram& vram, int page) {
     if (changed_lines(vram, page, changed) > kOnePassLines && pg.known) return page_crc(vram, page);
     read_lines(vram, page, changed);
     pg.known = true;
-    CrcRemainder sum = start_;
-    for (int p = 0; p < kPlanes - 1; ++p)
-        sum ^= crc32_shifted(pg.planes[size_t(p)], plane_shifts_[size_t(kPlanes - 2 - p)]);
-    sum ^= pg.planes[size_t(kPlanes - 1)];
-    return crc32_of_remainder(sum);
+    return crc32_of_quad(pg.planes, plane_shifts_.data(), start_);
 }
