@@ -1,7 +1,7 @@
 // The trace's page checksum: in one pass over the page, and line by line
 // after frames of 1, 92 (as a race frame changes on average; the writes
 // alone beside it), 200 and 400 changed lines, beside a memcpy of the page
-// as the reference.
+// as the reference; and the scan for the changed lines.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/monitor/page_crc.h"
+#include "machine/cpu_features.h"
 #include "machine/graphics_vram.h"
 
 namespace {
@@ -70,5 +71,24 @@ void BM_PageCrcChangedLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PageCrcChangedLines)->Arg(1)->Arg(kChangedLines)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// The scan for changed lines over a page's versions, 92 of them changed:
+// the portable form, and the wide one beside it.
+template <bool kWide>
+void BM_ChangedLineBits(benchmark::State& state) {
+    if (kWide && !pc98::cpu_has_avx512f) return state.SkipWithError("no AVX-512 on this processor");
+    ChangedLines c;
+    std::vector<uint32_t> seen(c.vram.line_versions(0), c.vram.line_versions(0) + GraphicsVram::kVersionLines);
+    c.draw(1);
+    uint64_t bits[(GraphicsVram::kVersionLines + 63) / 64];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(seen.data());
+        benchmark::DoNotOptimize((kWide ? changed_line_bits_wide : changed_line_bits)(
+            c.vram.line_versions(0), seen.data(), GraphicsVram::kVersionLines, bits));
+        benchmark::DoNotOptimize(bits);
+    }
+}
+BENCHMARK(BM_ChangedLineBits<false>)->Name("BM_ChangedLineBits")->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_ChangedLineBits<true>)->Name("BM_ChangedLineBitsWide")->Unit(benchmark::kNanosecond);
 
 }  // namespace

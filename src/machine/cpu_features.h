@@ -33,5 +33,12 @@ PC98_CPU_FEATURE(vpclmulqdq, VPCLMULQDQ, "vpclmulqdq")
 
 #undef PC98_CPU_FEATURE
 
+// Carry-less multiplication of 64-bit halves on 128-bit registers (with
+// SSE4.1), and the same on 256-bit (with AVX2) and 512-bit (with AVX-512)
+// registers.
+inline const bool cpu_has_clmul128 = cpu_has_pclmul && cpu_has_sse41;
+inline const bool cpu_has_vpclmul256 = cpu_has_clmul128 && cpu_has_avx2 && cpu_has_vpclmulqdq;
+inline const bool cpu_has_vpclmul512 = cpu_has_clmul128 && cpu_has_avx512f && cpu_has_vpclmulqdq;
+
 }  // namespace pc98
 #endif

@@ -136,6 +136,8 @@ public:
     // Bumped at least once by every window write that touched line `line`
     // (0..kVersionLines - 1) of page `page`; starts at 0 and wraps.
     uint32_t line_version(int page, int line) const { return versions_[page][line]; }
+    // Every line's of page `page`, line 0 first.
+    const uint32_t* line_versions(int page) const { return versions_[page].data(); }
 
     // Direct plane storage, for the monitor and for tests (not versioned).
     uint8_t* plane(int page, int plane) { return planes_[page][plane].data(); }

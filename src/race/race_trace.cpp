@@ -1,6 +1,7 @@
 #include "race/race_trace.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "machine/bus.h"
@@ -71,11 +72,37 @@ private:
     char* p_;
 };
 
-// The longest frame line: the head, every car of twelve numbers (eleven
-// 16-bit ones and one 32-bit one, each with its sign) and the line feed.
-constexpr int HEAD_CHARS = int(sizeof("frame  tick= clock= total=")) + 10 + 11 + 5 + 5;
-constexpr int CAR_CHARS = int(sizeof(" | ")) + 11 * 7 + 1 + 11;
-char trace_line[HEAD_CHARS + CAR_COUNT * CAR_CHARS + 2];
+constexpr size_t FIELDS_PER_CAR = 12;
+
+// A number's text as a frame line last had it (a space, then its digits),
+// kept while the number stays: most of a frame's numbers are those of the
+// frame before.
+struct KeptField {
+    int64_t value = INT64_MIN;  // no field's number: the first is put together
+    uint32_t length = 0;
+    std::array<char, 16> text{};
+};
+KeptField kept_fields[CAR_COUNT][FIELDS_PER_CAR];
+
+// The field's text at `p` (all its 16 bytes, of which its length count).
+char* put_kept(char* p, KeptField& kept, int32_t value) {
+    if (value != kept.value) {
+        kept.value = value;
+        LineWriter text(kept.text.data());
+        text.field(value);
+        kept.length = uint32_t(text.length());
+    }
+    std::memcpy(p, kept.text.data(), sizeof kept.text);
+    return p + kept.length;
+}
+
+// A car's numbers in the order of its part of the frame line.
+std::array<int32_t, FIELDS_PER_CAR> car_fields(const CarRecord& car, int16_t d) {
+    return {car.x[d], car.y[d], car.wraps[d], car.speed, car.heading, car.steer,
+            car.skid, car.spin, car.level[d], car.lap,   car.rank,    car.target};
+}
+
+char trace_line[RACE_TRACE_LINE_BYTES];
 
 void put_text(const char* text, int length) { outportsb(TRACE_PORT, text, size_t(length)); }
 
@@ -97,20 +124,36 @@ void race_trace_start(int16_t course, int16_t opponent_count, int16_t live, int1
     put_text(trace_line, line.length());
 }
 
-void race_trace_frame(uint32_t frame, int16_t opponent_count, int16_t d) {
-    if (!race_trace_attached()) return;
-    const int32_t tick = int32_t(machine_tick());
-    LineWriter line(trace_line);
+int race_trace_frame_line_exact(char* out, uint32_t frame, int32_t tick, int16_t opponent_count, int16_t d) {
+    LineWriter line(out);
     line.text("frame ").number(frame).text(" tick=").number(tick);
     line.text(" clock=").number(race_clock).text(" total=").number(tick_total);
     for (int16_t k = 0; k <= opponent_count && k < CAR_COUNT; ++k) {
-        const CarRecord& car = car_table[k];
-        line.text(" |").field(car.x[d]).field(car.y[d]).field(car.wraps[d]).field(car.speed);
-        line.field(car.heading).field(car.steer).field(car.skid).field(car.spin).field(car.level[d]);
-        line.field(car.lap).field(car.rank).field(car.target);
+        line.text(" |");
+        for (int32_t v : car_fields(car_table[k], d)) line.field(v);
     }
     line.text("\n");
-    put_text(trace_line, line.length());
+    return line.length();
+}
+
+int race_trace_frame_line(char* out, uint32_t frame, int32_t tick, int16_t opponent_count, int16_t d) {
+    LineWriter head(out);
+    head.text("frame ").number(frame).text(" tick=").number(tick);
+    head.text(" clock=").number(race_clock).text(" total=").number(tick_total);
+    char* p = out + head.length();
+    for (int16_t k = 0; k <= opponent_count && k < CAR_COUNT; ++k) {
+        std::memcpy(p, " |", 2);
+        p += 2;
+        const auto fields = car_fields(car_table[k], d);
+        for (size_t f = 0; f < FIELDS_PER_CAR; ++f) p = put_kept(p, kept_fields[k][f], fields[f]);
+    }
+    *p++ = '\n';
+    return int(p - out);
+}
+
+void race_trace_frame(uint32_t frame, int16_t opponent_count, int16_t d) {
+    if (!race_trace_attached()) return;
+    put_text(trace_line, race_trace_frame_line(trace_line, frame, int32_t(machine_tick()), opponent_count, d));
 }
 
 void race_trace_end(int16_t result) {

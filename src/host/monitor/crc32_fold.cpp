@@ -2,7 +2,7 @@
 
 #include "host/monitor/crc32_portable.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 #include "machine/cpu_features.h"
@@ -134,15 +134,17 @@ template <size_t kWidth>
 ZOLTRAX_NARROW inline void replace_lines(const CrcQuad& q, const uint16_t* lines, size_t n, uint32_t line_bytes,
                                          size_t blocks, __m128i sums[kCrcQuad]) {
     const size_t width = kWidth ? kWidth : blocks;
+    const __m128i k1 = _mm_set_epi64x(int64_t(kFold1.second), int64_t(kFold1.first));
     for (size_t i = 0; i < n; ++i) {
         const size_t offset = size_t(lines[i]) * line_bytes;
-        const CrcShift* shifts = q.shifts + offset / kBlock;
+        // The line's remainder moved to the message's end is that of its last block.
+        const __m128i to_end = load_shift(q.shifts + offset / kBlock + width - 1);
         CrcRemainder* kept = q.kept[lines[i]].data();
         for (size_t m = 0; m < kCrcQuad; ++m) {
             const uint8_t* line = q.messages[m] + offset;
-            __m128i r = fold(load(line), load_shift(shifts));
-            for (size_t b = 1; b < width; ++b)
-                r = _mm_xor_si128(r, fold(load(line + b * kBlock), load_shift(shifts + b)));
+            __m128i r = load(line);
+            for (size_t b = 1; b < width; ++b) r = _mm_xor_si128(fold(r, k1), load(line + b * kBlock));
+            r = fold(r, to_end);
             const __m128i old = load(reinterpret_cast<const uint8_t*>(kept + m));
             store(kept + m, r);
             sums[m] = _mm_xor_si128(sums[m], _mm_xor_si128(old, r));
@@ -184,7 +186,19 @@ uint32_t crc32_of_remainder(CrcRemainder r) {
     return crc32_portable(0xFFFFFFFFu, bytes, kBlock);
 }
 
-bool crc32_fold_available() { return pc98::cpu_has_pclmul && pc98::cpu_has_sse41; }
+__attribute__((target("pclmul,sse4.1"))) uint32_t crc32_of_quad(const CrcQuadRemainders& sums, const CrcShift* shifts,
+                                                                CrcRemainder start) {
+    const auto remainder = [](const CrcRemainder& r) { return load(reinterpret_cast<const uint8_t*>(&r)); };
+    __m128i sum = _mm_xor_si128(remainder(start), remainder(sums[kCrcQuad - 1]));
+    for (size_t m = 0; m + 1 < kCrcQuad; ++m)
+        sum = _mm_xor_si128(sum, fold(remainder(sums[m]), load_shift(shifts + (kCrcQuad - 2 - m))));
+    // A remainder's bytes in memory order: its low half first.
+    alignas(kBlock) uint8_t bytes[kBlock];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), sum);
+    return crc32_portable(0xFFFFFFFFu, bytes, kBlock);
+}
+
+bool crc32_fold_available() { return pc98::cpu_has_clmul128; }
 
 __attribute__((target("pclmul,sse4.1"))) uint32_t crc32_fold(uint32_t crc, const uint8_t* data, size_t n) {
     if (n < kLanes * kBlock) return crc32_portable(crc, data, n);
@@ -227,9 +241,9 @@ template <size_t kWidth>
 __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"), always_inline)) inline void wide_replace_lines(
     const CrcQuad& q, const uint16_t* lines, size_t n, uint32_t line_bytes, size_t blocks, __m512i& sums) {
     const size_t width = kWidth ? kWidth : blocks;
+    const __m512i k1 = wide_constants(kFold1);
     for (size_t i = 0; i < n; ++i) {
         const size_t offset = size_t(lines[i]) * line_bytes;
-        const CrcShift* shifts = q.shifts + offset / kBlock;
         __m512i line = _mm512_setzero_si512();
         for (size_t b = 0; b < width; ++b) {
             const size_t at = offset + b * kBlock;
@@ -237,9 +251,11 @@ __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"), always_inline)) inlin
             column = _mm512_inserti32x4(column, load(q.messages[1] + at), 1);
             column = _mm512_inserti32x4(column, load(q.messages[2] + at), 2);
             column = _mm512_inserti32x4(column, load(q.messages[3] + at), 3);
-            line =
-                _mm512_xor_si512(line, wide_fold(column, _mm512_maskz_broadcast_i32x4(0xFFFF, load_shift(shifts + b))));
+            line = b == 0 ? column : _mm512_xor_si512(wide_fold(line, k1), column);
         }
+        // The line's remainder moved to the message's end is that of its last block.
+        const __m512i to_end = _mm512_maskz_broadcast_i32x4(0xFFFF, load_shift(q.shifts + offset / kBlock + width - 1));
+        line = wide_fold(line, to_end);
         CrcQuadRemainders& kept = q.kept[lines[i]];
         const __m512i old = _mm512_loadu_si512(kept.data());
         _mm512_storeu_si512(kept.data(), line);
@@ -277,7 +293,7 @@ ZOLTRAX_HALF_WIDE inline __m256i half_constants(FoldConstants k) {
 }
 }  // namespace
 
-bool crc32_fold256_available() { return crc32_fold_available() && pc98::cpu_has_avx2 && pc98::cpu_has_vpclmulqdq; }
+bool crc32_fold256_available() { return pc98::cpu_has_vpclmul256; }
 
 // Four registers of two blocks each, folded over 128 bytes at a time; then
 // folded into one register and handed on as 32 bytes to the 16-byte path.
@@ -301,7 +317,7 @@ ZOLTRAX_HALF_WIDE uint32_t crc32_fold256(uint32_t crc, const uint8_t* data, size
     return crc32_fold(crc32_fold(0xFFFFFFFFu, head, kHalfWide), data, n);
 }
 
-bool crc32_fold512_available() { return crc32_fold_available() && pc98::cpu_has_avx512f && pc98::cpu_has_vpclmulqdq; }
+bool crc32_fold512_available() { return pc98::cpu_has_vpclmul512; }
 
 // Four registers of four blocks each, folded over 256 bytes at a time; then
 // folded into one register and handed on as 64 bytes to the 16-byte path.
@@ -344,6 +360,7 @@ void crc32_replace_lines_wide(const CrcQuad&, const uint16_t*, size_t, uint32_t,
 }
 CrcRemainder crc32_start(uint64_t) { __builtin_trap(); }
 uint32_t crc32_of_remainder(CrcRemainder) { __builtin_trap(); }
+uint32_t crc32_of_quad(const CrcQuadRemainders&, const CrcShift*, CrcRemainder) { __builtin_trap(); }
 #endif
 
 uint32_t crc32_fast(uint32_t crc, const uint8_t* data, size_t n) {

@@ -58,10 +58,11 @@ struct CrcQuad {
 // line_bytes in every message: each message's remainder of the line (moved
 // to the message's end) replaces the one kept, and the change is added to
 // its sums[m]. A remainder from a zero state is linear in the bytes, so
-// sums that were the messages' stay the messages'. Each block is moved on
-// its own, so no block waits for the one before it. The wide form moves
-// the same block of all four messages in one register
-// (crc32_fold512_available()).
+// sums that were the messages' stay the messages'. A line's blocks are
+// folded one into the next, and the line then moved to the message's end
+// by its last block's factors: one pair of factors read a line, and the
+// lines, each on its own, overlap. The wide form folds the same block of
+// all four messages in one register (crc32_fold512_available()).
 void crc32_replace_lines(const CrcQuad& quad, const uint16_t* lines, size_t n, uint32_t line_bytes, size_t blocks,
                          CrcQuadRemainders& sums);
 void crc32_replace_lines_wide(const CrcQuad& quad, const uint16_t* lines, size_t n, uint32_t line_bytes, size_t blocks,
@@ -72,3 +73,8 @@ void crc32_replace_lines_wide(const CrcQuad& quad, const uint16_t* lines, size_t
 // of its parts' remainders and that start.
 CrcRemainder crc32_start(uint64_t bytes);
 uint32_t crc32_of_remainder(CrcRemainder r);
+// The CRC-32 of four messages one after another from the start of the
+// whole and each message's sum of remainders moved to its own end:
+// crc32_of_remainder of the start, message 3's sum, and message m's moved
+// over the messages after it by shifts[kCrcQuad - 2 - m], in registers.
+uint32_t crc32_of_quad(const CrcQuadRemainders& sums, const CrcShift* shifts, CrcRemainder start);

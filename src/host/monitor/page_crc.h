@@ -10,6 +10,13 @@
 
 uint32_t page_crc(const pc98::GraphicsVram& vram, int page);
 
+// The lines (0..lines - 1, at most a page's) whose version differs from the
+// one seen: bit line % 64 of bits[line / 64] set for each, the bits past the
+// last line clear; their count. The wide form, for processors with AVX-512,
+// reads sixteen versions at a time.
+int changed_line_bits(const uint32_t* versions, const uint32_t* seen, int lines, uint64_t* bits);
+int changed_line_bits_wide(const uint32_t* versions, const uint32_t* seen, int lines, uint64_t* bits);
+
 // The same value as page_crc() as long as every change of the pages goes
 // through the plane windows (which bump the line versions). One remainder
 // per plane and display line is kept for each page, moved to its plane's
@@ -65,4 +72,5 @@ private:
     std::array<uint16_t, kLines> reading_{};
     bool folding_ = false;
     bool wide_ = false;
+    bool wide_scan_ = false;
 };

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 
+#include "machine/cpu_features.h"
 #include "machine/graphics_vram.h"
 
 namespace {
@@ -135,6 +138,47 @@ TEST(PageCrc, LaterChecksumsReadOnlyTheChangedLines) {
     const uint32_t seen = lines.crc(vram, 0);
     vram.plane(0, 1)[100] = 0;
     EXPECT_EQ(seen, page_crc(vram, 0));
+}
+
+// Both scans of the versions give the lines a compare of each finds, for
+// every count of lines up to a page's (the last compare of the wide form
+// reads fewer) and any number changed, at the first line, the last and
+// the 64th (where a word of bits ends).
+TEST(PageCrc, BothScansFindTheLinesWhoseVersionChanged) {
+    constexpr int kMost = GraphicsVram::kVersionLines;
+    constexpr int kWords = (kMost + 63) / 64;
+    std::mt19937 rng(23);
+    for (int lines = 1; lines <= kMost; lines += lines < 70 ? 1 : 17) {
+        for (int changes : {0, 1, 3, lines / 2, lines}) {
+            std::array<uint32_t, kMost> seen, versions;
+            for (uint32_t& v : seen) v = uint32_t(rng());
+            versions = seen;
+            for (int k = 0; k < changes; ++k) {
+                const int line = k == 0   ? 0
+                                 : k == 1 ? lines - 1
+                                 : k == 2 ? std::min(63, lines - 1)
+                                          : int(rng()) % lines;
+                versions[size_t(line)] += 1 + uint32_t(rng() % 3);
+            }
+            for (int line = lines; line < kMost; ++line) versions[size_t(line)] = ~seen[size_t(line)];
+            std::array<uint64_t, kWords> want{};
+            int count = 0;
+            for (int line = 0; line < lines; ++line)
+                if (versions[size_t(line)] != seen[size_t(line)]) {
+                    want[size_t(line / 64)] |= uint64_t(1) << (line % 64);
+                    ++count;
+                }
+            for (auto scan : {changed_line_bits, changed_line_bits_wide}) {
+                if (scan == changed_line_bits_wide && !pc98::cpu_has_avx512f) continue;
+                SCOPED_TRACE(::testing::Message() << lines << " lines, " << changes << " changes, "
+                                                  << (scan == changed_line_bits ? "portable" : "wide"));
+                std::array<uint64_t, kWords> bits;
+                bits.fill(~uint64_t(0));
+                ASSERT_EQ(scan(versions.data(), seen.data(), lines, bits.data()), count);
+                for (int w = 0; w < (lines + 63) / 64; ++w) ASSERT_EQ(bits[size_t(w)], want[size_t(w)]) << "word " << w;
+            }
+        }
+    }
 }
 
 }  // namespace
