@@ -17,9 +17,12 @@
 
 namespace {
 
-// The steps kept before they go to the WAV thread: a hand-over costs a few
-// microseconds, the thread's work on the last batch lengthens the run.
-constexpr size_t kStepsPerHandOver = 4096;
+// The retraces whose steps are kept before they go to the WAV thread
+// (about 1.1 s of sound): a hand-over costs a few microseconds, and the
+// thread's work on the last batch, after the run's end, lengthens the run.
+constexpr size_t kRetracesPerHandOver = 64;
+// Room for a batch's steps, a few register writes a retrace.
+constexpr size_t kStepsPerBatch = 16 * kRetracesPerHandOver;
 
 }  // namespace
 
@@ -70,7 +73,7 @@ void Harness::attach(pc98::Machine& machine) {
     } catch (const std::system_error&) {
         return;  // the sound is made here, retrace by retrace
     }
-    steps_.reserve(2 * kStepsPerHandOver);
+    steps_.reserve(kStepsPerBatch);
     fm->keep_writes(&steps_);
 }
 
@@ -80,7 +83,10 @@ void Harness::take_sound(pc98::Machine& machine) {
     if (!fm || !listening_) return;
     if (wav_thread_) {
         steps_.push_back({machine.clock().now(), pc98::Ssg::kRunTo, 0});
-        if (steps_.size() >= kStepsPerHandOver) wav_thread_->hand_over(steps_);
+        if (++retraces_kept_ == kRetracesPerHandOver) {
+            wav_thread_->hand_over(steps_);
+            retraces_kept_ = 0;
+        }
         return say_wav_failure();
     }
     fm->ssg().advance_to(machine.clock().now());

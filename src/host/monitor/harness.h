@@ -58,6 +58,7 @@ private:
     WavFile wav_;
     // The FM board's register writes not yet handed to wav_thread_.
     std::vector<pc98::SsgStep> steps_;
+    size_t retraces_kept_ = 0;               // the run-to steps among them
     std::unique_ptr<WavThread> wav_thread_;  // ends before wav_ closes
     bool sound_played_;
     bool wav_said_ = false;
