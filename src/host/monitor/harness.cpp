@@ -68,6 +68,8 @@ void Harness::attach(pc98::Machine& machine) {
     if (!fm) return;
     fm->ssg().set_rendering(listening_);
     if (sound_played_ || !wav_.is_open() || wav_thread_) return;
+    // The file's bytes reach the system on a thread of their own too.
+    wav_.write_behind();
     try {
         wav_thread_ = std::make_unique<WavThread>(fm->ssg(), fm->output(), wav_);
     } catch (const std::system_error&) {
