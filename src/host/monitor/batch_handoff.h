@@ -1,7 +1,10 @@
 #pragma once
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 // Batches of items from one thread to another, in order. The taker sleeps
@@ -59,4 +62,41 @@ private:
     std::condition_variable given_or_ended_;
     std::vector<T> handed_;
     bool ended_ = false;
+};
+
+// A thread of its own that hands each batch given to `work`, in order,
+// until finish(). Made last among its owner's members (the thread starts
+// at once), it ends first.
+template <class T>
+class BatchThread {
+public:
+    // Throws std::system_error when no thread can be started.
+    BatchThread(size_t room, std::function<void(const std::vector<T>&)> work)
+        : handoff_(room), work_(std::move(work)), thread_(&BatchThread::run, this) {}
+    BatchThread(const BatchThread&) = delete;
+    BatchThread& operator=(const BatchThread&) = delete;
+    ~BatchThread() { finish(); }
+
+    // See BatchHandoff.
+    void give(std::vector<T>& items) { handoff_.give(items); }
+    std::vector<T> batch() const { return handoff_.batch(); }
+    // Returns once every batch given was worked on, the thread ended.
+    void finish() {
+        if (!thread_.joinable()) return;
+        handoff_.end();
+        thread_.join();
+    }
+
+private:
+    void run() {
+        std::vector<T> items = handoff_.batch();
+        while (handoff_.take(items)) {
+            work_(items);
+            items.clear();
+        }
+    }
+
+    BatchHandoff<T> handoff_;
+    std::function<void(const std::vector<T>&)> work_;
+    std::thread thread_;
 };

@@ -21,8 +21,6 @@ namespace {
 // (about 1.1 s of sound): a hand-over costs a few microseconds, and the
 // thread's work on the last batch, after the run's end, lengthens the run.
 constexpr size_t kRetracesPerHandOver = 64;
-// Room for a batch's steps, a few register writes a retrace.
-constexpr size_t kStepsPerBatch = 16 * kRetracesPerHandOver;
 
 }  // namespace
 
@@ -75,7 +73,7 @@ void Harness::attach(pc98::Machine& machine) {
     } catch (const std::system_error&) {
         return;  // the sound is made here, retrace by retrace
     }
-    steps_.reserve(kStepsPerBatch);
+    steps_ = wav_thread_->batch();
     fm->keep_writes(&steps_);
 }
 

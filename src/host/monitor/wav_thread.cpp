@@ -1,48 +1,27 @@
 #include "host/monitor/wav_thread.h"
 
+namespace {
+
+// Room for a batch of steps: a retrace's run-to step and a few register
+// writes, for tens of retraces.
+constexpr size_t kStepsRoom = 4096;
+
+pc98::Ssg heard_by(const pc98::Ssg& chip, pc98::BoardOutput& line) {
+    pc98::Ssg copy = chip;
+    copy.set_listener(&line);
+    return copy;
+}
+
+}  // namespace
+
 WavThread::WavThread(const pc98::Ssg& chip, const pc98::BoardOutput& line, WavFile& wav)
-    : chip_(chip), line_(line), wav_(wav), samples_(pc98::BoardOutput::kPendingCapacity) {
-    chip_.set_listener(&line_);
-    thread_ = std::thread(&WavThread::run, this);
-}
-
-void WavThread::hand_over(std::vector<pc98::SsgStep>& steps) {
-    {
-        const std::lock_guard lock(mutex_);
-        // The thread behind: the new steps go after the ones it has yet to take.
-        if (handed_.empty())
-            handed_.swap(steps);
-        else
-            handed_.insert(handed_.end(), steps.begin(), steps.end());
-    }
-    steps.clear();
-    handed_or_ending_.notify_one();
-}
-
-void WavThread::finish() {
-    if (!thread_.joinable()) return;
-    {
-        const std::lock_guard lock(mutex_);
-        ending_ = true;
-    }
-    handed_or_ending_.notify_one();
-    thread_.join();
-}
-
-void WavThread::run() {
-    std::vector<pc98::SsgStep> steps;
-    for (;;) {
-        {
-            std::unique_lock lock(mutex_);
-            handed_or_ending_.wait(lock, [this] { return !handed_.empty() || ending_; });
-            if (handed_.empty()) return;
-            // The emptied batch goes back, its room kept for the next.
-            steps.swap(handed_);
-        }
-        if (!failed()) play(steps);
-        steps.clear();
-    }
-}
+    : line_(line),
+      chip_(heard_by(chip, line_)),
+      wav_(wav),
+      samples_(pc98::BoardOutput::kPendingCapacity),
+      steps_(kStepsRoom, [this](const std::vector<pc98::SsgStep>& steps) {
+          if (!failed()) play(steps);
+      }) {}
 
 void WavThread::play(const std::vector<pc98::SsgStep>& steps) {
     for (const pc98::SsgStep& step : steps) {

@@ -1,10 +1,8 @@
 #pragma once
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "host/monitor/batch_handoff.h"
 #include "host/monitor/wav_file.h"
 #include "machine/board_output.h"
 #include "machine/ssg.h"
@@ -24,30 +22,27 @@ public:
     WavThread(const pc98::Ssg& chip, const pc98::BoardOutput& line, WavFile& wav);
     WavThread(const WavThread&) = delete;
     WavThread& operator=(const WavThread&) = delete;
-    ~WavThread() { finish(); }
+    ~WavThread() = default;
 
     // Takes the steps, leaving `steps` empty.
-    void hand_over(std::vector<pc98::SsgStep>& steps);
+    void hand_over(std::vector<pc98::SsgStep>& steps) { steps_.give(steps); }
+    // A vector with room for a batch.
+    std::vector<pc98::SsgStep> batch() const { return steps_.batch(); }
     // Returns once every step handed over has been played and its samples
     // written, the thread ended.
-    void finish();
+    void finish() { steps_.finish(); }
     // True once a write failed (WavFile::error() then says what, and no
     // more sound is made).
     bool failed() const { return failed_.load(std::memory_order_acquire); }
 
 private:
-    void run();
     void play(const std::vector<pc98::SsgStep>& steps);
 
-    pc98::Ssg chip_;
     pc98::BoardOutput line_;
+    pc98::Ssg chip_;  // heard by line_
     WavFile& wav_;
     std::vector<int16_t> samples_;
     std::atomic<bool> failed_ = false;
 
-    std::mutex mutex_;
-    std::condition_variable handed_or_ending_;
-    std::vector<pc98::SsgStep> handed_;  // under mutex_
-    bool ending_ = false;                // under mutex_
-    std::thread thread_;
+    BatchThread<pc98::SsgStep> steps_;
 };

@@ -16,23 +16,9 @@ int write_all(int fd, const uint8_t* bytes, size_t n, uint64_t& reached) {
     return 0;
 }
 
-WriteBehind::WriteBehind(int fd, size_t room) : fd_(fd), handoff_(room) {
-    thread_ = std::thread(&WriteBehind::run, this);
-}
-
-void WriteBehind::finish() {
-    if (!thread_.joinable()) return;
-    handoff_.end();
-    thread_.join();
-}
-
-void WriteBehind::run() {
-    std::vector<uint8_t> bytes = handoff_.batch();
-    while (handoff_.take(bytes)) {
-        if (error() == 0) {
-            if (const int err = write_all(fd_, bytes.data(), bytes.size(), reached_))
-                error_.store(err, std::memory_order_release);
-        }
-        bytes.clear();
-    }
-}
+WriteBehind::WriteBehind(int fd, size_t room)
+    : fd_(fd), thread_(room, [this](const std::vector<uint8_t>& bytes) {
+          if (error() != 0) return;
+          if (const int err = write_all(fd_, bytes.data(), bytes.size(), reached_))
+              error_.store(err, std::memory_order_release);
+      }) {}

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "host/monitor/batch_handoff.h"
@@ -21,24 +20,21 @@ public:
     WriteBehind(int fd, size_t room);
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
-    ~WriteBehind() { finish(); }
+    ~WriteBehind() = default;
 
     // Takes the bytes, leaving `bytes` empty with the room of a buffer.
-    void give(std::vector<uint8_t>& bytes) { handoff_.give(bytes); }
+    void give(std::vector<uint8_t>& bytes) { thread_.give(bytes); }
     // Returns once every byte given was written (or the writing failed),
     // the thread ended.
-    void finish();
+    void finish() { thread_.finish(); }
     // The bytes the system took; read once finished.
     uint64_t reached() const { return reached_; }
     // 0 while every write has succeeded, else the failed one's errno.
     int error() const { return error_.load(std::memory_order_acquire); }
 
 private:
-    void run();
-
     const int fd_;
     uint64_t reached_ = 0;
     std::atomic<int> error_ = 0;
-    BatchHandoff<uint8_t> handoff_;
-    std::thread thread_;
+    BatchThread<uint8_t> thread_;
 };
