@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__x86_64__)
+#include "cpu_features.h"
+#endif
+
 namespace pc98 {
 
 namespace {
@@ -203,6 +207,20 @@ void line_run(LineState& s, double* steps, int16_t* out, size_t n) {
     s.y1 = below ? -magnitude : magnitude;
 }
 
+// A step's shares added to the places from its sample on. Each product
+// and sum is a whole number under 2^53, the same however many are made at
+// once.
+[[gnu::always_inline]] inline void add_step(double* steps, double jump, const BoardOutput::StepRow& tap) {
+    for (size_t j = 0; j < size_t(BoardOutput::kTaps); ++j) steps[j] += jump * tap[j];
+}
+
+#if defined(__x86_64__)
+// Four places at a time.
+[[gnu::target("avx2")]] void add_step_wide(double* steps, double jump, const BoardOutput::StepRow& tap) {
+    add_step(steps, jump, tap);
+}
+#endif
+
 // With no step coming, a line that stands at 0 stays there.
 bool settled(const LineState& s) { return s.y1 == 0 && s.summed >> (kStepBits - kFilterBits) == s.x1; }
 
@@ -236,8 +254,11 @@ void BoardOutput::change(int64_t at, int32_t level) {
         steps_base_ = next_sample_;
     }
     double* const steps = &steps_[size_t(sample - steps_base_)];
-    for (size_t j = 0; j < size_t(kTaps); ++j) steps[j] += jump * tap[j];
     steps_end_ = std::max(steps_end_, sample + kTaps);
+#if defined(__x86_64__)
+    if (cpu_has_avx2) return add_step_wide(steps, jump, tap);
+#endif
+    add_step(steps, jump, tap);
 }
 
 void BoardOutput::reach(int64_t at) { finish_before(at / kPhases); }

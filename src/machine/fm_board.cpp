@@ -18,7 +18,11 @@ void FmBoard::out(uint16_t port, uint8_t value) {
         address_ = value;
     else if (address_ < 0x10) {
         regs_[address_] = value;
-        if (address_ < Ssg::kSoundRegisters) ssg_.write(address_, value, machine_.clock().now());
+        if (address_ >= Ssg::kSoundRegisters) return;
+        if (kept_)
+            kept_->push_back({machine_.clock().now(), address_, value});
+        else
+            ssg_.write(address_, value, machine_.clock().now());
     }
 }
 

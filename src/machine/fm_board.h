@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "board_output.h"
 #include "port_device.h"
@@ -40,6 +41,11 @@ public:
     Ssg& ssg() { return ssg_; }
     // The line level the chip's sound becomes on the board.
     BoardOutput& output() { return output_; }
+    // From now on the sound registers' writes are appended to `steps`
+    // instead of reaching the board's chip, which stands as it is: a copy
+    // of the chip made now, played the steps, makes the sound the board's
+    // would have (null: the chip hears them again).
+    void keep_writes(std::vector<SsgStep>* steps) { kept_ = steps; }
 
 private:
     uint8_t port_a() const;
@@ -47,6 +53,7 @@ private:
     Machine& machine_;
     Ssg ssg_;
     BoardOutput output_;
+    std::vector<SsgStep>* kept_ = nullptr;
     std::array<uint8_t, 16> regs_{};
     std::array<uint8_t, 2> sticks_{};
     uint8_t address_ = 0;

@@ -17,6 +17,8 @@ public:
     virtual void reach(int64_t at) = 0;
 };
 
+struct SsgStep;
+
 // The SSG (software-controlled sound generator) of the FM board's YM2203:
 // three square-wave tone channels, one noise generator and one envelope
 // generator, mixed into one output that changes at exact chip times on
@@ -75,6 +77,10 @@ public:
     // (a headless run without a WAV file). On from power-on.
     void set_rendering(bool on) { rendering_ = on; }
 
+    // The chip's history as the machine makes it, one step at a time (see SsgStep).
+    static constexpr uint8_t kRunTo = 0xFF;
+    void play(const SsgStep& step);
+
     // The raw output of the next `n` samples into `out`: the mixed level
     // averaged over each 1/48000 s (the listener does not hear them).
     void render(int16_t* out, size_t n);
@@ -121,6 +127,22 @@ private:
     SsgListener* listener_ = nullptr;
     bool rendering_ = true;
 };
+
+// A step of the chip's history: a register write at machine time `at`, or
+// (reg Ssg::kRunTo) the chip run to `at`. A chip played the steps another
+// was given, from the state it stood in, makes the same sound.
+struct SsgStep {
+    Ssg::Duration at;
+    uint8_t reg;
+    uint8_t value;
+};
+
+inline void Ssg::play(const SsgStep& step) {
+    if (step.reg == kRunTo)
+        advance_to(step.at);
+    else
+        write(step.reg, step.value, step.at);
+}
 
 // The raw output as samples: the chip's mixed level averaged over each
 // 1/48000 s of chip time (the samples end at multiples of

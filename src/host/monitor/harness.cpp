@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 #include "host/common/host_stop.h"
 #include "host/common/key_codes.h"
@@ -14,8 +15,19 @@
 #include "machine/keyboard.h"
 #include "machine/retrace_clock.h"
 
+namespace {
+
+// The retraces whose steps are kept before they go to the WAV thread
+// (about 1.1 s of sound): a hand-over costs a few microseconds, and the
+// thread's work on the last batch, after the run's end, lengthens the run.
+constexpr size_t kRetracesPerHandOver = 64;
+
+}  // namespace
+
 Harness::Harness(const HostOptions& options)
-    : max_ticks_(options.max_ticks), listening_(!options.headless || !options.wav_path.empty()) {
+    : max_ticks_(options.max_ticks),
+      listening_(!options.headless || !options.wav_path.empty()),
+      sound_played_(!options.headless) {
     if (!options.keys_path.empty()) script_ = std::make_unique<KeyScript>(options.keys_path);
     for (const ShotRequest& shot : options.shots) {
         std::filesystem::path folder = std::filesystem::path(shot.path).parent_path();
@@ -49,14 +61,34 @@ void Harness::hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, cons
     held = keys;
 }
 
-void Harness::attach(pc98::Machine& machine) const {
-    if (pc98::FmBoard* fm = machine.fm_board()) fm->ssg().set_rendering(listening_);
+void Harness::attach(pc98::Machine& machine) {
+    pc98::FmBoard* fm = machine.fm_board();
+    if (!fm) return;
+    fm->ssg().set_rendering(listening_);
+    if (sound_played_ || !wav_.is_open() || wav_thread_) return;
+    // The file's bytes reach the system on a thread of their own too.
+    wav_.write_behind();
+    try {
+        wav_thread_ = std::make_unique<WavThread>(fm->ssg(), fm->output(), wav_);
+    } catch (const std::system_error&) {
+        return;  // the sound is made here, retrace by retrace
+    }
+    steps_ = wav_thread_->batch();
+    fm->keep_writes(&steps_);
 }
 
 void Harness::take_sound(pc98::Machine& machine) {
     sound_.clear();
     pc98::FmBoard* fm = machine.fm_board();
     if (!fm || !listening_) return;
+    if (wav_thread_) {
+        steps_.push_back({machine.clock().now(), pc98::Ssg::kRunTo, 0});
+        if (++retraces_kept_ == kRetracesPerHandOver) {
+            wav_thread_->hand_over(steps_);
+            retraces_kept_ = 0;
+        }
+        return say_wav_failure();
+    }
     fm->ssg().advance_to(machine.clock().now());
     pc98::BoardOutput& line = fm->output();
     sound_.resize(line.pending());
@@ -66,12 +98,19 @@ void Harness::take_sound(pc98::Machine& machine) {
 }
 
 void Harness::say_wav_failure() {
-    if (wav_said_ || wav_.error().empty()) return;
+    // The WAV thread's file is read only once the thread says it failed.
+    const bool failed = wav_thread_ ? wav_thread_->failed() : !wav_.error().empty();
+    if (wav_said_ || !failed) return;
     std::fprintf(stderr, "zoltrax: --wav: %s\n", wav_.error().c_str());
     wav_said_ = true;
 }
 
 bool Harness::close_outputs() {
+    if (wav_thread_) {
+        wav_thread_->hand_over(steps_);
+        wav_thread_->finish();
+        wav_thread_.reset();
+    }
     wav_.close();
     say_wav_failure();
     return wav_said_ || shot_failed_;

@@ -9,6 +9,7 @@
 #include "host/common/host_options.h"
 #include "host/monitor/key_script.h"
 #include "host/monitor/wav_file.h"
+#include "host/monitor/wav_thread.h"
 #include "machine/machine.h"
 
 // The harness duties at every retrace start, shared by both monitors: the
@@ -20,8 +21,9 @@ public:
     explicit Harness(const HostOptions& options);
 
     // Readies the machine for this run: its FM board makes no samples when
-    // nobody listens.
-    void attach(pc98::Machine& machine) const;
+    // nobody listens; headless, the WAV file's sound is made on a thread of
+    // its own (WavThread) where one can be started.
+    void attach(pc98::Machine& machine);
 
     // Throws HostStop (tick limit, bad key script line). A shot or WAV
     // write that fails is said once on standard error and the run goes on,
@@ -29,7 +31,7 @@ public:
     void on_retrace(pc98::Machine& machine, uint64_t tick);
 
     // The 48 kHz samples up to this retrace since the previous one (empty
-    // without an FM board, or when nobody listens: headless without --wav).
+    // without an FM board, or when nobody plays them: headless once attached).
     const std::vector<int16_t>& sound() const { return sound_; }
     // Takes the sound up to the machine's present time (into sound() and
     // the WAV file): at every retrace, and once more when the run ends.
@@ -54,6 +56,11 @@ private:
     std::vector<uint32_t> frame_;
     bool listening_;
     WavFile wav_;
+    // The FM board's register writes not yet handed to wav_thread_.
+    std::vector<pc98::SsgStep> steps_;
+    size_t retraces_kept_ = 0;               // the run-to steps among them
+    std::unique_ptr<WavThread> wav_thread_;  // ends before wav_ closes
+    bool sound_played_;
     bool wav_said_ = false;
     bool shot_failed_ = false;
     std::vector<int16_t> sound_;

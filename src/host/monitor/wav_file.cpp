@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,15 +47,24 @@ bool WavFile::open(const std::string& path, uint32_t sample_rate, std::string& e
     close();
     fd_ = open_output_over(path, error);
     if (fd_ < 0) return false;
-    if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kBufferBytes);
+    buffer_.reserve(kBufferBytes);
     path_ = path;
     error_.clear();
     sample_rate_ = sample_rate;
     samples_ = 0;
     reached_ = 0;
     const auto h = header(sample_rate_, 0);
-    std::copy(h.begin(), h.end(), buffer_.get());
-    buffered_ = h.size();
+    buffer_.assign(h.begin(), h.end());
+    return true;
+}
+
+bool WavFile::write_behind() {
+    if (fd_ < 0 || behind_) return behind_ != nullptr;
+    try {
+        behind_ = std::make_unique<WriteBehind>(fd_, kBufferBytes);
+    } catch (const std::system_error&) {
+        return false;
+    }
     return true;
 }
 
@@ -63,41 +73,44 @@ void WavFile::fail(int err) {
 }
 
 void WavFile::write(const int16_t* samples, size_t n) {
-    if (fd_ < 0 || !error_.empty()) return;
+    if (fd_ < 0) return;
+    if (behind_ && behind_->error() != 0) fail(behind_->error());
+    if (!error_.empty()) return;
     if (samples_ + n > kMaxSamples) n = size_t(kMaxSamples - samples_);
     while (n > 0 && error_.empty()) {
-        const size_t block = std::min(n, (kBufferBytes - buffered_) / kBytesPerSample);
-        uint8_t* const to = buffer_.get() + buffered_;
+        const size_t buffered = buffer_.size();
+        const size_t block = std::min(n, (kBufferBytes - buffered) / kBytesPerSample);
         // A little-endian host's samples are the file's bytes already.
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(to, samples, block * kBytesPerSample);
-        else
-            for (size_t i = 0; i < block; ++i) put16(to + i * kBytesPerSample, uint16_t(samples[i]));
-        buffered_ += block * kBytesPerSample;
+        if constexpr (std::endian::native == std::endian::little) {
+            const auto* const bytes = reinterpret_cast<const uint8_t*>(samples);
+            buffer_.insert(buffer_.end(), bytes, bytes + block * kBytesPerSample);
+        } else {
+            buffer_.resize(buffered + block * kBytesPerSample);
+            for (size_t i = 0; i < block; ++i) put16(&buffer_[buffered + i * kBytesPerSample], uint16_t(samples[i]));
+        }
         samples_ += block;
         samples += block;
         n -= block;
-        if (buffered_ + kBytesPerSample > kBufferBytes) flush();
+        if (buffer_.size() + kBytesPerSample > kBufferBytes) flush();
     }
 }
 
 void WavFile::flush() {
-    const uint8_t* from = buffer_.get();
-    size_t left = buffered_;
-    buffered_ = 0;
-    while (left > 0) {
-        const ssize_t took = ::write(fd_, from, left);
-        if (took < 0 && errno == EINTR) continue;
-        if (took <= 0) return fail(took < 0 ? errno : EIO);
-        reached_ += uint64_t(took);
-        from += took;
-        left -= size_t(took);
-    }
+    if (behind_) return behind_->give(buffer_);
+    const int err = write_all(fd_, buffer_.data(), buffer_.size(), reached_);
+    buffer_.clear();
+    if (err != 0) fail(err);
 }
 
 void WavFile::close() {
     if (fd_ < 0) return;
     if (error_.empty()) flush();
+    if (behind_) {
+        behind_->finish();
+        reached_ = behind_->reached();
+        if (behind_->error() != 0) fail(behind_->error());
+        behind_.reset();
+    }
     // The header counts the whole samples that reached the file, however
     // many were handed over: a write cut short leaves fewer.
     uint64_t data_bytes = samples_ * kBytesPerSample;

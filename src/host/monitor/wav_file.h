@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "host/monitor/write_behind.h"
 
 // A WAV file of 16-bit mono samples (RIFF, PCM), written as they come; the
 // header's sizes are filled in when the file is closed, for the samples the
@@ -21,6 +24,12 @@ public:
 
     // False with `error` set when the file cannot be made.
     bool open(const std::string& path, uint32_t sample_rate, std::string& error);
+    // From now on, until the close, the file's bytes reach the system on a
+    // thread of their own (WriteBehind): a write that fills the buffer no
+    // longer waits for the system, and one that fails is said by the next
+    // write or the close. False, the bytes staying on the caller's thread,
+    // when no thread can be started.
+    bool write_behind();
     void write(const int16_t* samples, size_t n);
     void close();
     bool is_open() const { return fd_ >= 0; }
@@ -34,8 +43,9 @@ private:
     // The file's bytes reach the system in writes of this size.
     static constexpr size_t kBufferBytes = size_t(1) << 18;
 
-    std::unique_ptr<uint8_t[]> buffer_;
-    size_t buffered_ = 0;
+    // The bytes not yet handed over, with room for kBufferBytes.
+    std::vector<uint8_t> buffer_;
+    std::unique_ptr<WriteBehind> behind_;
     int fd_ = -1;
     uint32_t sample_rate_ = 0;
     uint64_t samples_ = 0;  // handed over
