@@ -4,8 +4,8 @@
 //
 // Input: a 48-byte head, then the map part, then the overlay part.
 //   0      overlay_count (signed byte)
-//   1      bit 0: descriptors pass through a saved and reloaded record book
-//          (its checks), else they stand as filled in by hand;
+//   1      bit 0: descriptors pass through a loaded record book (its
+//          checks), else they stand as filled in by hand;
 //          bits 1..4: how many of the overlay files exist (0..15)
 //   2      course (low 4 bits)
 //   3      paragraphs / 4 of a hole left free in the heap before the load
@@ -220,8 +220,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz_fresh_heap();
     if (through_book) {
+        // The book as a save lays it out, the course table and then the car
+        // table (the save itself is the record_book target's).
+        std::vector<uint8_t>& book = fuzz_store().bytes("zolt.dat");
+        book.resize(RECORD_BOOK_BYTES);
+        std::memcpy(book.data(), course_table, COURSE_TABLE_BYTES);
+        std::memcpy(book.data() + COURSE_TABLE_BYTES, car_table, CAR_TABLE_BYTES);
         course_definitions_valid = 0;
-        if (record_book_save("zolt.dat") != 0 || record_book_load("zolt.dat") != 0) __builtin_trap();
+        if (record_book_load("zolt.dat") != 0) __builtin_trap();
     } else {
         course_definitions_valid = 0xFFFF;
     }

@@ -2,6 +2,7 @@
 // loaded book everything that later reads it (texts as C strings, times,
 // the record page, the course definitions the race relies on, the map mask)
 // and a save followed by a load giving the same tables.
+#include <bitset>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,7 @@ void terminated_copy(char (&text)[N]) {
 
 // The file's first 21696 bytes as the tables must hold them: the overlay
 // addresses cleared and a text that fills its field cut by its last byte.
-void expect_tables_from(const uint8_t* data) {
+const Tables& tables_from(const uint8_t* data) {
     static Tables want;
     std::memcpy(&want, data, sizeof want);
     for (CourseRecord& c : want.courses) {
@@ -42,6 +43,10 @@ void expect_tables_from(const uint8_t* data) {
         terminated_copy(car.car_name);
         terminated_copy(car.car_team);
     }
+    return want;
+}
+
+void expect_tables(const Tables& want) {
     if (std::memcmp(want.courses, course_table, sizeof course_table) != 0 ||
         std::memcmp(want.cars, car_table, sizeof car_table) != 0)
         __builtin_trap();
@@ -144,7 +149,13 @@ void check_loaded_book(int16_t page_course) {
         expect_terminated(car.car_team);
     }
     expect_times(car_table[page_course % CAR_COUNT].lap_clock);
-    if (course_maps_present() != course_definitions_valid) __builtin_trap();
+    // Every map is there, so the maps found are the sound courses: a mask's
+    // answer depends on nothing else and is checked once.
+    static std::bitset<size_t(1) << COURSE_COUNT> masks_checked;
+    if (!masks_checked[course_definitions_valid]) {
+        if (course_maps_present() != course_definitions_valid) __builtin_trap();
+        masks_checked.set(course_definitions_valid);
+    }
 }
 
 }  // namespace
@@ -158,19 +169,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (file_handle != -1) __builtin_trap();
     if (r != (size < RECORD_BOOK_BYTES ? ERR_READ_SHORT : cars_sound(data) ? 0 : ERR_BAD_FORMAT)) __builtin_trap();
     if (r != 0) return 0;
-    expect_tables_from(data);
+    const Tables& want = tables_from(data);
+    expect_tables(want);
     check_loaded_book(int16_t(data[size - 1] % COURSE_COUNT));
 
-    static Tables before;
-    std::memcpy(before.courses, course_table, sizeof course_table);
-    std::memcpy(before.cars, car_table, sizeof car_table);
+    // The reloaded tables are again those the file's bytes make.
     const uint16_t valid = course_definitions_valid;
     if (record_book_save("zolt.dat") != 0) __builtin_trap();
     std::memset(course_table, 0x5A, sizeof course_table);
     std::memset(car_table, 0xA5, sizeof car_table);
     if (record_book_load("zolt.dat") != 0) __builtin_trap();
-    if (std::memcmp(before.courses, course_table, sizeof course_table) != 0 ||
-        std::memcmp(before.cars, car_table, sizeof car_table) != 0 || course_definitions_valid != valid)
-        __builtin_trap();
+    expect_tables(want);
+    if (course_definitions_valid != valid) __builtin_trap();
     return 0;
 }

@@ -29,9 +29,10 @@ struct DosConfig {
     // Where the files are (owned by the caller, who keeps it alive with the
     // DOS); null: the host's file system.
     FileStore* file_store = nullptr;
-    // Every file read and write copied through the DOS's own buffer, as a
-    // read into a plane window or across the end of the address space is:
-    // the reference the direct moves between a file and plain RAM equal.
+    // Every file read and write copied through the DOS's own buffer, and
+    // every path read byte by byte, as a read into a plane window or across
+    // the end of the address space is: the reference the direct moves
+    // between a file and plain RAM, and the paths found in place, equal.
     bool buffered_transfers = false;
 };
 

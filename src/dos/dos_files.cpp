@@ -13,6 +13,9 @@
 namespace pc98 {
 
 namespace {
+// The most of a path the DOS reads; a longer one is cut there.
+constexpr size_t kPathLimit = 4096;
+
 // A FAT volume holds files below 2 GiB; writes beyond act as a full disk.
 constexpr uint64_t kFatFileLimit = 0x7FFFFFFFu;
 
@@ -56,9 +59,17 @@ void Dos::open_standard_handles() {
 }
 
 std::string Dos::read_path(uint16_t seg, uint16_t off) const {
+    const uint32_t start = linear(seg, off);
+    // The longest path taken whole in plain RAM is found in place; else the
+    // path is read byte by byte, through the windows and the address
+    // space's end.
+    if (!config_.buffered_transfers && Memory::plain_ram(start, kPathLimit)) {
+        const char* in_place = reinterpret_cast<const char*>(machine_.memory().ram(start));
+        return std::string(in_place, strnlen(in_place, kPathLimit));
+    }
     std::string s;
     const Memory& m = machine_.memory();
-    for (uint32_t at = linear(seg, off); s.size() < 4096; at = (at + 1) & (Memory::kSize - 1)) {
+    for (uint32_t at = start; s.size() < kPathLimit; at = (at + 1) & (Memory::kSize - 1)) {
         const uint8_t c = m.read8(at);
         if (c == 0) break;
         s.push_back(char(c));

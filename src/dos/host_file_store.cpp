@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "dos_error.h"
+#include "rename_no_replace.h"
 
 namespace pc98 {
 
@@ -201,11 +202,11 @@ StoreError HostFileStore::rename(const std::string& from, const std::string& to)
     // A symbolic link is renamed itself, as it is deleted.
     if (::lstat(source.c_str(), &st) != 0) return {dos_error(source, errno), 0};
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {DosError::kAccessDenied, 0};
-    // As on DOS, an existing target is not replaced: delete it first.
-    if (::lstat(target.c_str(), &st) == 0) return {DosError::kAccessDenied, 0};
-    const int done = ::rename(source.c_str(), target.c_str());
+    const int done = rename_no_replace(source.c_str(), target.c_str());
     const int err = errno;
     forget_listings();
+    // As on DOS, an existing target is not replaced: delete it first.
+    if (done != 0 && err == EEXIST) return {DosError::kAccessDenied, 0};
     if (done != 0) return {dos_error(target, err), err};
     return {};
 }

@@ -46,15 +46,17 @@ public:
     std::string where(const std::string& path) const override { return path; }
 
 private:
-    // Names by length, then byte by byte, in a plain loop: the C library's
-    // memcmp is the sanitizers' in a fuzz build, and reports every name it
-    // compares to the fuzzer.
+    // Names by length, then byte by byte from the last, in a plain loop: the
+    // C library's memcmp is the sanitizers' in a fuzz build, and reports
+    // every name it compares to the fuzzer. The folder's names mostly share
+    // their start and differ in the extension's number, so most compares end
+    // at the first byte looked at; nothing walks the folder in this order.
     struct NameOrder {
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const {
             if (a.size() != b.size()) return a.size() < b.size();
-            for (size_t i = 0; i < a.size(); ++i)
-                if (a[i] != b[i]) return uint8_t(a[i]) < uint8_t(b[i]);
+            for (size_t i = a.size(); i > 0; --i)
+                if (a[i - 1] != b[i - 1]) return uint8_t(a[i - 1]) < uint8_t(b[i - 1]);
             return false;
         }
     };

@@ -34,12 +34,20 @@ bool transfer_put_path(const char* path, FarPtr& where) {
     return true;
 }
 
+namespace {
+uint16_t psp_segment = 0;  // 0: not asked yet (DOS never puts a prefix there)
+}  // namespace
+
 uint16_t sys_psp_segment() {
+    if (psp_segment != 0) return psp_segment;
     Regs r;
     r.ax = 0x6200;
     int86(0x21, r);
-    return r.bx;
+    psp_segment = r.bx;
+    return psp_segment;
 }
+
+void sys_psp_forget() { psp_segment = 0; }
 
 int16_t sys_open_read(const char* path) {
     FarPtr name;

@@ -81,5 +81,8 @@ bool program_path(char* dst);
 const char* path_file_part(const char* path);
 char* path_file_part(char* path);
 
-// The segment of the program's prefix (function 62h).
+// The segment of the program's prefix (function 62h), asked once: the
+// program's prefix stays where DOS made it while the program runs.
 uint16_t sys_psp_segment();
+// Forgets the prefix's segment, for a new machine.
+void sys_psp_forget();

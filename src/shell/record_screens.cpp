@@ -89,13 +89,19 @@ void put_time(int line, int column, uint16_t t, bool grey) {
     if (t == NO_TIME || grey) set_colour(line, column, 8, GREY);
 }
 
+// The first two characters of the number in at least two digits.
 void put_number2(int line, int column, uint16_t value) {
-    char text[8];
-    if (value == EMPTY_SLOT)
-        std::memcpy(text, "??", 3);
-    else
+    uint8_t* at = page_chars(line) + column;
+    if (value == EMPTY_SLOT) {
+        at[0] = at[1] = '?';
+    } else if (value < 100) {
+        at[0] = uint8_t('0' + value / 10);
+        at[1] = uint8_t('0' + value % 10);
+    } else {
+        char text[8];
         str_format(text, "%02u", {value});
-    std::memcpy(page_chars(line) + column, text, 2);
+        std::memcpy(at, text, 2);
+    }
 }
 
 // Draws template line `line` into graphics line slot `slot` of the ring.
@@ -153,12 +159,18 @@ void list_row_draw(int i, bool highlight) {
 }  // namespace
 
 void page_template_fill(int16_t course) {
-    for (int line = 0; line < PAGE_LINES; ++line) {
-        std::memset(PAGE_TEMPLATE[line], ' ', PAGE_COLUMNS);
-        std::memcpy(PAGE_TEMPLATE[line], PAGE_TEXT[line], std::strlen(PAGE_TEXT[line]));
-        page_chars(line)[PAGE_COLUMNS] = 0;
-        set_colour(line, 0, PAGE_COLUMNS + 1, WHITE);
-    }
+    // The headings and the zeros on white, laid out once.
+    static const auto& blank = *[] {
+        static uint8_t page[PAGE_LINES][PAGE_LINE_BYTES];
+        for (int line = 0; line < PAGE_LINES; ++line) {
+            std::memset(page[line], ' ', PAGE_COLUMNS);
+            std::memcpy(page[line], PAGE_TEXT[line], std::strlen(PAGE_TEXT[line]));
+            page[line][PAGE_COLUMNS] = 0;
+            std::memset(page[line] + PAGE_COLUMNS + 1, WHITE, PAGE_COLUMNS + 1);
+        }
+        return &page;
+    }();
+    std::memcpy(PAGE_TEMPLATE, blank, sizeof PAGE_TEMPLATE);
     const CourseRecord& c = course_table[course];
     put_time(3, 2, c.record_lap, c.record_lap_car != 0);
     put_time(3, 12, c.best_lap, false);

@@ -162,5 +162,45 @@ TEST_P(DosTransfers, WritesEqualTheBufferedWrites) {
     }
 }
 
+// Where a name lies: plain RAM, ending just before plane 0's window (the
+// longest path from there reaches into it), in a window, across the end of
+// the address space, and with no end within the longest path.
+TEST_P(DosTransfers, PathsEqualTheBufferedPaths) {
+    files->put("source.dat", file_bytes());
+    pc98::DosMachine direct(config(*files, false));
+    pc98::DosMachine buffered(config(*files, true));
+    const struct {
+        const char* what;
+        uint32_t at;
+        std::string name;
+    } names[] = {
+        {"plain RAM", 0x20000, "source.dat"},
+        {"missing, in plain RAM", 0x20000, "other.dat"},
+        {"before plane 0's window", 0xA8000 - 11, "source.dat"},
+        {"in plane 1's window", 0xB0010, "source.dat"},
+        {"across the end", Memory::kSize - 4, "source.dat"},
+        {"without an end", 0x30000, std::string(5000, 'a')},
+        {"with folders", 0x20000, "A:\\GAMES\\SOURCE.DAT"},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        Outcome got[2];
+        int i = 0;
+        for (pc98::Machine* m : {&buffered, &direct}) {
+            const std::string z = n.name + '\0';
+            for (size_t k = 0; k < z.size(); ++k)
+                m->memory().write8(uint32_t(n.at + k) & (Memory::kSize - 1), uint8_t(z[k]));
+            Regs r;
+            r.ax = 0x3D00;
+            r.ds = uint16_t(n.at >> 4);
+            r.dx = uint16_t(n.at & 15);
+            m->int86(0x21, r);
+            got[i++] = Outcome{r.ax, r.carry, 0};
+            if (!r.carry) FileCalls(*m).close(r.ax);
+        }
+        EXPECT_TRUE(got[0] == got[1]) << got[0].ax << ", carry " << got[0].carry;
+    }
+}
+
 }  // namespace
 }  // namespace dos_test

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "dos/dos_machine.h"
+#include "files/files_reset.h"
 #include "files/result_codes.h"
 #include "support/files_fixture.h"
 
@@ -136,3 +138,21 @@ TEST_F(FilesTest, BreakIgnoreSwallowsCtrlC) {
 }
 
 }  // namespace
+
+// The prefix's segment is asked once per machine: a new machine, whose
+// longer program path puts its prefix higher, gets its own after the reset.
+TEST(PspSegment, ANewMachineAfterTheResetGivesItsOwn) {
+    uint16_t seen[2] = {};
+    int i = 0;
+    for (const char* path : {"A:\\Z.EXE", "A:\\A_LONGER_FOLDER_NAME\\AND_ANOTHER_ONE\\ZOLTRAX.EXE"}) {
+        pc98::DosMachineConfig c;
+        c.program_path = path;
+        pc98::DosMachine machine(c);
+        files_reset();
+        seen[i] = sys_psp_segment();
+        EXPECT_EQ(seen[i], machine.dos().psp_segment()) << path;
+        EXPECT_EQ(sys_psp_segment(), seen[i]) << path;
+        ++i;
+    }
+    EXPECT_NE(seen[0], seen[1]);
+}

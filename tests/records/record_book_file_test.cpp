@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include "course/course_map.h"
+#include "files/files_reset.h"
 #include "files/result_codes.h"
 #include "records/record_book.h"
 #include "support/prepared_machine.h"
@@ -424,6 +425,7 @@ TEST_F(BesideProgram, NameTakesTheProgramsDirectory) {
     };
     for (const auto& c : cases) {
         pc98::DosMachine machine(with_path(c.program));
+        files_reset();  // a new machine
         EXPECT_EQ(std::string(beside_program(c.name)), c.result) << c.program;
     }
 }

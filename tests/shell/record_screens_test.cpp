@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "machine/graphic_gdc.h"
 #include "records/record_book.h"
 #include "shell/record_screens.h"
 #include "shell/shell_fixture.h"
+#include "text/str_format.h"
 
 namespace {
 
@@ -123,6 +125,25 @@ TEST_F(RecordScreens, RefillingForAnotherCourseStartsWhite) {
     EXPECT_EQ(run_colour(23, 1, 2), WHITE);       // lap 16 is raced
     EXPECT_EQ(run_colour(28 + 15, 2, 5), WHITE);  // and so is ranking row 15
     EXPECT_EQ(run_colour(30, 10, 2), WHITE);
+}
+
+// A car number shows as the first two characters of its "%02u" text; the
+// empty slot's value as "??".
+TEST_F(RecordScreens, RankingNumbersAreTheFirstTwoCharactersOfTheirText) {
+    const uint16_t numbers[] = {0, 7, 10, 99, 100, 123, 999, 1000, 32767, 32768, 65534, 65535, 40000, 5, 64, 11};
+    for (size_t round = 0; round < std::size(numbers) / CAR_COUNT; ++round) {
+        for (int16_t n = 0; n < CAR_COUNT; ++n) {
+            course_table[2].best_ranking[0][n] = n;
+            car_table[n].car_number = int16_t(numbers[round * CAR_COUNT + size_t(n)]);
+        }
+        page_template_fill(2);
+        for (int n = 0; n < CAR_COUNT; ++n) {
+            const uint16_t v = numbers[round * CAR_COUNT + size_t(n)];
+            char text[8];
+            str_format(text, "%02u", {v});
+            EXPECT_EQ(chars(28, 10 + 4 * n, 2), v == 65535 ? "??" : std::string(text, 2)) << v;
+        }
+    }
 }
 
 class RecordPage : public RecordScreens {

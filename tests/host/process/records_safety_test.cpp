@@ -336,6 +336,7 @@ std::string finishing_race_keys(const ScratchProgram& p) {
 // Copy A finishes a race, with a replay of an earlier race already on
 // disk, and is stopped (strace, SIGSTOP) after each of its calls that change
 // a file, one point at a time: every create, write, cut, delete and rename
+// (the kernel's no-replace rename, tried first where a file system lacks it)
 // of the saves of the replay and the book. While it stands there a link is planted
 // in place of its lock file and copy B races on the same folder. B is turned
 // away every time, and A's book and replay are the ones it saves alone.
@@ -359,7 +360,7 @@ TEST_F(RecordsSafety, ACopyStoppedAtEachSaveCallLosesNothingToASecondBesideAPlan
     const struct {
         std::string call;
         std::vector<std::string> paths;
-    } kinds[] = {{"openat", created}, {"ftruncate", {}}, {"pwrite64", {}}, {"unlink", {}}, {"rename", {}}};
+    } kinds[] = {{"openat", created}, {"ftruncate", {}}, {"pwrite64", {}}, {"unlink", {}}, {"renameat2", {}}};
     for (const auto& [call, paths] : kinds) {
         for (int n = 1; n < 100; ++n) {
             const std::string at = call + " " + std::to_string(n);
