@@ -1,0 +1,37 @@
+#include "sound/channel_writes.h"
+
+#include "machine/ssg.h"
+#include "sound/ssg_registers.h"
+
+namespace {
+
+constexpr uint8_t kToneOffBit = 0x01, kNoiseOffBit = 0x08;  // mixer bits of channel A
+
+// One noise generator: the first channel that wants it, B before A and C
+// (the tyres and the wall before the engine's rumble), sets its period.
+uint8_t shared_noise(const ChannelSet& ch) {
+    for (const ChannelSound* s : {&ch[1], &ch[0], &ch[2]})
+        if (s->sounds() && s->noise) return s->noise;
+    return 0;
+}
+
+}  // namespace
+
+void write_channels(const ChannelSet& ch) {
+    const uint8_t noise_period = shared_noise(ch);
+    uint8_t mixer = 0;
+    for (int c = 0; c < SOUND_CHANNELS; ++c) {
+        const ChannelSound s = ch[size_t(c)];
+        const bool tone = s.period != 0 && s.level != 0;
+        const bool noise = s.noise != 0 && s.noise == noise_period && s.level != 0;
+        if (tone) {
+            ssg_set(uint8_t(2 * c), uint8_t(s.period & 0xFF));
+            ssg_set(uint8_t(2 * c + 1), uint8_t(s.period >> 8));
+        }
+        if (!tone) mixer |= uint8_t(kToneOffBit << c);
+        if (!noise) mixer |= uint8_t(kNoiseOffBit << c);
+        ssg_set(uint8_t(pc98::Ssg::kLevelA + c), (tone || noise) ? s.level : 0);
+    }
+    if (noise_period) ssg_set(pc98::Ssg::kNoisePeriod, noise_period);
+    ssg_set_mixer(mixer);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The three channels' sounds for a frame as the SSG's registers.
+#include <array>
+
+#include "sound/channel_sound.h"
+
+constexpr int SOUND_CHANNELS = 3;
+using ChannelSet = std::array<ChannelSound, SOUND_CHANNELS>;
+
+// Sets each register the channels need (A's period and level, then B's,
+// then C's, the noise period, the mixer); a register is written only when
+// its value changes.
+void write_channels(const ChannelSet& ch);
+
+// write_channels, passed over whole for the channels it wrote last: every
+// register they need already holds its value, so none would be written.
+// Only this writer may set the sound registers between its writes.
+class ChannelWriter {
+public:
+    void write(const ChannelSet& ch) {
+        if (current_ && ch == last_) return;
+        write_channels(ch);
+        last_ = ch;
+        current_ = true;
+    }
+    // The registers were forgotten: the next write goes through whole.
+    void forget() { current_ = false; }
+
+private:
+    ChannelSet last_{};
+    bool current_ = false;
+};
