@@ -11,6 +11,8 @@ using ChannelSet = std::array<ChannelSound, SOUND_CHANNELS>;
 // then C's, the noise period, the mixer); a register is written only when
 // its value changes.
 void write_channels(const ChannelSet& ch);
+// The same channel by channel in a loop: write_channels' reference.
+void write_channels_one_by_one(const ChannelSet& ch);
 
 // write_channels, passed over whole for the channels it wrote last: every
 // register they need already holds its value, so none would be written.
@@ -25,6 +27,8 @@ public:
     }
     // The registers were forgotten: the next write goes through whole.
     void forget() { current_ = false; }
+    // The channels as last written ({} before the first write).
+    const ChannelSet& last() const { return last_; }
 
 private:
     ChannelSet last_{};

@@ -55,8 +55,7 @@ struct Driver {
     Engines engines;
     std::array<EffectPlay, kChannels> effect{};
     TunePlay tune;
-    ChannelSet written{};  // what each channel sounded last frame
-    ChannelWriter writer;
+    ChannelWriter writer;  // and what each channel sounded last frame
 };
 Driver driver;
 
@@ -144,11 +143,9 @@ void engines_frame(Engines& e, ChannelSet& ch) {
 
 void stop_all() {
     const bool board = driver.board;
-    const ChannelSet written = driver.written;
     const ChannelWriter writer = driver.writer;
     driver = Driver{};
     driver.board = board;
-    driver.written = written;
     driver.writer = writer;
 }
 
@@ -213,8 +210,7 @@ void sound_frame() {
     for (int c = 0; c < kChannels; ++c) {
         ChannelSound s;
         if (effect_frame(driver.effect[size_t(c)], s)) ch[size_t(c)] = s;
-        if (!ch[size_t(c)].sounds()) ch[size_t(c)] = released(driver.written[size_t(c)]);
+        if (!ch[size_t(c)].sounds()) ch[size_t(c)] = released(driver.writer.last()[size_t(c)]);
     }
     driver.writer.write(ch);
-    driver.written = ch;
 }

@@ -49,9 +49,11 @@ std::vector<ChannelSet> sets() {
     return run;
 }
 
-// The registers after each step of the run, the registers forgotten every
-// 1000 steps; `writer` false: write_channels at every step.
-std::vector<Registers> play(const std::vector<ChannelSet>& run, bool writer) {
+enum class Way { ONE_BY_ONE, WHOLE, WRITER };
+
+// The registers after each step of the run written `way`, the registers
+// forgotten every 1000 steps.
+std::vector<Registers> play(const std::vector<ChannelSet>& run, Way way) {
     pc98::DosMachine m;
     game_reset();
     ssg_forget();
@@ -62,10 +64,11 @@ std::vector<Registers> play(const std::vector<ChannelSet>& run, bool writer) {
             ssg_forget();
             w.forget();
         }
-        if (writer)
-            w.write(run[i]);
-        else
-            write_channels(run[i]);
+        switch (way) {
+        case Way::ONE_BY_ONE: write_channels_one_by_one(run[i]); break;
+        case Way::WHOLE: write_channels(run[i]); break;
+        case Way::WRITER: w.write(run[i]); break;
+        }
         Registers r{};
         std::memcpy(r.data(), ssg_held, sizeof ssg_held);
         for (uint8_t n = 0; n < SSG_SOUND_REGISTERS; ++n) r[SSG_SOUND_REGISTERS + n] = m.fm_board()->reg(n);
@@ -76,11 +79,14 @@ std::vector<Registers> play(const std::vector<ChannelSet>& run, bool writer) {
 
 // A register is written exactly when what the driver knows of it changes,
 // so the same knowledge after every step is the same writes.
-TEST(ChannelWriter, WritesWhatWriteChannelsWritesAtEveryStep) {
+TEST(ChannelWrites, EveryWayWritesWhatTheChannelByChannelLoopWritesAtEveryStep) {
     const std::vector<ChannelSet> run = sets();
-    const std::vector<Registers> exact = play(run, false), passed = play(run, true);
-    ASSERT_EQ(exact.size(), passed.size());
-    for (size_t i = 0; i < run.size(); ++i) ASSERT_EQ(exact[i], passed[i]) << "step " << i;
+    const std::vector<Registers> exact = play(run, Way::ONE_BY_ONE);
+    for (Way way : {Way::WHOLE, Way::WRITER}) {
+        const std::vector<Registers> got = play(run, way);
+        ASSERT_EQ(exact.size(), got.size());
+        for (size_t i = 0; i < run.size(); ++i) ASSERT_EQ(exact[i], got[i]) << "way " << int(way) << ", step " << i;
+    }
 }
 
 }  // namespace
