@@ -7,6 +7,5 @@ struct ChannelSound {
     uint8_t noise = 0;    // noise period, 0 = no noise
     uint8_t level = 0;    // 0-15
 
-    bool operator==(const ChannelSound&) const = default;
     bool sounds() const { return level != 0 && (period != 0 || noise != 0); }
 };

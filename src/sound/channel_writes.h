@@ -1,11 +1,13 @@
 #pragma once
 // The three channels' sounds for a frame as the SSG's registers.
 #include <array>
+#include <cstring>
 
 #include "sound/channel_sound.h"
 
 constexpr int SOUND_CHANNELS = 3;
 using ChannelSet = std::array<ChannelSound, SOUND_CHANNELS>;
+static_assert(sizeof(ChannelSet) == SOUND_CHANNELS * 4, "no padding: sets compare as bytes");
 
 // Sets each register the channels need (A's period and level, then B's,
 // then C's, the noise period, the mixer); a register is written only when
@@ -20,7 +22,7 @@ void write_channels_one_by_one(const ChannelSet& ch);
 class ChannelWriter {
 public:
     void write(const ChannelSet& ch) {
-        if (current_ && ch == last_) return;
+        if (current_ && std::memcmp(&ch, &last_, sizeof ch) == 0) return;
         write_channels(ch);
         last_ = ch;
         current_ = true;
