@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <array>
 
-#include "machine/ssg.h"
 #include "sound/channel_sound.h"
+#include "sound/channel_writes.h"
 #include "sound/engine_voice.h"
 #include "sound/sound.h"
 #include "sound/sound_data.h"
@@ -11,10 +11,9 @@
 
 namespace {
 
-constexpr int kChannels = 3;
+constexpr int kChannels = SOUND_CHANNELS;
 constexpr int kEngineChannel = 0, kTyreChannel = 1, kSecondChannel = 2;
 constexpr uint8_t kMaxLevel = 15;
-constexpr uint8_t kToneOffBit = 0x01, kNoiseOffBit = 0x08;  // mixer bits of channel A
 // A channel left silent falls by kReleaseStep levels a frame (12 dB) down
 // to level 1, then to 0: from 15 in SOUND_RELEASE_FRAMES frames, the last
 // step from 0.8 % of a channel's full swing.
@@ -40,6 +39,7 @@ struct EffectPlay {
 struct VoicePlay {
     const uint8_t* pos = nullptr;
     uint8_t note = SEQ_REST;
+    uint16_t period = 0;  // the note's
     uint16_t frames_left = 0;
     uint16_t frame = 0;  // within the note
     uint8_t level = 0;
@@ -55,7 +55,7 @@ struct Driver {
     Engines engines;
     std::array<EffectPlay, kChannels> effect{};
     TunePlay tune;
-    std::array<ChannelSound, kChannels> written{};  // what each channel sounded last frame
+    ChannelWriter writer;  // and what each channel sounded last frame
 };
 Driver driver;
 
@@ -104,6 +104,7 @@ bool effect_frame(EffectPlay& p, ChannelSound& out) {
 void voice_next(VoicePlay& v, const Voice& voice, uint8_t frames_per_tick) {
     if (v.pos[0] == SEQ_LOOP) v.pos = voice.seq;
     v.note = v.pos[0];
+    v.period = v.note != SEQ_REST ? note_period(v.note) : 0;
     v.frames_left = uint16_t(v.pos[1] * frames_per_tick);
     v.frame = 0;
     v.level = voice.level;
@@ -115,7 +116,7 @@ void voice_next(VoicePlay& v, const Voice& voice, uint8_t frames_per_tick) {
 ChannelSound voice_frame(VoicePlay& v, const Voice& voice, uint8_t frames_per_tick) {
     ChannelSound out;
     if (v.note != SEQ_REST) {
-        out.period = note_period(v.note);
+        out.period = v.period;
         out.level = v.frames_left > 1 ? v.level : uint8_t(v.level > voice.dip ? v.level - voice.dip : 0);
     }
     ++v.frame;
@@ -133,30 +134,7 @@ ChannelSound released(const ChannelSound& was) {
     return out;
 }
 
-void write_channels(const std::array<ChannelSound, kChannels>& ch) {
-    // One noise generator: the first channel that wants it, B before A and C
-    // (the tyres and the wall before the engine's rumble), sets its period.
-    uint8_t noise_period = 0;
-    for (int c : {1, 0, 2})
-        if (!noise_period && ch[size_t(c)].sounds() && ch[size_t(c)].noise) noise_period = ch[size_t(c)].noise;
-    uint8_t mixer = 0;
-    for (int c = 0; c < kChannels; ++c) {
-        const ChannelSound& s = ch[size_t(c)];
-        const bool tone = s.period != 0 && s.level != 0;
-        const bool noise = s.noise != 0 && s.noise == noise_period && s.level != 0;
-        if (tone) {
-            ssg_set(uint8_t(2 * c), uint8_t(s.period & 0xFF));
-            ssg_set(uint8_t(2 * c + 1), uint8_t(s.period >> 8));
-        }
-        if (!tone) mixer |= uint8_t(kToneOffBit << c);
-        if (!noise) mixer |= uint8_t(kNoiseOffBit << c);
-        ssg_set(uint8_t(pc98::Ssg::kLevelA + c), (tone || noise) ? s.level : 0);
-    }
-    if (noise_period) ssg_set(pc98::Ssg::kNoisePeriod, noise_period);
-    ssg_set_mixer(mixer);
-}
-
-void engines_frame(Engines& e, std::array<ChannelSound, kChannels>& ch) {
+void engines_frame(Engines& e, ChannelSet& ch) {
     const ChannelSound near = engine_note(e.near_voice, e.near);
     ch[kEngineChannel] = near;
     if (e.near.sliding) ch[kTyreChannel] = tyre_hiss(e.near_voice, e.near.distance);
@@ -165,10 +143,10 @@ void engines_frame(Engines& e, std::array<ChannelSound, kChannels>& ch) {
 
 void stop_all() {
     const bool board = driver.board;
-    const std::array<ChannelSound, kChannels> written = driver.written;
+    const ChannelWriter writer = driver.writer;
     driver = Driver{};
     driver.board = board;
-    driver.written = written;
+    driver.writer = writer;
 }
 
 }  // namespace
@@ -182,7 +160,7 @@ void sound_init() {
     driver = Driver{};
     driver.board = ssg_board_answers();
     ssg_forget();
-    if (driver.board) write_channels({});
+    if (driver.board) driver.writer.write({});
 }
 
 void sound_engines(const EngineSound& near, const EngineSound* far) {
@@ -223,7 +201,7 @@ void sound_silence() { stop_all(); }
 
 void sound_frame() {
     if (!driver.board) return;
-    std::array<ChannelSound, kChannels> ch{};
+    ChannelSet ch{};
     TunePlay& t = driver.tune;
     if (t.tune)
         for (int c = 0; c < kChannels; ++c)
@@ -232,8 +210,7 @@ void sound_frame() {
     for (int c = 0; c < kChannels; ++c) {
         ChannelSound s;
         if (effect_frame(driver.effect[size_t(c)], s)) ch[size_t(c)] = s;
-        if (!ch[size_t(c)].sounds()) ch[size_t(c)] = released(driver.written[size_t(c)]);
+        if (!ch[size_t(c)].sounds()) ch[size_t(c)] = released(driver.writer.last()[size_t(c)]);
     }
-    write_channels(ch);
-    driver.written = ch;
+    driver.writer.write(ch);
 }
