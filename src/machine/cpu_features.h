@@ -3,7 +3,9 @@
 // Each path that uses one keeps a plain path beside it, its reference and
 // what runs where the feature is missing (and in the browser).
 #if defined(__x86_64__) || defined(__i386__)
-#if __has_include(<sys/platform/x86.h>)
+// The C library's header names C's _Bool, which clang's C++ does not know
+// (GCC takes it as an extension): under clang the processor is asked.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #endif
 
