@@ -139,11 +139,14 @@ void store_bytes(uint8_t* p, uint64_t v) {
 // Words of eight bytes are the rows' bytes in memory order.
 static_assert(std::endian::native == std::endian::little, "a row's byte i is bits 8i of its word");
 
+// A byte in every byte of a word: times this.
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
 // Rows of up to eight bytes are worked on as one 64-bit word each (every
 // byte on its own, so the order of the bytes in the word does not matter).
 template <uint32_t N>
 void rmw_fixed(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t rows, uint32_t pitch) {
-    const uint64_t tiles = tile * 0x0101010101010101ull;
+    const uint64_t tiles = tile * kEveryByte;
     for (uint32_t r = 0; r < rows; ++r, d += pitch, s += N) {
         const uint64_t src = load_bytes<N>(s);
         store_bytes<N>(d, (load_bytes<N>(d) & ~src) | (tiles & src));
@@ -164,6 +167,22 @@ void rmw_rows(uint8_t* d, const uint8_t* s, uint8_t tile, uint32_t n, uint32_t r
         for (uint32_t r = 0; r < rows; ++r, d += pitch, s += n)
             for (uint32_t i = 0; i < n; ++i) d[i] = uint8_t((d[i] & ~s[i]) | (tile & s[i]));
         return;
+    }
+}
+
+// A filled block under read-modify-write: each byte keeps its `keep` bits
+// and takes its `set` bits, eight bytes a word, the row's tail byte by byte.
+void rmw_fill_rows(uint8_t* d, uint8_t keep, uint8_t set, uint32_t n, uint32_t rows, uint32_t pitch) {
+    const uint64_t keeps = keep * kEveryByte, sets = set * kEveryByte;
+    for (uint32_t r = 0; r < rows; ++r, d += pitch) {
+        uint32_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, d + i, 8);
+            w = (w & keeps) | sets;
+            std::memcpy(d + i, &w, 8);
+        }
+        for (; i < n; ++i) d[i] = uint8_t((d[i] & keep) | set);
     }
 }
 
@@ -402,11 +421,8 @@ void GraphicsVram::fill_rows(int plane, PlaneSpan span, uint8_t value) {
     case GraphicsCharger::Op::ReadModifyWrite:
         for (int p = 0; p < kPlanes; ++p) {
             if (!(inc & (1 << p))) continue;
-            const uint8_t keep = uint8_t(~value);
-            const uint8_t set = uint8_t(charger_.tile(p) & value);
-            uint8_t* d = page[p].data() + span.offset;
-            for (uint32_t r = 0; r < span.rows; ++r, d += span.pitch)
-                for (uint32_t i = 0; i < n; ++i) d[i] = uint8_t((d[i] & keep) | set);
+            rmw_fill_rows(page[p].data() + span.offset, uint8_t(~value), uint8_t(charger_.tile(p) & value), n,
+                          span.rows, span.pitch);
         }
         return;
     }
