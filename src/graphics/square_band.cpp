@@ -107,6 +107,16 @@ template <int BYTES>
         }
 }
 
+// A vector's bytes from memory through a value of its own, and a row's to
+// memory from one: a copy between memory and an array stays a call under
+// the address checker.
+template <class V>
+[[gnu::always_inline]] inline V load_vector(const uint8_t* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // The band with vectors of BYTES (16 or 32) bytes.
 template <int BYTES>
 [[gnu::always_inline]] inline void gather(uint8_t* band, const uint8_t* const* squares, int count) {
@@ -119,14 +129,15 @@ template <int BYTES>
                 Words a[BAND_GROUP], out[BAND_GROUP];
                 const int from = k * SQUARE_PLANE_BYTES + half * HALF_ROWS * SQUARE_BYTES;
 #pragma GCC unroll 8
-                for (int t = 0; t < BAND_GROUP; ++t) std::memcpy(&a[t], squares[g + t] + from, sizeof(Words));
+                for (int t = 0; t < BAND_GROUP; ++t) a[t] = load_vector<Words>(squares[g + t] + from);
                 transpose<BYTES>(a, out);
                 uint8_t* row = band + (k * SQUARE_ROWS + half * HALF_ROWS) * pitch + g * SQUARE_BYTES;
 #pragma GCC unroll 8
                 for (int r = 0; r < BAND_GROUP; ++r, row += pitch) {
-                    std::memcpy(row, &out[r], 16);
+                    const Words w = out[r];
+                    std::memcpy(row, &w, 16);
                     if constexpr (BYTES == 32)
-                        std::memcpy(row + HALF_ROWS * pitch, reinterpret_cast<const uint8_t*>(&out[r]) + 16, 16);
+                        std::memcpy(row + HALF_ROWS * pitch, reinterpret_cast<const uint8_t*>(&w) + 16, 16);
                 }
             }
 }
