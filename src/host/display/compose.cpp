@@ -106,6 +106,24 @@ void line_planes(const uint8_t* const plane[4], uint32_t from, const uint8_t* pl
     }
 }
 
+// The groups in which lines `now` and `before` differ.
+ComposeGroupMask differing_groups(const uint32_t* now, const uint32_t* before) {
+    ComposeGroupMask mask{};
+    constexpr size_t kGroupBytes = kComposeGroupDots * sizeof(uint32_t);
+    for (int g = 0; g < kComposeGroups; ++g) {
+        const size_t at = size_t(g) * kComposeGroupDots;
+        if (std::memcmp(now + at, before + at, kGroupBytes) != 0) mask[size_t(g / 64)] |= uint64_t(1) << (g % 64);
+    }
+    return mask;
+}
+
+// Every group of a line.
+ComposeGroupMask all_groups() {
+    ComposeGroupMask mask{};
+    for (int g = 0; g < kComposeGroups; ++g) mask[size_t(g / 64)] |= uint64_t(1) << (g % 64);
+    return mask;
+}
+
 LineKernel kernel(ComposePath path) {
 #if defined(__x86_64__) || defined(__i386__)
     if (path == ComposePath::Avx2) return compose_kernels::line_avx2;
@@ -141,6 +159,8 @@ ScreenComposer::ScreenComposer(ComposePath path)
     : path_(compose_path_available(path) ? path : ComposePath::Scalar),
       frame_(kComposePixels),
       changed_(kComposeHeight),
+      groups_(kComposeHeight),
+      line_(kComposeWidth),
       text_(size_t(kTextLines * kComposeWidth)),
       text_line_set_(kTextLines),
       row_blinks_(kRows),
@@ -255,6 +275,7 @@ int ScreenComposer::compose_lines(const pc98::Machine& m, int page, bool remap) 
     const uint8_t* const plane[4] = {vram.plane(page, 0), vram.plane(page, 1), vram.plane(page, 2),
                                      vram.plane(page, 3)};
     const LineKernel line_kernel = kernel(path_);
+    const bool fresh = !valid_;  // the frame holds nothing shown yet
     int composed = 0;
     for (int y = 0; y < kComposeHeight; ++y) {
         const uint32_t from = graphics_source_[size_t(y)];
@@ -264,6 +285,7 @@ int ScreenComposer::compose_lines(const pc98::Machine& m, int page, bool remap) 
         const bool dirty = remap || shown.first != seen[0] || shown.second != seen[1] || shown.first == kUncounted ||
                            shown.second == kUncounted || (ty >= 0 && row_rendered_[size_t(ty / kCellLines)]);
         changed_[size_t(y)] = dirty;
+        groups_[size_t(y)] = {};
         if (!dirty) continue;
         seen[0] = shown.first;
         seen[1] = shown.second;
@@ -273,7 +295,10 @@ int ScreenComposer::compose_lines(const pc98::Machine& m, int page, bool remap) 
         alignas(16) uint8_t wrapped[4][kLineBytes];
         line_planes(plane, from, planes, wrapped);
         const uint8_t* text = (ty >= 0 && text_line_set_[size_t(ty)]) ? &text_[size_t(ty * kComposeWidth)] : nullptr;
-        line_kernel(planes, text, colours_, &frame_[size_t(y * kComposeWidth)]);
+        uint32_t* line = &frame_[size_t(y * kComposeWidth)];
+        line_kernel(planes, text, colours_, line_.data());
+        groups_[size_t(y)] = fresh ? all_groups() : differing_groups(line_.data(), line);
+        std::memcpy(line, line_.data(), kComposeWidth * sizeof(uint32_t));
     }
     return composed;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,6 +16,11 @@ class Machine;
 constexpr int kComposeWidth = compose_kernels::kLineBytes * 8;
 constexpr int kComposeHeight = 400;
 constexpr std::size_t kComposePixels = std::size_t(kComposeWidth) * kComposeHeight;
+// What changed on a line is told by groups of eight dots (a plane byte's):
+// bit g % 64 of word g / 64 of a line's mask stands for dots 8g to 8g + 7.
+constexpr int kComposeGroupDots = 8;
+constexpr int kComposeGroups = kComposeWidth / kComposeGroupDots;
+using ComposeGroupMask = std::array<uint64_t, (kComposeGroups + 63) / 64>;
 
 // The ways a screen line can be composed; each gives the same pixels.
 enum class ComposePath : uint8_t { Scalar, Sse2, Avx2 };
@@ -41,6 +47,9 @@ public:
     int update(const pc98::Machine& m);
     // Whether the last update composed screen line y.
     bool line_changed(int y) const { return changed_[std::size_t(y)] != 0; }
+    // By screen line, the groups whose pixels the last update changed
+    // (every group after the first update or an invalidate()).
+    const ComposeGroupMask* changed_groups() const { return groups_.data(); }
     const uint32_t* frame() const { return frame_.data(); }
     // The next update composes every line.
     void invalidate() { valid_ = false; }
@@ -58,6 +67,8 @@ private:
     bool valid_ = false;
     std::vector<uint32_t> frame_;
     std::vector<uint8_t> changed_;
+    std::vector<ComposeGroupMask> groups_;
+    std::vector<uint32_t> line_;  // a line composed, before it goes into the frame
     // The text layer by text line (16 per row): per dot 0 (clear) or 8 | GRB
     // (set, in that digital colour); and whether a line has any dot set.
     std::vector<uint8_t> text_;
