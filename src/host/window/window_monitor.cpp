@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/common/host_stop.h"
@@ -82,7 +81,7 @@ public:
         // sound and the events are taken. A retrace end is not waited for: no
         // host work falls on it, and the machine's time of it is the same.
         if (machine.clock().in_retrace() && !machine.clock().paused()) return;
-        std::this_thread::sleep_until(when);
+        event_check_.sleep_until(when);
         // The events up to the edge, before it is taken: a pause that came
         // meanwhile holds the machine before the edge.
         pump_events(machine);
