@@ -15,7 +15,9 @@
 #include "machine/retrace_clock.h"
 
 Harness::Harness(const HostOptions& options)
-    : max_ticks_(options.max_ticks), listening_(!options.headless || !options.wav_path.empty()) {
+    : max_ticks_(options.max_ticks),
+      writes_wav_(!options.wav_path.empty()),
+      listening_(!options.headless || writes_wav_) {
     if (!options.keys_path.empty()) script_ = std::make_unique<KeyScript>(options.keys_path);
     for (const ShotRequest& shot : options.shots) {
         std::filesystem::path folder = std::filesystem::path(shot.path).parent_path();
@@ -51,6 +53,11 @@ void Harness::hold_keys(pc98::Machine& machine, std::vector<uint8_t>& held, cons
 
 void Harness::attach(pc98::Machine& machine) const {
     if (pc98::FmBoard* fm = machine.fm_board()) fm->ssg().set_rendering(listening_);
+}
+
+void Harness::set_played(pc98::Machine& machine, bool played) {
+    listening_ = played || writes_wav_;
+    attach(machine);
 }
 
 void Harness::take_sound(pc98::Machine& machine) {

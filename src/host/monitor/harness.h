@@ -22,6 +22,9 @@ public:
     // Readies the machine for this run: its FM board makes no samples when
     // nobody listens.
     void attach(pc98::Machine& machine) const;
+    // Whether the window plays the sound (it has an audio device): when it
+    // does not and no WAV file is written, nobody listens.
+    void set_played(pc98::Machine& machine, bool played);
 
     // Throws HostStop (tick limit, bad key script line). A shot or WAV
     // write that fails is said once on standard error and the run goes on,
@@ -52,6 +55,7 @@ private:
     std::multimap<uint64_t, std::string> shots_;
     std::optional<uint64_t> max_ticks_;
     std::vector<uint32_t> frame_;
+    const bool writes_wav_;
     bool listening_;
     WavFile wav_;
     bool wav_said_ = false;
