@@ -168,6 +168,7 @@ ScreenComposer::ScreenComposer(ComposePath path)
       graphics_source_(kComposeHeight, kNoSource),
       text_source_(kComposeHeight, -1),
       line_seen_(2 * kComposeHeight),
+      page_seen_lines_(kVramLines),
       row_seen_(kRows) {}
 
 // Text row `row` into the text layer: per cell its glyph rows, the
@@ -214,38 +215,62 @@ int ScreenComposer::update(const pc98::Machine& m) {
     const bool remap = all_graphics || all_text || m.text_gdc().version() != text_gdc_seen_;
 
     if (all_graphics) fill_colours(m, colours_);
-    render_text_rows(m, all_text, blink_dark);
+    const bool text_rendered = render_text_rows(m, all_text, blink_dark);
     if (remap) {
         map_graphics_lines(m.gdc());
         map_text_lines(m);
     }
-    const int composed = compose_lines(m, page, remap);
+    // A still screen, told by the page's line counters alone.
+    const bool still = !remap && !text_rendered && !uncounted_shown_ && page_unchanged(m.vram(), page);
+    const int composed = still ? 0 : compose_lines(m, page, remap);
+    if (still) clear_marks();
     remember_versions(m, page, blink_dark);
     return composed;
 }
 
+bool ScreenComposer::page_unchanged(const pc98::GraphicsVram& vram, int page) const {
+    for (int line = 0; line < kVramLines; ++line)
+        if (vram.line_version(page, line) != page_seen_lines_[size_t(line)]) return false;
+    return true;
+}
+
+void ScreenComposer::clear_marks() {
+    if (!marked_) return;
+    std::fill(changed_.begin(), changed_.end(), uint8_t(0));
+    std::fill(groups_.begin(), groups_.end(), ComposeGroupMask{});
+    marked_ = false;
+}
+
 // The text rows whose cells changed since the last update (all of them when
 // the glyphs or the modes did), and the blinking ones when the blink turned.
-void ScreenComposer::render_text_rows(const pc98::Machine& m, bool all_text, bool blink_dark) {
+bool ScreenComposer::render_text_rows(const pc98::Machine& m, bool all_text, bool blink_dark) {
     const bool blink_turned = blink_dark != blink_dark_seen_;
+    bool any = false;
     for (int r = 0; r < kRows; ++r) {
         const uint32_t v = m.memory().text_row_version(r);
         const bool render = all_text || v != row_seen_[size_t(r)] || (blink_turned && row_blinks_[size_t(r)]);
         if (render) render_text_row(m, r, blink_dark);
         row_rendered_[size_t(r)] = render;
         row_seen_[size_t(r)] = v;
+        any |= render;
     }
+    return any;
 }
 
 // Where each screen line's graphics come from: area 1's lines, then area
 // 2's; lines past both are dark.
 void ScreenComposer::map_graphics_lines(const pc98::GraphicGdc& gdc) {
     int y = 0;
+    uncounted_shown_ = false;
     for (int n = 0; n < 2; ++n) {
         const pc98::GraphicGdc::Area& area = gdc.area(n);
         const int lines = std::min<int>(area.lines, kComposeHeight - y);
-        for (int i = 0; i < lines; ++i, ++y)
-            graphics_source_[size_t(y)] = (area.start * 2 + uint32_t(i * kLineBytes)) & kPlaneMask;
+        for (int i = 0; i < lines; ++i, ++y) {
+            const uint32_t from = (area.start * 2 + uint32_t(i * kLineBytes)) & kPlaneMask;
+            graphics_source_[size_t(y)] = from;
+            uncounted_shown_ |=
+                from / kLineBytes >= kVramLines || ((from + kLineBytes - 1) & kPlaneMask) / kLineBytes >= kVramLines;
+        }
     }
     for (; y < kComposeHeight; ++y) graphics_source_[size_t(y)] = kNoSource;
 }
@@ -287,6 +312,7 @@ int ScreenComposer::compose_lines(const pc98::Machine& m, int page, bool remap) 
         changed_[size_t(y)] = dirty;
         groups_[size_t(y)] = {};
         if (!dirty) continue;
+        marked_ = true;
         seen[0] = shown.first;
         seen[1] = shown.second;
         ++composed;
@@ -300,6 +326,7 @@ int ScreenComposer::compose_lines(const pc98::Machine& m, int page, bool remap) 
         groups_[size_t(y)] = fresh ? all_groups() : differing_groups(line_.data(), line);
         std::memcpy(line, line_.data(), kComposeWidth * sizeof(uint32_t));
     }
+    for (int line = 0; line < kVramLines; ++line) page_seen_lines_[size_t(line)] = vram.line_version(page, line);
     return composed;
 }
 

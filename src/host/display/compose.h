@@ -8,6 +8,7 @@
 
 namespace pc98 {
 class GraphicGdc;
+class GraphicsVram;
 class Machine;
 }  // namespace pc98
 
@@ -56,11 +57,16 @@ public:
 
 private:
     // The steps of an update.
-    void render_text_rows(const pc98::Machine& m, bool all_text, bool blink_dark);
+    // Whether any row was rendered.
+    bool render_text_rows(const pc98::Machine& m, bool all_text, bool blink_dark);
     void map_graphics_lines(const pc98::GraphicGdc& gdc);
     void map_text_lines(const pc98::Machine& m);
     int compose_lines(const pc98::Machine& m, int page, bool remap);
     void remember_versions(const pc98::Machine& m, int page, bool blink_dark);
+    // Whether no line of the page changed since the last compose_lines().
+    bool page_unchanged(const pc98::GraphicsVram& vram, int page) const;
+    // No line told changed or composed.
+    void clear_marks();
     void render_text_row(const pc98::Machine& m, int row, bool blink_dark);
 
     ComposePath path_;
@@ -80,7 +86,10 @@ private:
     std::vector<uint32_t> graphics_source_;
     std::vector<int16_t> text_source_;
     // Counters as last composed.
-    std::vector<uint32_t> line_seen_;  // two graphics lines per screen line
+    std::vector<uint32_t> line_seen_;        // two graphics lines per screen line
+    std::vector<uint32_t> page_seen_lines_;  // the page's line counters at the last compose_lines()
+    bool uncounted_shown_ = false;           // a screen line shows a line beyond the counted ones
+    bool marked_ = false;                    // some line is told changed or composed
     std::vector<uint32_t> row_seen_;
     uint32_t palette_seen_ = 0, gdc_seen_ = 0, text_gdc_seen_ = 0, mode_seen_ = 0, cg_seen_ = 0;
     int page_seen_ = 0;

@@ -96,8 +96,10 @@ void WindowPresenter::for_each_changed_area(Run run) const {
 }
 
 void WindowPresenter::show(const pc98::Machine& machine, bool redraw) {
-    composer_.update(machine);
-    changed_areas(composer_.changed_groups(), areas_);
+    if (composer_.update(machine) > 0)
+        changed_areas(composer_.changed_groups(), areas_);
+    else
+        areas_.clear();
     const bool changed = !areas_.empty();
     if (stretched())
         show_stretched(changed, redraw);
