@@ -71,6 +71,7 @@ std::vector<SharpScaler::Tap> SharpScaler::taps(int src, int out) {
 SharpScaler::SharpScaler(int src_width, int src_height, int out_width, int out_height, bool streaming)
     : src_width_(src_width),
       whole_columns_(src_width > 0 && out_width % src_width == 0 ? out_width / src_width : 0),
+      whole_rows_(src_height > 0 && out_height % src_height == 0 ? out_height / src_height : 0),
       streaming_(streaming && whole_columns_ >= 2 && whole_columns_ <= 4 && src_width % 4 == 0 &&
                  out_height == src_height * whole_columns_),
       columns_(taps(src_width, out_width)),
@@ -192,10 +193,17 @@ void SharpScaler::reached(const std::vector<Tap>& taps, int src_first, int src_e
     if (first >= end) first = int(taps.size()), end = 0;
 }
 
+void SharpScaler::reached(const std::vector<Tap>& taps, int whole, int src_first, int src_end, int& first, int& end) {
+    if (whole == 0 || src_first >= src_end) return reached(taps, src_first, src_end, first, end);
+    // At a whole scale each source pixel has its own block of output pixels.
+    first = src_first * whole;
+    end = src_end * whole;
+}
+
 void SharpScaler::rows_reached(int src_first, int src_end, int& first, int& end) const {
-    reached(rows_, src_first, src_end, first, end);
+    reached(rows_, whole_rows_, src_first, src_end, first, end);
 }
 
 void SharpScaler::columns_reached(int src_first, int src_end, int& first, int& end) const {
-    reached(columns_, src_first, src_end, first, end);
+    reached(columns_, whole_columns_, src_first, src_end, first, end);
 }

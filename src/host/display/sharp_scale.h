@@ -49,6 +49,8 @@ private:
     static std::vector<Tap> taps(int src, int out);
     // The output pixels of `taps` that source pixels [src_first, src_end) reach.
     static void reached(const std::vector<Tap>& taps, int src_first, int src_end, int& first, int& end);
+    // The same, at a whole scale `whole` (0: not whole) worked out at once.
+    static void reached(const std::vector<Tap>& taps, int whole, int src_first, int src_end, int& first, int& end);
     // Whether the streaming path writes columns [first_col, end_col) into
     // rows at `out` (their first pixel), `stride` pixels apart.
     bool streams_area(const uint32_t* out, size_t stride, int first_col, int end_col) const;
@@ -61,6 +63,7 @@ private:
     // The whole scale the columns are at, each source pixel repeated that
     // many times with no blend; 0 when they are not.
     int whole_columns_;
+    int whole_rows_;  // the same for the rows
     // Whole rows and columns at a scale the streaming path writes.
     bool streaming_;
     std::vector<Tap> columns_;

@@ -171,10 +171,10 @@ TEST(SharpScale, AreasIntoAWindowsPictureAreTheScaledPixels) {
     }
 }
 
-// The columns (and rows) a changed part of the picture reaches are those
-// whose pixels change with it.
+// The columns (and below, the rows) a changed part of the picture reaches
+// are those whose pixels change with it, at a whole scale and not.
 TEST(SharpScale, ColumnsReachedAreTheColumnsThatChange) {
-    for (const auto& [w, h] : {std::pair{1229, 768}, std::pair{1280, 800}}) {
+    for (const auto& [w, h] : {std::pair{1229, 768}, std::pair{1280, 800}, std::pair{1920, 1200}}) {
         const SharpScaler s(kWidth, kHeight, w, h);
         const std::vector<uint32_t> before = random_picture(7);
         const std::vector<uint32_t> old_out = scaled(s, before);
@@ -198,21 +198,24 @@ TEST(SharpScale, ColumnsReachedAreTheColumnsThatChange) {
 }
 
 TEST(SharpScale, RowsReachedAreTheRowsThatChange) {
-    const SharpScaler s(kWidth, kHeight, 1229, 768);
-    const std::vector<uint32_t> before = random_picture(2);
-    const std::vector<uint32_t> old_out = scaled(s, before);
-    for (const auto& [first, end] : {std::pair{0, 1}, std::pair{17, 18}, std::pair{100, 140}, std::pair{399, 400}}) {
-        std::vector<uint32_t> after = before;
-        for (int y = first; y < end; ++y)
-            for (int x = 0; x < kWidth; ++x) after[size_t(y) * kWidth + size_t(x)] ^= 0x808080;
-        const std::vector<uint32_t> new_out = scaled(s, after);
-        int reached_first = 0, reached_end = 0;
-        s.rows_reached(first, end, reached_first, reached_end);
-        for (int y = 0; y < 768; ++y) {
-            const bool differs =
-                !std::equal(old_out.begin() + y * 1229, old_out.begin() + (y + 1) * 1229, new_out.begin() + y * 1229);
-            EXPECT_EQ(differs, y >= reached_first && y < reached_end)
-                << "rows " << first << "-" << end << ", row " << y;
+    for (const auto& [w, h] : {std::pair{1229, 768}, std::pair{1280, 800}, std::pair{1920, 1200}}) {
+        const SharpScaler s(kWidth, kHeight, w, h);
+        const std::vector<uint32_t> before = random_picture(2);
+        const std::vector<uint32_t> old_out = scaled(s, before);
+        for (const auto& [first, end] :
+             {std::pair{0, 1}, std::pair{17, 18}, std::pair{100, 140}, std::pair{399, 400}}) {
+            std::vector<uint32_t> after = before;
+            for (int y = first; y < end; ++y)
+                for (int x = 0; x < kWidth; ++x) after[size_t(y) * kWidth + size_t(x)] ^= 0x808080;
+            const std::vector<uint32_t> new_out = scaled(s, after);
+            int reached_first = 0, reached_end = 0;
+            s.rows_reached(first, end, reached_first, reached_end);
+            for (int y = 0; y < h; ++y) {
+                const auto row = [&](const std::vector<uint32_t>& p) { return p.begin() + long(y) * w; };
+                const bool differs = !std::equal(row(old_out), row(old_out) + w, row(new_out));
+                EXPECT_EQ(differs, y >= reached_first && y < reached_end)
+                    << w << "x" << h << ", rows " << first << "-" << end << ", row " << y;
+            }
         }
     }
 }
