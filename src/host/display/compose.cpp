@@ -106,21 +106,45 @@ void line_planes(const uint8_t* const plane[4], uint32_t from, const uint8_t* pl
     }
 }
 
-// The groups in which lines `now` and `before` differ.
-ComposeGroupMask differing_groups(const uint32_t* now, const uint32_t* before) {
+// Whether group g is in the mask.
+bool has_group(const ComposeGroupMask& mask, int g) { return (mask[size_t(g / 64)] >> (g % 64)) & 1; }
+void add_group(ComposeGroupMask& mask, int g) { mask[size_t(g / 64)] |= uint64_t(1) << (g % 64); }
+bool any_group(const ComposeGroupMask& mask) {
+    return std::any_of(mask.begin(), mask.end(), [](uint64_t w) { return w != 0; });
+}
+
+// The groups among `among` in which lines `now` and `before` differ.
+ComposeGroupMask differing_groups(const uint32_t* now, const uint32_t* before, const ComposeGroupMask& among) {
     ComposeGroupMask mask{};
     constexpr size_t kGroupBytes = kComposeGroupDots * sizeof(uint32_t);
     for (int g = 0; g < kComposeGroups; ++g) {
         const size_t at = size_t(g) * kComposeGroupDots;
-        if (std::memcmp(now + at, before + at, kGroupBytes) != 0) mask[size_t(g / 64)] |= uint64_t(1) << (g % 64);
+        if (has_group(among, g) && std::memcmp(now + at, before + at, kGroupBytes) != 0) add_group(mask, g);
     }
+    return mask;
+}
+
+static_assert(kComposeGroups == kLineBytes, "a group is a plane byte's dots");
+
+// The groups (a plane byte each) in which a line's four planes differ from
+// the bytes kept of them, which then become the kept ones.
+ComposeGroupMask renewed_bytes(const uint8_t* const planes[4], uint8_t* kept) {
+    uint8_t differs[kLineBytes] = {};
+    for (int p = 0; p < 4; ++p) {
+        uint8_t* keep = kept + p * kLineBytes;
+        for (int i = 0; i < kLineBytes; ++i) differs[i] |= uint8_t(planes[p][i] ^ keep[i]);
+        std::memcpy(keep, planes[p], kLineBytes);
+    }
+    ComposeGroupMask mask{};
+    for (int g = 0; g < kComposeGroups; ++g)
+        if (differs[g]) add_group(mask, g);
     return mask;
 }
 
 // Every group of a line.
 ComposeGroupMask all_groups() {
     ComposeGroupMask mask{};
-    for (int g = 0; g < kComposeGroups; ++g) mask[size_t(g / 64)] |= uint64_t(1) << (g % 64);
+    for (int g = 0; g < kComposeGroups; ++g) add_group(mask, g);
     return mask;
 }
 
@@ -169,6 +193,7 @@ ScreenComposer::ScreenComposer(ComposePath path)
       text_source_(kComposeHeight, -1),
       line_seen_(2 * kComposeHeight),
       page_seen_lines_(kVramLines),
+      planes_seen_(size_t(kComposeHeight) * 4 * kLineBytes),
       row_seen_(kRows) {}
 
 // Text row `row` into the text layer: per cell its glyph rows, the
@@ -307,24 +332,40 @@ int ScreenComposer::compose_lines(const pc98::Machine& m, int page, bool remap) 
         const ShownLines shown = shown_lines(vram, page, from);
         const int ty = text_source_[size_t(y)];
         uint32_t* seen = &line_seen_[size_t(2 * y)];
-        const bool dirty = remap || shown.first != seen[0] || shown.second != seen[1] || shown.first == kUncounted ||
-                           shown.second == kUncounted || (ty >= 0 && row_rendered_[size_t(ty / kCellLines)]);
-        changed_[size_t(y)] = dirty;
+        // Anything beside the line's own plane bytes: every group may show other pixels.
+        const bool everything = remap || shown.first == kUncounted || shown.second == kUncounted ||
+                                (ty >= 0 && row_rendered_[size_t(ty / kCellLines)]);
+        const bool dirty = everything || shown.first != seen[0] || shown.second != seen[1];
+        changed_[size_t(y)] = false;
         groups_[size_t(y)] = {};
         if (!dirty) continue;
-        marked_ = true;
         seen[0] = shown.first;
         seen[1] = shown.second;
-        ++composed;
 
         const uint8_t* planes[4];
         alignas(16) uint8_t wrapped[4][kLineBytes];
         line_planes(plane, from, planes, wrapped);
+        // Otherwise only the groups whose plane bytes changed can.
+        const ComposeGroupMask renewed = renewed_bytes(planes, &planes_seen_[size_t(y) * 4 * kLineBytes]);
+        const ComposeGroupMask sources = everything ? all_groups() : renewed;
+        if (!any_group(sources)) continue;  // the same bytes written again
+        changed_[size_t(y)] = true;
+        marked_ = true;
+        ++composed;
+
         const uint8_t* text = (ty >= 0 && text_line_set_[size_t(ty)]) ? &text_[size_t(ty * kComposeWidth)] : nullptr;
         uint32_t* line = &frame_[size_t(y * kComposeWidth)];
         line_kernel(planes, text, colours_, line_.data());
-        groups_[size_t(y)] = fresh ? all_groups() : differing_groups(line_.data(), line);
-        std::memcpy(line, line_.data(), kComposeWidth * sizeof(uint32_t));
+        ComposeGroupMask& groups = groups_[size_t(y)];
+        groups = fresh ? all_groups() : differing_groups(line_.data(), line, sources);
+        if (fresh || everything) {
+            std::memcpy(line, line_.data(), kComposeWidth * sizeof(uint32_t));
+            continue;
+        }
+        for (int g = 0; g < kComposeGroups; ++g)
+            if (has_group(groups, g))
+                std::memcpy(line + g * kComposeGroupDots, line_.data() + g * kComposeGroupDots,
+                            kComposeGroupDots * sizeof(uint32_t));
     }
     for (int line = 0; line < kVramLines; ++line) page_seen_lines_[size_t(line)] = vram.line_version(page, line);
     return composed;

@@ -88,6 +88,7 @@ private:
     // Counters as last composed.
     std::vector<uint32_t> line_seen_;        // two graphics lines per screen line
     std::vector<uint32_t> page_seen_lines_;  // the page's line counters at the last compose_lines()
+    std::vector<uint8_t> planes_seen_;       // by screen line, its four planes' bytes as last looked at
     bool uncounted_shown_ = false;           // a screen line shows a line beyond the counted ones
     bool marked_ = false;                    // some line is told changed or composed
     std::vector<uint32_t> row_seen_;

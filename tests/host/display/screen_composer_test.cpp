@@ -180,6 +180,9 @@ TEST(ScreenComposer, ComposesOnlyTheLinesAChangeReaches) {
     m.memory().write8(0xA000, uint16_t((2 * 80 + 9) * 2), 0x30);  // text row 2: lines 32-47
     EXPECT_EQ(kept.update(m), 16);
     for (int y = 0; y < kComposeHeight; ++y) EXPECT_EQ(kept.line_changed(y), y >= 32 && y < 48) << y;
+    // The same byte written again changes no line.
+    m.memory().write8(0xA800, uint16_t(37 * 80 + 5), 0x5A);
+    EXPECT_EQ(kept.update(m), 0);
 }
 
 }  // namespace
