@@ -113,13 +113,13 @@ bool any_group(const ComposeGroupMask& mask) {
     return std::any_of(mask.begin(), mask.end(), [](uint64_t w) { return w != 0; });
 }
 
-// The groups among `among` in which lines `now` and `before` differ.
-ComposeGroupMask differing_groups(const uint32_t* now, const uint32_t* before, const ComposeGroupMask& among) {
+// The groups in which lines `now` and `before` differ.
+ComposeGroupMask differing_groups(const uint32_t* now, const uint32_t* before) {
     ComposeGroupMask mask{};
     constexpr size_t kGroupBytes = kComposeGroupDots * sizeof(uint32_t);
     for (int g = 0; g < kComposeGroups; ++g) {
         const size_t at = size_t(g) * kComposeGroupDots;
-        if (has_group(among, g) && std::memcmp(now + at, before + at, kGroupBytes) != 0) add_group(mask, g);
+        if (std::memcmp(now + at, before + at, kGroupBytes) != 0) add_group(mask, g);
     }
     return mask;
 }
@@ -356,12 +356,18 @@ int ScreenComposer::compose_lines(const pc98::Machine& m, int page, bool remap) 
         const uint8_t* text = (ty >= 0 && text_line_set_[size_t(ty)]) ? &text_[size_t(ty * kComposeWidth)] : nullptr;
         uint32_t* line = &frame_[size_t(y * kComposeWidth)];
         line_kernel(planes, text, colours_, line_.data());
+        // A line changed beside its plane bytes (rare) is compared with the
+        // frame for the groups that really show other pixels; one that
+        // changed only in plane bytes tells the groups of those bytes, which
+        // go into the frame without reading it first: most lines of a moving
+        // picture, and the frame's lines are cold by the next retrace.
         ComposeGroupMask& groups = groups_[size_t(y)];
-        groups = fresh ? all_groups() : differing_groups(line_.data(), line, sources);
         if (fresh || everything) {
+            groups = fresh ? all_groups() : differing_groups(line_.data(), line);
             std::memcpy(line, line_.data(), kComposeWidth * sizeof(uint32_t));
             continue;
         }
+        groups = renewed;
         for (int g = 0; g < kComposeGroups; ++g)
             if (has_group(groups, g))
                 std::memcpy(line + g * kComposeGroupDots, line_.data() + g * kComposeGroupDots,

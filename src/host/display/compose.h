@@ -48,8 +48,11 @@ public:
     int update(const pc98::Machine& m);
     // Whether the last update composed screen line y.
     bool line_changed(int y) const { return changed_[std::size_t(y)] != 0; }
-    // By screen line, the groups whose pixels the last update changed
-    // (every group after the first update or an invalidate()).
+    // By screen line, the groups the last update changed: every group
+    // whose pixels changed; on a line whose plane bytes alone changed, the
+    // groups of those bytes (which show other pixels unless two colours
+    // look alike, or text dots cover them); every group after the first
+    // update or an invalidate().
     const ComposeGroupMask* changed_groups() const { return groups_.data(); }
     const uint32_t* frame() const { return frame_.data(); }
     // The next update composes every line.

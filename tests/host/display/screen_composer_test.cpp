@@ -154,13 +154,15 @@ TEST(ScreenComposer, UpdatesEqualAFreshCompositionAfterEveryKindOfChange) {
         kept.update(machine);
         const std::vector<uint32_t> fresh = composed(machine, ComposePath::Scalar);
         ASSERT_EQ(first_difference(kept.frame(), fresh.data()), kComposePixels);
-        // The groups told changed are those whose pixels differ from before.
+        // Every group whose pixels differ from before is told changed.
         for (int y = 0; y < kComposeHeight; ++y)
             for (int g = 0; g < kComposeGroups; ++g) {
                 const size_t at = size_t(y) * kComposeWidth + size_t(g * kComposeGroupDots);
                 const bool differs = !std::equal(
                     before.begin() + long(at), before.begin() + long(at) + kComposeGroupDots, fresh.begin() + long(at));
-                ASSERT_EQ(group_changed(kept, y, g), differs) << "line " << y << ", group " << g;
+                if (differs) {
+                    ASSERT_TRUE(group_changed(kept, y, g)) << "line " << y << ", group " << g;
+                }
             }
         EXPECT_EQ(kept.update(machine), 0) << "nothing changed, yet lines were composed";
     }
@@ -183,6 +185,21 @@ TEST(ScreenComposer, ComposesOnlyTheLinesAChangeReaches) {
     // The same byte written again changes no line.
     m.memory().write8(0xA800, uint16_t(37 * 80 + 5), 0x5A);
     EXPECT_EQ(kept.update(m), 0);
+    // A plane byte alone: its line, its group; and the groups of a text
+    // change are those whose pixels changed.
+    const uint8_t was = m.vram().plane(m.vram().display_page(), 0)[100 * 80 + 9];
+    m.memory().write8(0xA800, uint16_t(100 * 80 + 9), uint8_t(~was));
+    const std::vector<uint32_t> before(kept.frame(), kept.frame() + kComposePixels);
+    m.memory().write8(0xA000, uint16_t((20 * 80 + 3) * 2), 0x31);  // text row 20: lines 320-335
+    EXPECT_EQ(kept.update(m), 17);
+    for (int y = 0; y < kComposeHeight; ++y)
+        for (int g = 0; g < kComposeGroups; ++g) {
+            const size_t at = size_t(y) * kComposeWidth + size_t(g * kComposeGroupDots);
+            const bool differs = !std::equal(before.begin() + long(at), before.begin() + long(at) + kComposeGroupDots,
+                                             kept.frame() + at);
+            const bool told = y == 100 ? g == 9 : y >= 320 && y < 336 && differs;
+            EXPECT_EQ(group_changed(kept, y, g), told) << "line " << y << ", group " << g;
+        }
 }
 
 }  // namespace
