@@ -107,6 +107,48 @@ void line_planes(const uint8_t* const plane[4], uint32_t from, const uint8_t* pl
     }
 }
 
+// Whether group g is in the mask.
+bool has_group(const ComposeGroupMask& mask, int g) { return (mask[size_t(g / 64)] >> (g % 64)) & 1; }
+void add_group(ComposeGroupMask& mask, int g) { mask[size_t(g / 64)] |= uint64_t(1) << (g % 64); }
+bool any_group(const ComposeGroupMask& mask) {
+    return std::any_of(mask.begin(), mask.end(), [](uint64_t w) { return w != 0; });
+}
+
+// The groups in which lines `now` and `before` differ.
+ComposeGroupMask differing_groups(const uint32_t* now, const uint32_t* before) {
+    ComposeGroupMask mask{};
+    constexpr size_t kGroupBytes = kComposeGroupDots * sizeof(uint32_t);
+    for (int g = 0; g < kComposeGroups; ++g) {
+        const size_t at = size_t(g) * kComposeGroupDots;
+        if (std::memcmp(now + at, before + at, kGroupBytes) != 0) add_group(mask, g);
+    }
+    return mask;
+}
+
+static_assert(kComposeGroups == kLineBytes, "a group is a plane byte's dots");
+
+// The groups (a plane byte each) in which a line's four planes differ from
+// the bytes kept of them, which then become the kept ones.
+ComposeGroupMask renewed_bytes(const uint8_t* const planes[4], uint8_t* kept) {
+    uint8_t differs[kLineBytes] = {};
+    for (int p = 0; p < 4; ++p) {
+        uint8_t* keep = kept + p * kLineBytes;
+        for (int i = 0; i < kLineBytes; ++i) differs[i] |= uint8_t(planes[p][i] ^ keep[i]);
+        std::memcpy(keep, planes[p], kLineBytes);
+    }
+    ComposeGroupMask mask{};
+    for (int g = 0; g < kComposeGroups; ++g)
+        if (differs[g]) add_group(mask, g);
+    return mask;
+}
+
+// Every group of a line.
+ComposeGroupMask all_groups() {
+    ComposeGroupMask mask{};
+    for (int g = 0; g < kComposeGroups; ++g) add_group(mask, g);
+    return mask;
+}
+
 LineKernel kernel(ComposePath path) {
 #if defined(__x86_64__) || defined(__i386__)
     if (path == ComposePath::Avx2) return compose_kernels::line_avx2;
@@ -142,6 +184,8 @@ ScreenComposer::ScreenComposer(ComposePath path)
     : path_(compose_path_available(path) ? path : ComposePath::Scalar),
       frame_(kComposePixels),
       changed_(kComposeHeight),
+      groups_(kComposeHeight),
+      line_(kComposeWidth),
       text_(size_t(kTextLines * kComposeWidth)),
       text_line_set_(kTextLines),
       row_blinks_(kRows),
@@ -149,6 +193,8 @@ ScreenComposer::ScreenComposer(ComposePath path)
       graphics_source_(kComposeHeight, kNoSource),
       text_source_(kComposeHeight, -1),
       line_seen_(2 * kComposeHeight),
+      page_seen_lines_(kVramLines),
+      planes_seen_(size_t(kComposeHeight) * 4 * kLineBytes),
       row_seen_(kRows) {}
 
 // Text row `row` into the text layer: per cell its glyph rows, the
@@ -195,38 +241,62 @@ int ScreenComposer::update(const pc98::Machine& m) {
     const bool remap = all_graphics || all_text || m.text_gdc().version() != text_gdc_seen_;
 
     if (all_graphics) fill_colours(m, colours_);
-    render_text_rows(m, all_text, blink_dark);
+    const bool text_rendered = render_text_rows(m, all_text, blink_dark);
     if (remap) {
         map_graphics_lines(m.gdc());
         map_text_lines(m);
     }
-    const int composed = compose_lines(m, page, remap);
+    // A still screen, told by the page's line counters alone.
+    const bool still = !remap && !text_rendered && !uncounted_shown_ && page_unchanged(m.vram(), page);
+    const int composed = still ? 0 : compose_lines(m, page, remap);
+    if (still) clear_marks();
     remember_versions(m, page, blink_dark);
     return composed;
 }
 
+bool ScreenComposer::page_unchanged(const pc98::GraphicsVram& vram, int page) const {
+    for (int line = 0; line < kVramLines; ++line)
+        if (vram.line_version(page, line) != page_seen_lines_[size_t(line)]) return false;
+    return true;
+}
+
+void ScreenComposer::clear_marks() {
+    if (!marked_) return;
+    std::fill(changed_.begin(), changed_.end(), uint8_t(0));
+    std::fill(groups_.begin(), groups_.end(), ComposeGroupMask{});
+    marked_ = false;
+}
+
 // The text rows whose cells changed since the last update (all of them when
 // the glyphs or the modes did), and the blinking ones when the blink turned.
-void ScreenComposer::render_text_rows(const pc98::Machine& m, bool all_text, bool blink_dark) {
+bool ScreenComposer::render_text_rows(const pc98::Machine& m, bool all_text, bool blink_dark) {
     const bool blink_turned = blink_dark != blink_dark_seen_;
+    bool any = false;
     for (int r = 0; r < kRows; ++r) {
         const uint32_t v = m.memory().text_row_version(r);
         const bool render = all_text || v != row_seen_[size_t(r)] || (blink_turned && row_blinks_[size_t(r)]);
         if (render) render_text_row(m, r, blink_dark);
         row_rendered_[size_t(r)] = render;
         row_seen_[size_t(r)] = v;
+        any |= render;
     }
+    return any;
 }
 
 // Where each screen line's graphics come from: area 1's lines, then area
 // 2's; lines past both are dark.
 void ScreenComposer::map_graphics_lines(const pc98::GraphicGdc& gdc) {
     int y = 0;
+    uncounted_shown_ = false;
     for (int n = 0; n < 2; ++n) {
         const pc98::GraphicGdc::Area& area = gdc.area(n);
         const int lines = std::min<int>(area.lines, kComposeHeight - y);
-        for (int i = 0; i < lines; ++i, ++y)
-            graphics_source_[size_t(y)] = (area.start * 2 + uint32_t(i * kLineBytes)) & kPlaneMask;
+        for (int i = 0; i < lines; ++i, ++y) {
+            const uint32_t from = (area.start * 2 + uint32_t(i * kLineBytes)) & kPlaneMask;
+            graphics_source_[size_t(y)] = from;
+            uncounted_shown_ |=
+                from / kLineBytes >= kVramLines || ((from + kLineBytes - 1) & kPlaneMask) / kLineBytes >= kVramLines;
+        }
     }
     for (; y < kComposeHeight; ++y) graphics_source_[size_t(y)] = kNoSource;
 }
@@ -256,26 +326,55 @@ int ScreenComposer::compose_lines(const pc98::Machine& m, int page, bool remap) 
     const uint8_t* const plane[4] = {vram.plane(page, 0), vram.plane(page, 1), vram.plane(page, 2),
                                      vram.plane(page, 3)};
     const LineKernel line_kernel = kernel(path_);
+    const bool fresh = !valid_;  // the frame holds nothing shown yet
     int composed = 0;
     for (int y = 0; y < kComposeHeight; ++y) {
         const uint32_t from = graphics_source_[size_t(y)];
         const ShownLines shown = shown_lines(vram, page, from);
         const int ty = text_source_[size_t(y)];
         uint32_t* seen = &line_seen_[size_t(2 * y)];
-        const bool dirty = remap || shown.first != seen[0] || shown.second != seen[1] || shown.first == kUncounted ||
-                           shown.second == kUncounted || (ty >= 0 && row_rendered_[size_t(ty / kCellLines)]);
-        changed_[size_t(y)] = dirty;
+        // Anything beside the line's own plane bytes: every group may show other pixels.
+        const bool everything = remap || shown.first == kUncounted || shown.second == kUncounted ||
+                                (ty >= 0 && row_rendered_[size_t(ty / kCellLines)]);
+        const bool dirty = everything || shown.first != seen[0] || shown.second != seen[1];
+        changed_[size_t(y)] = false;
+        groups_[size_t(y)] = {};
         if (!dirty) continue;
         seen[0] = shown.first;
         seen[1] = shown.second;
-        ++composed;
 
         const uint8_t* planes[4];
         alignas(16) uint8_t wrapped[4][kLineBytes];
         line_planes(plane, from, planes, wrapped);
+        // Otherwise only the groups whose plane bytes changed can.
+        const ComposeGroupMask renewed = renewed_bytes(planes, &planes_seen_[size_t(y) * 4 * kLineBytes]);
+        const ComposeGroupMask sources = everything ? all_groups() : renewed;
+        if (!any_group(sources)) continue;  // the same bytes written again
+        changed_[size_t(y)] = true;
+        marked_ = true;
+        ++composed;
+
         const uint8_t* text = (ty >= 0 && text_line_set_[size_t(ty)]) ? &text_[size_t(ty * kComposeWidth)] : nullptr;
-        line_kernel(planes, text, colours_, &frame_[size_t(y * kComposeWidth)]);
+        uint32_t* line = &frame_[size_t(y * kComposeWidth)];
+        line_kernel(planes, text, colours_, line_.data());
+        // A line changed beside its plane bytes (rare) is compared with the
+        // frame for the groups that really show other pixels; one that
+        // changed only in plane bytes tells the groups of those bytes, which
+        // go into the frame without reading it first: most lines of a moving
+        // picture, and the frame's lines are cold by the next retrace.
+        ComposeGroupMask& groups = groups_[size_t(y)];
+        if (fresh || everything) {
+            groups = fresh ? all_groups() : differing_groups(line_.data(), line);
+            std::memcpy(line, line_.data(), kComposeWidth * sizeof(uint32_t));
+            continue;
+        }
+        groups = renewed;
+        for (int g = 0; g < kComposeGroups; ++g)
+            if (has_group(groups, g))
+                std::memcpy(line + g * kComposeGroupDots, line_.data() + g * kComposeGroupDots,
+                            kComposeGroupDots * sizeof(uint32_t));
     }
+    for (int line = 0; line < kVramLines; ++line) page_seen_lines_[size_t(line)] = vram.line_version(page, line);
     return composed;
 }
 

@@ -1,5 +1,6 @@
 #include "host/display/sharp_scale.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -70,6 +71,7 @@ std::vector<SharpScaler::Tap> SharpScaler::taps(int src, int out) {
 SharpScaler::SharpScaler(int src_width, int src_height, int out_width, int out_height, bool streaming)
     : src_width_(src_width),
       whole_columns_(src_width > 0 && out_width % src_width == 0 ? out_width / src_width : 0),
+      whole_rows_(src_height > 0 && out_height % src_height == 0 ? out_height / src_height : 0),
       streaming_(streaming && whole_columns_ >= 2 && whole_columns_ <= 4 && src_width % 4 == 0 &&
                  out_height == src_height * whole_columns_),
       columns_(taps(src_width, out_width)),
@@ -79,28 +81,44 @@ void SharpScaler::scale_rows(const uint32_t* src, uint32_t* out, int first, int 
     scale_rows_to(src, out + size_t(first) * columns_.size(), columns_.size(), first, end);
 }
 
+void SharpScaler::scale_rows_to(const uint32_t* src, uint32_t* rows, size_t stride, int first, int end) const {
+    scale_area_to(src, rows, stride, first, end, 0, out_width());
+}
+
 bool SharpScaler::streams_into(const uint32_t* rows, size_t stride) const {
+    return streams_area(rows, stride, 0, out_width());
+}
+
+bool SharpScaler::streams_area(const uint32_t* out, size_t stride, int first_col, int end_col) const {
 #if defined(__SSE2__)
     constexpr uintptr_t kAlign = 16;  // a streaming store's
-    return streaming_ && reinterpret_cast<uintptr_t>(rows) % kAlign == 0 && stride * sizeof(uint32_t) % kAlign == 0;
+    // Four source pixels at a time, each repeated whole_columns_ times.
+    const int step = 4 * whole_columns_;
+    return streaming_ && reinterpret_cast<uintptr_t>(out) % kAlign == 0 && stride * sizeof(uint32_t) % kAlign == 0 &&
+           first_col % step == 0 && end_col % step == 0;
 #else
-    (void)rows;
+    (void)out;
     (void)stride;
+    (void)first_col;
+    (void)end_col;
     return false;
 #endif
 }
 
-void SharpScaler::scale_rows_to(const uint32_t* src, uint32_t* rows, size_t stride, int first, int end) const {
-    const size_t width = columns_.size();
+void SharpScaler::scale_area_to(const uint32_t* src, uint32_t* out, size_t stride, int first, int end, int first_col,
+                                int end_col) const {
+    const size_t width = size_t(end_col - first_col);
 #if defined(__SSE2__)
-    if (streams_into(rows, stride)) {
+    if (streams_area(out, stride, first_col, end_col)) {
+        const int src_first = first_col / whole_columns_;
+        const size_t src_width = size_t(end_col - first_col) / size_t(whole_columns_);
         for (int y = first; y < end;) {
             // The run of rows that repeat source row a.
             const int a = rows_[size_t(y)].a;
             int run_end = y + 1;
             while (run_end < end && rows_[size_t(run_end)].a == a && rows_[size_t(run_end)].weight == 0) ++run_end;
-            repeat_streaming(src + size_t(a) * size_t(src_width_), size_t(src_width_), whole_columns_,
-                             rows + size_t(y - first) * stride, stride, run_end - y);
+            repeat_streaming(src + size_t(a) * size_t(src_width_) + size_t(src_first), src_width, whole_columns_,
+                             out + size_t(y - first) * stride, stride, run_end - y);
             y = run_end;
         }
         _mm_sfence();  // the streamed pixels reach memory before whoever reads them next
@@ -108,23 +126,26 @@ void SharpScaler::scale_rows_to(const uint32_t* src, uint32_t* rows, size_t stri
     }
 #endif
     for (int y = first; y < end; ++y) {
-        uint32_t* line = rows + size_t(y - first) * stride;
+        uint32_t* line = out + size_t(y - first) * stride;
         const Tap& r = rows_[size_t(y)];
         // A row that repeats the one above it (a whole scale's rows) is copied.
         if (y > first && r.weight == 0 && rows_[size_t(y) - 1].weight == 0 && rows_[size_t(y) - 1].a == r.a) {
             std::memcpy(line, line - stride, width * sizeof(uint32_t));
             continue;
         }
-        scale_line(src + size_t(r.a) * size_t(src_width_), src + size_t(r.b) * size_t(src_width_), r, line);
+        scale_line(src + size_t(r.a) * size_t(src_width_), src + size_t(r.b) * size_t(src_width_), r, line, first_col,
+                   end_col);
     }
 }
 
-void SharpScaler::scale_line(const uint32_t* top, const uint32_t* bottom, const Tap& r, uint32_t* line) const {
-    const size_t width = columns_.size();
-    if (r.weight == 0 && whole_columns_ > 0) {
+void SharpScaler::scale_line(const uint32_t* top, const uint32_t* bottom, const Tap& r, uint32_t* line, int first_col,
+                             int end_col) const {
+    const int k = whole_columns_;
+    if (r.weight == 0 && k > 0 && first_col % k == 0 && end_col % k == 0) {
         // Each source pixel repeated: no taps to read.
-        const size_t n = size_t(src_width_);
-        switch (whole_columns_) {
+        const size_t from = size_t(first_col / k), n = size_t((end_col - first_col) / k);
+        top += from;
+        switch (k) {
         case 1: std::memcpy(line, top, n * sizeof(uint32_t)); break;
         case 2:
             for (size_t x = 0; x < n; ++x) line[2 * x] = line[2 * x + 1] = top[x];
@@ -134,15 +155,16 @@ void SharpScaler::scale_line(const uint32_t* top, const uint32_t* bottom, const 
             break;
         default:
             for (size_t x = 0, o = 0; x < n; ++x)
-                for (int k = 0; k < whole_columns_; ++k) line[o++] = top[x];
+                for (int i = 0; i < k; ++i) line[o++] = top[x];
             break;
         }
         return;
     }
-    for (size_t x = 0; x < width; ++x) {
-        const Tap& c = columns_[x];
+    for (int x = first_col; x < end_col; ++x) {
+        const Tap& c = columns_[size_t(x)];
+        uint32_t& at_x = line[x - first_col];
         if (c.weight == 0 && r.weight == 0) {
-            line[x] = top[c.a];  // inside one source pixel
+            at_x = top[c.a];  // inside one source pixel
             continue;
         }
         uint32_t pixel = 0;
@@ -153,19 +175,35 @@ void SharpScaler::scale_line(const uint32_t* top, const uint32_t* bottom, const 
             const uint32_t v = (upper * (kOne - r.weight) + lower * r.weight + kOne * kOne / 2) / (kOne * kOne);
             pixel |= v << shift;
         }
-        line[x] = pixel;
+        at_x = pixel;
     }
 }
 
+void SharpScaler::reached(const std::vector<Tap>& taps, int src_first, int src_end, int& first, int& end) {
+    // Along the output a tap's pixel never goes back, and one that blends
+    // does so towards the next pixel, at its block's end: the output pixels
+    // reached are those from the first whose last source pixel is at or
+    // past src_first to the first whose own source pixel is at src_end.
+    const auto last_pixel = [](const Tap& t) { return t.weight != 0 ? t.b : t.a; };
+    const auto from =
+        std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return last_pixel(t) < src_first; });
+    const auto to = std::partition_point(from, taps.end(), [&](const Tap& t) { return t.a < src_end; });
+    first = int(from - taps.begin());
+    end = int(to - taps.begin());
+    if (first >= end) first = int(taps.size()), end = 0;
+}
+
+void SharpScaler::reached(const std::vector<Tap>& taps, int whole, int src_first, int src_end, int& first, int& end) {
+    if (whole == 0 || src_first >= src_end) return reached(taps, src_first, src_end, first, end);
+    // At a whole scale each source pixel has its own block of output pixels.
+    first = src_first * whole;
+    end = src_end * whole;
+}
+
 void SharpScaler::rows_reached(int src_first, int src_end, int& first, int& end) const {
-    first = int(rows_.size());
-    end = 0;
-    for (int y = 0; y < int(rows_.size()); ++y) {
-        const Tap& r = rows_[size_t(y)];
-        const bool reached =
-            (r.a >= src_first && r.a < src_end) || (r.weight != 0 && r.b >= src_first && r.b < src_end);
-        if (!reached) continue;
-        if (y < first) first = y;
-        end = y + 1;
-    }
+    reached(rows_, whole_rows_, src_first, src_end, first, end);
+}
+
+void SharpScaler::columns_reached(int src_first, int src_end, int& first, int& end) const {
+    reached(columns_, whole_columns_, src_first, src_end, first, end);
 }

@@ -26,7 +26,8 @@ constexpr size_t kRetracesPerHandOver = 64;
 
 Harness::Harness(const HostOptions& options)
     : max_ticks_(options.max_ticks),
-      listening_(!options.headless || !options.wav_path.empty()),
+      writes_wav_(!options.wav_path.empty()),
+      listening_(!options.headless || writes_wav_),
       sound_played_(!options.headless) {
     if (!options.keys_path.empty()) script_ = std::make_unique<KeyScript>(options.keys_path);
     for (const ShotRequest& shot : options.shots) {
@@ -75,6 +76,11 @@ void Harness::attach(pc98::Machine& machine) {
     }
     steps_ = wav_thread_->batch();
     fm->keep_writes(&steps_);
+}
+
+void Harness::set_played(pc98::Machine& machine, bool played) {
+    listening_ = played || writes_wav_;
+    attach(machine);
 }
 
 void Harness::take_sound(pc98::Machine& machine) {

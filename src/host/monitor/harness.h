@@ -24,6 +24,9 @@ public:
     // nobody listens; headless, the WAV file's sound is made on a thread of
     // its own (WavThread) where one can be started.
     void attach(pc98::Machine& machine);
+    // Whether the window plays the sound (it has an audio device): when it
+    // does not and no WAV file is written, nobody listens.
+    void set_played(pc98::Machine& machine, bool played);
 
     // Throws HostStop (tick limit, bad key script line). A shot or WAV
     // write that fails is said once on standard error and the run goes on,
@@ -54,6 +57,7 @@ private:
     std::multimap<uint64_t, std::string> shots_;
     std::optional<uint64_t> max_ticks_;
     std::vector<uint32_t> frame_;
+    const bool writes_wav_;
     bool listening_;
     WavFile wav_;
     // The FM board's register writes not yet handed to wav_thread_.

@@ -26,6 +26,8 @@ public:
     // The mute key: sound off or on.
     void toggle_mute();
     bool muted() const { return muted_; }
+    // Whether an audio device plays the sound.
+    bool plays() const { return device_ != 0; }
     // The machine stands still (paused, or switched off): the queue fades out.
     void stop();
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/common/host_stop.h"
@@ -37,8 +36,8 @@ constexpr Uint32 kSoundTailMs = 20;
 
 class WindowMonitor : public pc98::MachineHost {
 public:
-    WindowMonitor(Harness& harness, const HostOptions& options, SDL_Window* window, SDL_Renderer* renderer,
-                  SDL_Texture* texture)
+    WindowMonitor(pc98::Machine& machine, Harness& harness, const HostOptions& options, SDL_Window* window,
+                  SDL_Renderer* renderer, SDL_Texture* texture)
         : harness_(harness),
           pause_on_focus_loss_(options.pause_on_focus_loss),
           scale_mode_(options.scale_mode),
@@ -48,6 +47,8 @@ public:
           presenter_(std::make_unique<WindowPresenter>(renderer, texture)),
           audio_(options) {
         input_.emplace(load_window_key_map(options));
+        // Without a device the board's samples would go nowhere.
+        harness_.set_played(machine, audio_.plays());
         show_title(false);
         if (options.fullscreen)
             toggle_fullscreen();
@@ -82,7 +83,7 @@ public:
         // sound and the events are taken. A retrace end is not waited for: no
         // host work falls on it, and the machine's time of it is the same.
         if (machine.clock().in_retrace() && !machine.clock().paused()) return;
-        std::this_thread::sleep_until(when);
+        event_check_.sleep_until(when);
         // The events up to the edge, before it is taken: a pause that came
         // meanwhile holds the machine before the edge.
         pump_events(machine);
@@ -256,8 +257,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<pc98::MachineHost> make_window_monitor(pc98::Machine&, Harness& harness, const HostOptions& options,
-                                                       std::string& error) {
+std::unique_ptr<pc98::MachineHost> make_window_monitor(pc98::Machine& machine, Harness& harness,
+                                                       const HostOptions& options, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display available (") + SDL_GetError() + "); use --headless to run without a window";
         return nullptr;
@@ -306,5 +307,5 @@ std::unique_ptr<pc98::MachineHost> make_window_monitor(pc98::Machine&, Harness& 
         SDL_Quit();
         return nullptr;
     }
-    return std::make_unique<WindowMonitor>(harness, options, window, renderer, texture);
+    return std::make_unique<WindowMonitor>(machine, harness, options, window, renderer, texture);
 }

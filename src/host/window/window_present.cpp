@@ -1,25 +1,11 @@
 #include "host/window/window_present.h"
 
+#include "host/display/changed_areas.h"
 #include "host/window/window_renderer.h"
 
 namespace {
 
 constexpr size_t kPixelBytes = sizeof(uint32_t);
-
-// run(first, end) for each run of lines the composer changed, top down.
-template <typename Run>
-void for_each_changed_run(const ScreenComposer& composer, Run run) {
-    for (int y = 0; y < kComposeHeight;) {
-        if (!composer.line_changed(y)) {
-            ++y;
-            continue;
-        }
-        int end = y + 1;
-        while (end < kComposeHeight && composer.line_changed(end)) ++end;
-        run(y, end);
-        y = end;
-    }
-}
 
 bool same_rect(const PictureRect& a, const PictureRect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
@@ -41,7 +27,8 @@ WindowPresenter::WindowPresenter(SDL_Renderer* renderer, SDL_Texture* texture)
         texture_ = nullptr;
         renderer_ = nullptr;
     }
-    rows_sent_.reserve(kComposeHeight);
+    rects_sent_.reserve(kMostChangedAreas);
+    areas_.reserve(kMostChangedAreas);
     apply_logical_size();
 }
 
@@ -96,16 +83,24 @@ bool WindowPresenter::place_picture(int width, int height, bool streaming) {
 }
 
 template <typename Run>
-void WindowPresenter::for_each_changed_rows(Run run) const {
-    for_each_changed_run(composer_, [&](int first, int end) {
-        int first_row = 0, end_row = 0;
-        scaled_->scaler.rows_reached(first, end, first_row, end_row);
-        if (first_row < end_row) run(first_row, end_row);
-    });
+void WindowPresenter::for_each_changed_area(Run run) const {
+    for (const PictureRect& area : areas_) {
+        PictureRect scaled{};
+        int end_row = 0, end_column = 0;
+        scaled_->scaler.rows_reached(area.y, area.y + area.h, scaled.y, end_row);
+        scaled_->scaler.columns_reached(area.x, area.x + area.w, scaled.x, end_column);
+        scaled.h = end_row - scaled.y;
+        scaled.w = end_column - scaled.x;
+        if (scaled.w > 0 && scaled.h > 0) run(scaled);
+    }
 }
 
 void WindowPresenter::show(const pc98::Machine& machine, bool redraw) {
-    const bool changed = composer_.update(machine) > 0;
+    if (composer_.update(machine) > 0)
+        changed_areas(composer_.changed_groups(), areas_);
+    else
+        areas_.clear();
+    const bool changed = !areas_.empty();
     if (stretched())
         show_stretched(changed, redraw);
     else
@@ -142,48 +137,52 @@ void WindowPresenter::draw_on_surface(SDL_Surface& surface, bool changed, bool w
         return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface.pixels) + size_t(s.rect.y + row) * pitch +
                                            size_t(s.rect.x) * kPixelBytes);
     };
-    // Rows [first, end) of the scaled picture into the window's picture.
-    const auto refresh = [&](int first, int end) {
-        if (direct) return s.scaler.scale_rows_to(composer_.frame(), row_at(first), pitch / kPixelBytes, first, end);
-        for (int row = first; row < end; ++row) {
-            s.scaler.scale_rows_to(composer_.frame(), convert_line_.data(), convert_line_.size(), row, row + 1);
-            SDL_ConvertPixels(s.rect.w, 1, SDL_PIXELFORMAT_RGB888, convert_line_.data(), int(s.rect.w * kPixelBytes),
-                              surface.format->format, row_at(row), surface.pitch);
+    // Area `a` of the scaled picture into the window's picture.
+    const auto refresh = [&](const PictureRect& a) {
+        const int end_row = a.y + a.h, end_column = a.x + a.w;
+        if (direct)
+            return s.scaler.scale_area_to(composer_.frame(), row_at(a.y) + a.x, pitch / kPixelBytes, a.y, end_row, a.x,
+                                          end_column);
+        for (int row = a.y; row < end_row; ++row) {
+            s.scaler.scale_area_to(composer_.frame(), convert_line_.data(), convert_line_.size(), row, row + 1, a.x,
+                                   end_column);
+            SDL_ConvertPixels(a.w, 1, SDL_PIXELFORMAT_RGB888, convert_line_.data(), int(size_t(a.w) * kPixelBytes),
+                              surface.format->format, row_at(row) + a.x, surface.pitch);
         }
     };
     if (SDL_MUSTLOCK(&surface) && SDL_LockSurface(&surface) != 0) return;
     if (whole) {
         SDL_FillRect(&surface, nullptr, SDL_MapRGB(surface.format, 0, 0, 0));
-        refresh(0, s.rect.h);
+        refresh(PictureRect{0, 0, s.rect.w, s.rect.h});
     } else if (changed) {
-        rows_sent_.clear();
-        for_each_changed_rows([&](int first, int end) {
-            refresh(first, end);
-            rows_sent_.push_back(SDL_Rect{s.rect.x, s.rect.y + first, s.rect.w, end - first});
+        rects_sent_.clear();
+        for_each_changed_area([&](const PictureRect& a) {
+            refresh(a);
+            rects_sent_.push_back(SDL_Rect{s.rect.x + a.x, s.rect.y + a.y, a.w, a.h});
         });
     }
     if (SDL_MUSTLOCK(&surface)) SDL_UnlockSurface(&surface);
     if (whole)
         SDL_UpdateWindowSurface(window_);
-    else if (!rows_sent_.empty())
-        SDL_UpdateWindowSurfaceRects(window_, rows_sent_.data(), int(rows_sent_.size()));
+    else if (!rects_sent_.empty())
+        SDL_UpdateWindowSurfaceRects(window_, rects_sent_.data(), int(rects_sent_.size()));
 }
 
 void WindowPresenter::draw_on_texture(bool changed, bool whole) {
     const Scaled& s = *scaled_;
-    const auto refresh = [&](int first, int end) {
-        const SDL_Rect rows{0, first, s.rect.w, end - first};
+    const auto refresh = [&](const PictureRect& a) {
+        const SDL_Rect area{a.x, a.y, a.w, a.h};
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(s.texture, &rows, &pixels, &pitch) != 0) return;
-        s.scaler.scale_rows_to(composer_.frame(), static_cast<uint32_t*>(pixels), size_t(pitch) / kPixelBytes, first,
-                               end);
+        if (SDL_LockTexture(s.texture, &area, &pixels, &pitch) != 0) return;
+        s.scaler.scale_area_to(composer_.frame(), static_cast<uint32_t*>(pixels), size_t(pitch) / kPixelBytes, a.y,
+                               a.y + a.h, a.x, a.x + a.w);
         SDL_UnlockTexture(s.texture);
     };
     if (whole)
-        refresh(0, s.rect.h);
+        refresh(PictureRect{0, 0, s.rect.w, s.rect.h});
     else if (changed)
-        for_each_changed_rows(refresh);
+        for_each_changed_area(refresh);
     // A GPU's back buffer is undefined after a present: the whole window is drawn.
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -199,12 +198,12 @@ void WindowPresenter::show_stretched(bool changed, bool redraw) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (changed) {
-        // Each run of changed lines goes up in one texture update.
+        // Each changed area goes up in one texture update.
         constexpr int kPitch = kComposeWidth * int(kPixelBytes);
-        for_each_changed_run(composer_, [&](int y, int end) {
-            const SDL_Rect rows{0, y, kComposeWidth, end - y};
-            SDL_UpdateTexture(texture_, &rows, composer_.frame() + y * kComposeWidth, kPitch);
-        });
+        for (const PictureRect& a : areas_) {
+            const SDL_Rect area{a.x, a.y, a.w, a.h};
+            SDL_UpdateTexture(texture_, &area, composer_.frame() + a.y * kComposeWidth + a.x, kPitch);
+        }
     }
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);

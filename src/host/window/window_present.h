@@ -16,9 +16,9 @@ class Machine;
 // changed it, and presented only when something changed or the window asks
 // to be redrawn. At a whole scale, and fitting the window, the picture is
 // scaled at the window's own size (the sharp scaler, which at a whole scale
-// repeats pixels), only the rows that changed, so that nothing is
+// repeats pixels), only the areas that changed, so that nothing is
 // stretched on the way. Where SDL's software renderer was chosen they are
-// scaled straight into the window's own picture and only those rows are
+// scaled straight into the window's own picture and only those areas are
 // sent to the display; on an accelerated renderer, into a texture of the
 // scaled size put in the window 1:1. The 4:3 stretch goes through the
 // renderer's logical size.
@@ -61,10 +61,10 @@ private:
     // rows written by streaming stores or not; true when made anew.
     bool place_picture(int width, int height, bool streaming);
     void drop_scaled();
-    // run(first, end) for each run of scaled rows that the lines the
-    // composer changed reach, top down.
+    // run(area) for each area of the scaled picture that the areas the
+    // composer changed reach.
     template <typename Run>
-    void for_each_changed_rows(Run run) const;
+    void for_each_changed_area(Run run) const;
 
     int logical_width_ = 0;
     int logical_height_ = 0;
@@ -74,7 +74,8 @@ private:
     SDL_Renderer* renderer_;  // none when drawing on the window's own picture
     SDL_Texture* texture_;    // the composed picture, for the 4:3 stretch
     SDL_Window* window_;
-    std::vector<SDL_Rect> rows_sent_;     // the window's rows sent to the display by one show()
+    std::vector<PictureRect> areas_;      // of the composed picture, changed by the last update
+    std::vector<SDL_Rect> rects_sent_;    // the window's areas sent to the display by one show()
     std::vector<uint32_t> convert_line_;  // one scaled row, for a window picture not in RGB888
     ScreenComposer composer_;
 };

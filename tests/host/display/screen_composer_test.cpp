@@ -3,6 +3,7 @@
 // with nothing changed an update composes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -43,6 +44,10 @@ std::vector<uint32_t> composed(const pc98::Machine& m, ComposePath path) {
     std::vector<uint32_t> frame(kComposePixels);
     compose_screen(m, frame.data(), path);
     return frame;
+}
+
+bool group_changed(const ScreenComposer& c, int y, int g) {
+    return (c.changed_groups()[y][size_t(g / 64)] >> (g % 64)) & 1;
 }
 
 size_t first_difference(const uint32_t* a, const uint32_t* b) {
@@ -95,6 +100,8 @@ TEST(ScreenComposer, UpdatesEqualAFreshCompositionAfterEveryKindOfChange) {
     machine.out(0x6A, 0x01);
     ScreenComposer kept;
     kept.update(machine);
+    for (int y = 0; y < kComposeHeight; ++y)
+        for (int g = 0; g < kComposeGroups; ++g) ASSERT_TRUE(group_changed(kept, y, g)) << "the first update";
     struct Step {
         const char* what;
         void (*change)(pc98::Machine&, std::mt19937&);
@@ -142,12 +149,27 @@ TEST(ScreenComposer, UpdatesEqualAFreshCompositionAfterEveryKindOfChange) {
     for (int round = 0; round < 40; ++round) {
         const Step& s = steps[rng() % std::size(steps)];
         SCOPED_TRACE(::testing::Message() << "round " << round << ": " << s.what);
+        const std::vector<uint32_t> before(kept.frame(), kept.frame() + kComposePixels);
         s.change(machine, rng);
         kept.update(machine);
         const std::vector<uint32_t> fresh = composed(machine, ComposePath::Scalar);
         ASSERT_EQ(first_difference(kept.frame(), fresh.data()), kComposePixels);
+        // Every group whose pixels differ from before is told changed.
+        for (int y = 0; y < kComposeHeight; ++y)
+            for (int g = 0; g < kComposeGroups; ++g) {
+                const size_t at = size_t(y) * kComposeWidth + size_t(g * kComposeGroupDots);
+                const bool differs = !std::equal(
+                    before.begin() + long(at), before.begin() + long(at) + kComposeGroupDots, fresh.begin() + long(at));
+                if (differs) {
+                    ASSERT_TRUE(group_changed(kept, y, g)) << "line " << y << ", group " << g;
+                }
+            }
         EXPECT_EQ(kept.update(machine), 0) << "nothing changed, yet lines were composed";
     }
+    kept.invalidate();
+    kept.update(machine);
+    for (int y = 0; y < kComposeHeight; ++y)
+        for (int g = 0; g < kComposeGroups; ++g) ASSERT_TRUE(group_changed(kept, y, g)) << "after invalidate()";
 }
 
 TEST(ScreenComposer, ComposesOnlyTheLinesAChangeReaches) {
@@ -160,6 +182,24 @@ TEST(ScreenComposer, ComposesOnlyTheLinesAChangeReaches) {
     m.memory().write8(0xA000, uint16_t((2 * 80 + 9) * 2), 0x30);  // text row 2: lines 32-47
     EXPECT_EQ(kept.update(m), 16);
     for (int y = 0; y < kComposeHeight; ++y) EXPECT_EQ(kept.line_changed(y), y >= 32 && y < 48) << y;
+    // The same byte written again changes no line.
+    m.memory().write8(0xA800, uint16_t(37 * 80 + 5), 0x5A);
+    EXPECT_EQ(kept.update(m), 0);
+    // A plane byte alone: its line, its group; and the groups of a text
+    // change are those whose pixels changed.
+    const uint8_t was = m.vram().plane(m.vram().display_page(), 0)[100 * 80 + 9];
+    m.memory().write8(0xA800, uint16_t(100 * 80 + 9), uint8_t(~was));
+    const std::vector<uint32_t> before(kept.frame(), kept.frame() + kComposePixels);
+    m.memory().write8(0xA000, uint16_t((20 * 80 + 3) * 2), 0x31);  // text row 20: lines 320-335
+    EXPECT_EQ(kept.update(m), 17);
+    for (int y = 0; y < kComposeHeight; ++y)
+        for (int g = 0; g < kComposeGroups; ++g) {
+            const size_t at = size_t(y) * kComposeWidth + size_t(g * kComposeGroupDots);
+            const bool differs = !std::equal(before.begin() + long(at), before.begin() + long(at) + kComposeGroupDots,
+                                             kept.frame() + at);
+            const bool told = y == 100 ? g == 9 : y >= 320 && y < 336 && differs;
+            EXPECT_EQ(group_changed(kept, y, g), told) << "line " << y << ", group " << g;
+        }
 }
 
 }  // namespace

@@ -130,22 +130,92 @@ TEST(SharpScale, StreamedRowsAreThePixelByPixelRows) {
     }
 }
 
+// An area of the scaled picture, scaled into a window's picture on its
+// own, is that area of the whole scaled picture, and nothing beside it is
+// touched: the areas that 8-dot groups of the picture reach (streamed at a
+// whole scale where aligned for it), and areas at any column.
+TEST(SharpScale, AreasIntoAWindowsPictureAreTheScaledPixels) {
+    const std::vector<uint32_t> src = random_picture(6);
+    constexpr uint32_t kUntouched = 0xDEADBEEF;
+    struct Area {
+        int x, y, w, h;  // of the source picture
+    };
+    const Area areas[] = {{0, 0, 8, 1},     {8, 5, 16, 8}, {632, 392, 8, 8},
+                          {0, 100, 640, 3}, {3, 7, 5, 2},  {317, 1, 1, 1}};
+    for (const auto& [w, h] :
+         {std::pair{1229, 768}, std::pair{1280, 800}, std::pair{1920, 1200}, std::pair{2560, 1600}}) {
+        for (const bool streaming : {true, false}) {
+            const SharpScaler s(kWidth, kHeight, w, h, streaming);
+            const std::vector<uint32_t> whole = scaled(s, src);
+            for (const Area& a : areas) {
+                int first = 0, end = 0, first_col = 0, end_col = 0;
+                s.rows_reached(a.y, a.y + a.h, first, end);
+                s.columns_reached(a.x, a.x + a.w, first_col, end_col);
+                SCOPED_TRACE(testing::Message() << w << "x" << h << (streaming ? " streaming" : "") << ", rows "
+                                                << first << "-" << end << ", columns " << first_col << "-" << end_col);
+                const size_t stride = size_t(end_col - first_col) + 8, offset = 4;
+                std::vector<uint32_t> store(stride * size_t(end - first + 1) + 8, kUntouched);
+                // 16-byte aligned, whatever the allocator gives.
+                uint32_t* out =
+                    store.data() + (16 - reinterpret_cast<uintptr_t>(store.data()) % 16) % 16 / sizeof(uint32_t);
+                s.scale_area_to(src.data(), out + offset, stride, first, end, first_col, end_col);
+                for (int y = first; y <= end; ++y)
+                    for (size_t x = 0; x < stride; ++x) {
+                        const bool inside = y < end && x >= offset && x < offset + size_t(end_col - first_col);
+                        const uint32_t want =
+                            inside ? whole[size_t(y) * size_t(w) + size_t(first_col) + x - offset] : kUntouched;
+                        ASSERT_EQ(out[size_t(y - first) * stride + x], want) << x << "," << y;
+                    }
+            }
+        }
+    }
+}
+
+// The columns (and below, the rows) a changed part of the picture reaches
+// are those whose pixels change with it, at a whole scale and not.
+TEST(SharpScale, ColumnsReachedAreTheColumnsThatChange) {
+    for (const auto& [w, h] : {std::pair{1229, 768}, std::pair{1280, 800}, std::pair{1920, 1200}}) {
+        const SharpScaler s(kWidth, kHeight, w, h);
+        const std::vector<uint32_t> before = random_picture(7);
+        const std::vector<uint32_t> old_out = scaled(s, before);
+        for (const auto& [first, end] :
+             {std::pair{0, 1}, std::pair{17, 18}, std::pair{100, 140}, std::pair{639, 640}}) {
+            std::vector<uint32_t> after = before;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = first; x < end; ++x) after[size_t(y) * kWidth + size_t(x)] ^= 0x808080;
+            const std::vector<uint32_t> new_out = scaled(s, after);
+            int reached_first = 0, reached_end = 0;
+            s.columns_reached(first, end, reached_first, reached_end);
+            for (int x = 0; x < w; ++x) {
+                bool differs = false;
+                for (int y = 0; y < h && !differs; ++y)
+                    differs = old_out[size_t(y) * size_t(w) + size_t(x)] != new_out[size_t(y) * size_t(w) + size_t(x)];
+                EXPECT_EQ(differs, x >= reached_first && x < reached_end)
+                    << w << "x" << h << ", columns " << first << "-" << end << ", column " << x;
+            }
+        }
+    }
+}
+
 TEST(SharpScale, RowsReachedAreTheRowsThatChange) {
-    const SharpScaler s(kWidth, kHeight, 1229, 768);
-    const std::vector<uint32_t> before = random_picture(2);
-    const std::vector<uint32_t> old_out = scaled(s, before);
-    for (const auto& [first, end] : {std::pair{0, 1}, std::pair{17, 18}, std::pair{100, 140}, std::pair{399, 400}}) {
-        std::vector<uint32_t> after = before;
-        for (int y = first; y < end; ++y)
-            for (int x = 0; x < kWidth; ++x) after[size_t(y) * kWidth + size_t(x)] ^= 0x808080;
-        const std::vector<uint32_t> new_out = scaled(s, after);
-        int reached_first = 0, reached_end = 0;
-        s.rows_reached(first, end, reached_first, reached_end);
-        for (int y = 0; y < 768; ++y) {
-            const bool differs =
-                !std::equal(old_out.begin() + y * 1229, old_out.begin() + (y + 1) * 1229, new_out.begin() + y * 1229);
-            EXPECT_EQ(differs, y >= reached_first && y < reached_end)
-                << "rows " << first << "-" << end << ", row " << y;
+    for (const auto& [w, h] : {std::pair{1229, 768}, std::pair{1280, 800}, std::pair{1920, 1200}}) {
+        const SharpScaler s(kWidth, kHeight, w, h);
+        const std::vector<uint32_t> before = random_picture(2);
+        const std::vector<uint32_t> old_out = scaled(s, before);
+        for (const auto& [first, end] :
+             {std::pair{0, 1}, std::pair{17, 18}, std::pair{100, 140}, std::pair{399, 400}}) {
+            std::vector<uint32_t> after = before;
+            for (int y = first; y < end; ++y)
+                for (int x = 0; x < kWidth; ++x) after[size_t(y) * kWidth + size_t(x)] ^= 0x808080;
+            const std::vector<uint32_t> new_out = scaled(s, after);
+            int reached_first = 0, reached_end = 0;
+            s.rows_reached(first, end, reached_first, reached_end);
+            for (int y = 0; y < h; ++y) {
+                const auto row = [&](const std::vector<uint32_t>& p) { return p.begin() + long(y) * w; };
+                const bool differs = !std::equal(row(old_out), row(old_out) + w, row(new_out));
+                EXPECT_EQ(differs, y >= reached_first && y < reached_end)
+                    << w << "x" << h << ", rows " << first << "-" << end << ", row " << y;
+            }
         }
     }
 }

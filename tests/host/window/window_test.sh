@@ -3,7 +3,8 @@
 # reaches the game (ESC in the main menu ends it with 0), F12 writes a
 # screenshot, the sound plays (SDL's disk audio driver) and End mutes it,
 # closing the window ends the process with 0, without a sound device no
-# thread of the sound driver stays, and SIGTERM ends the process with 0. Run it on the display of
+# thread of the sound driver stays but a WAV file still gets the sound, and
+# SIGTERM ends the process with 0. Run it on the display of
 # tests/host/window/under_xvfb.sh.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.sh" "$1" "$2"
@@ -43,8 +44,9 @@ wait_exit "$pid" 10 || rc=$?
 [ "$rc" -eq 0 ] || { kill "$pid" 2>/dev/null; fail "closing the window ended with $rc" err2.txt; }
 
 # 3. Without a sound device the window runs silent, and no thread of the
-# sound driver stays behind (ALSA's looks for devices every 5 seconds).
-SDL_AUDIODRIVER=alsa AUDIODEV=zoltrax-no-such-device ./zoltrax -l >out3.txt 2>err3.txt &
+# sound driver stays behind (ALSA's looks for devices every 5 seconds); the
+# sound asked for as a WAV file is still made.
+SDL_AUDIODRIVER=alsa AUDIODEV=zoltrax-no-such-device ./zoltrax -l --wav=silent.wav >out3.txt 2>err3.txt &
 pid=$!
 find_window "$pid" err3.txt >/dev/null
 said_no_sound() { grep -q "no sound" err3.txt; }
@@ -53,6 +55,10 @@ sound_threads() { grep -h -e '^SDLAudio' -e '^SDLHotplug' /proc/"$pid"/task/*/co
 # A thread that looks for devices ends at its next look at the clock.
 wait_for 10 eval '! sound_threads >/dev/null' ||
     fail "threads of the sound driver stayed without a device: $(sound_threads)" err3.txt
+# More than the header: the samples of the run so far.
+wav_header=44
+wav_has_sound() { [ "$(stat -c %s silent.wav 2>/dev/null || echo 0)" -gt $wav_header ]; }
+wait_for 20 wav_has_sound || fail "no sound in the WAV file without a sound device" err3.txt
 # A signal to stop, which SDL's pump gathers though no X event comes,
 # switches the machine off.
 kill -TERM "$pid"
