@@ -157,7 +157,7 @@ TEST(PageCrc, BothScansFindTheLinesWhoseVersionChanged) {
                 const int line = k == 0   ? 0
                                  : k == 1 ? lines - 1
                                  : k == 2 ? std::min(63, lines - 1)
-                                          : int(rng()) % lines;
+                                          : int(rng() % uint32_t(lines));
                 versions[size_t(line)] += 1 + uint32_t(rng() % 3);
             }
             for (int line = lines; line < kMost; ++line) versions[size_t(line)] = ~seen[size_t(line)];
