@@ -211,7 +211,8 @@ TEST(SharpScale, RowsReachedAreTheRowsThatChange) {
             int reached_first = 0, reached_end = 0;
             s.rows_reached(first, end, reached_first, reached_end);
             for (int y = 0; y < h; ++y) {
-                const auto row = [&](const std::vector<uint32_t>& p) { return p.begin() + long(y) * w; };
+                const long width = w;  // clang captures no structured binding in a lambda
+                const auto row = [&](const std::vector<uint32_t>& p) { return p.begin() + long(y) * width; };
                 const bool differs = !std::equal(row(old_out), row(old_out) + w, row(new_out));
                 EXPECT_EQ(differs, y >= reached_first && y < reached_end)
                     << w << "x" << h << ", rows " << first << "-" << end << ", row " << y;
