@@ -81,12 +81,8 @@ constexpr uint32_t kLanes = 4;  // rows a vector holds
         store_lanes(r3, pitch1, pitch2, pitch3, _mm256_or_si256(_mm256_and_si256(v3, k), load(keep + 4 * take)));
         r0 += pitch4, r1 += pitch4, r2 += pitch4, r3 += pitch4, keep += kLanes;
     }
-    uint8_t* const at[kPlanes] = {r0, r1, r2, r3};
-    for (uint32_t p = 0; p < kPlanes; ++p) {
-        uint8_t* row = at[p];
-        for (uint32_t r = fours * kLanes; r < rows; ++r, row += pitch)
-            store_word(row, (load_word(row) & words[r]) | words[(p + 1) * word_stride + r]);
-    }
+    // The last rows, fewer than a vector holds, one at a time.
+    mask_word_rows_narrow({r0, r1, r2, r3}, keep, word_stride, rows - fours * kLanes, pitch);
 }
 #endif
 
